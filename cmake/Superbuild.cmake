@@ -1,0 +1,23 @@
+include(ExternalProject)
+
+set(LUMARQ_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
+    "Wine prefix of this build; tests and the run script use it, never the user's")
+
+foreach(arch i686 x86_64)
+    ExternalProject_Add(windows-${arch}
+        SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+        BINARY_DIR "${CMAKE_BINARY_DIR}/${arch}"
+        CMAKE_ARGS
+            "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/toolchain-${arch}.cmake"
+            "-DCMAKE_BUILD_TYPE=$<IF:$<BOOL:${CMAKE_BUILD_TYPE}>,${CMAKE_BUILD_TYPE},RelWithDebInfo>"
+            "-DLUMARQ_WINEPREFIX=${LUMARQ_WINEPREFIX}"
+        INSTALL_COMMAND ""
+        BUILD_ALWAYS ON
+        USES_TERMINAL_BUILD ON)
+endforeach()
+
+# One CTest run covers both trees.
+enable_testing()
+file(WRITE "${CMAKE_BINARY_DIR}/windows-trees.cmake"
+    "subdirs(\"${CMAKE_BINARY_DIR}/i686\" \"${CMAKE_BINARY_DIR}/x86_64\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/windows-trees.cmake")

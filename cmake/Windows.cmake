@@ -1,0 +1,32 @@
+# Settings shared by every target of one Windows tree, and the test helper.
+
+add_compile_definitions(STRSAFE_NO_DEPRECATE _WIN32_WINNT=0x0601 WINVER=0x0601)
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall> $<$<COMPILE_LANGUAGE:C,CXX>:-Wextra>)
+
+# Tests run under Wine in the build's own prefix (see wine-run.sh).
+set(LUMARQ_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix for tests")
+set(LUMARQ_WINE_RUN "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${LUMARQ_WINE_RUN}")
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+
+# lumarq_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [WINVER <wine version>])
+# Builds a GoogleTest program and runs it under Wine. LABELS window marks tests
+# that open windows (the test command runs those under Xvfb). WINVER makes Wine
+# report that Windows version to this one program.
+function(lumarq_add_test name)
+    cmake_parse_arguments(ARG "" "WINVER" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    add_test(NAME ${LUMARQ_ARCH}.${name} COMMAND ${name} --gtest_color=no)
+    set(env "WINEPREFIX=${LUMARQ_WINEPREFIX}")
+    if(ARG_WINVER)
+        list(APPEND env "LUMARQ_WINVER=${ARG_WINVER}")
+    endif()
+    set_tests_properties(${LUMARQ_ARCH}.${name} PROPERTIES
+        ENVIRONMENT "${env}"
+        LABELS "${LUMARQ_ARCH};${ARG_LABELS}"
+        TIMEOUT 300)
+endfunction()

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a Windows program under Wine in the build's own prefix, never the
+# user's. The prefix is made on first use; LUMARQ_WINVER=<version> makes Wine
+# report that Windows version to this program only.
+set -e
+if [ -z "${WINEPREFIX:-}" ]; then
+    echo "wine-run.sh: WINEPREFIX is not set" >&2
+    exit 2
+fi
+export WINEPREFIX
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko download prompts in an unattended prefix.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+mkdir -p "$WINEPREFIX"
+(
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+) 9>"$WINEPREFIX.lock"
+
+if [ -n "${LUMARQ_WINVER:-}" ]; then
+    exe=$(basename "$1")
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe" /v Version /d "$LUMARQ_WINVER" /f >/dev/null 2>&1
+fi
+exec wine "$@"

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs what the build and the tests need on Debian, only what is missing.
+# Quiet when everything is there.
+set -eu
+
+packages="cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386
+xvfb xauth googletest"
+
+missing=""
+for p in $packages; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in
+        "install ok installed") ;;
+        *) missing="$missing $p" ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        exec sudo -- "$0" "$@"
+    fi
+    echo "setup: these packages are missing and installing them needs root:$missing" >&2
+    exit 1
+fi
+
+echo "setup: installing$missing"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+# shellcheck disable=SC2086
+apt-get install -y -qq --no-install-recommends $missing >/dev/null
