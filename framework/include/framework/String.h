@@ -68,6 +68,8 @@ public:
     void TrimRight(char target);
     void TrimRight(const char* targets);
 
+    // Searches, Replace and Remove match whole characters: a trail byte of a
+    // double-byte character never matches on its own.
     int Find(char ch, int start = 0) const;
     int Find(const char* sub, int start = 0) const;
     int ReverseFind(char ch) const;

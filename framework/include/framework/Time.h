@@ -51,9 +51,12 @@ public:
     CTime() = default;
     explicit CTime(int64_t time) : time_(time) {}
     // Local time; dst -1 lets the C library decide whether summer time applies.
-    // A date that cannot be represented gives the time -1.
+    // A field out of its range (month 1-12, day 1-31, hour 0-23, minute and
+    // second 0-59, year from 1900) or a date that cannot be represented gives
+    // the time -1; a day past the month's end rolls over (31 April is 1 May).
     CTime(int year, int month, int day, int hour, int minute, int second, int dst = -1);
     explicit CTime(const SYSTEMTIME& localTime, int dst = -1);
+    // The instant of a UTC file time (dst plays no part); before 1970 gives -1.
     explicit CTime(const FILETIME& utcFileTime, int dst = -1);
 
     static CTime GetCurrentTime();

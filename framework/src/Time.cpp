@@ -1,0 +1,205 @@
+#include "framework/Time.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool InRange(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+CString FormatTm(const struct tm& parts, const char* format)
+{
+    if (!format || !*format)
+        return CString();
+    // strftime gives 0 both for "too small" and for an empty result, so the
+    // buffer grows a few times before the result is taken as empty.
+    for (size_t size = 128; size <= 64 * 1024; size *= 4) {
+        std::string buffer(size, '\0');
+        const size_t length = std::strftime(&buffer[0], size, format, &parts);
+        if (length > 0)
+            return CString(buffer.c_str(), static_cast<int>(length));
+    }
+    return CString();
+}
+
+void AppendNumber(std::string& out, const char* format, long value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    out += buffer;
+}
+
+}  // namespace
+
+CTimeSpan::CTimeSpan(LONG days, int hours, int minutes, int seconds)
+    : span_(((static_cast<int64_t>(days) * 24 + hours) * 60 + minutes) * 60 + seconds)
+{
+}
+
+CString CTimeSpan::Format(const char* format) const
+{
+    std::string out;
+    for (const char* p = format ? format : ""; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        const char code = *++p;
+        if (code == '\0')
+            break;
+        switch (code) {
+        case 'D':
+            AppendNumber(out, "%ld", GetDays());
+            break;
+        case 'H':
+            AppendNumber(out, "%02ld", GetHours());
+            break;
+        case 'M':
+            AppendNumber(out, "%02ld", GetMinutes());
+            break;
+        case 'S':
+            AppendNumber(out, "%02ld", GetSeconds());
+            break;
+        default:
+            out += code;
+            break;
+        }
+    }
+    return CString(out);
+}
+
+CTime::CTime(int year, int month, int day, int hour, int minute, int second, int dst) : time_(-1)
+{
+    // Fields outside their ranges are refused; mktime still normalises a day
+    // past the month's end (31 April is 1 May).
+    if (year < 1900 || !InRange(month, 1, 12) || !InRange(day, 1, 31) || !InRange(hour, 0, 23) ||
+        !InRange(minute, 0, 59) || !InRange(second, 0, 59))
+        return;
+    struct tm parts = {};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = dst;
+    time_ = _mktime64(&parts);
+}
+
+CTime::CTime(const SYSTEMTIME& localTime, int dst)
+{
+    if (localTime.wYear < 1900)
+        return;
+    *this = CTime(localTime.wYear, localTime.wMonth, localTime.wDay, localTime.wHour, localTime.wMinute,
+                  localTime.wSecond, dst);
+}
+
+CTime::CTime(const FILETIME& utcFileTime, int)
+{
+    // A UTC file time names one instant, so it converts without the local
+    // clock: going through FileTimeToLocalFileTime would apply today's summer
+    // time to every date and put half the year's times an hour off.
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(utcFileTime.dwHighDateTime) << 32) | utcFileTime.dwLowDateTime;
+    const int64_t ticksPerSecond = 10000000;
+    const int64_t secondsFrom1601To1970 = 11644473600LL;
+    const int64_t seconds = static_cast<int64_t>(ticks / ticksPerSecond) - secondsFrom1601To1970;
+    time_ = seconds < 0 ? -1 : seconds;
+}
+
+CTime CTime::GetCurrentTime()
+{
+    return CTime(_time64(nullptr));
+}
+
+bool CTime::GetLocalTm(struct tm* out) const
+{
+    const __time64_t time = time_;
+    const struct tm* parts = time_ < 0 ? nullptr : _localtime64(&time);
+    if (!parts || !out)
+        return false;
+    *out = *parts;
+    return true;
+}
+
+bool CTime::GetGmtTm(struct tm* out) const
+{
+    const __time64_t time = time_;
+    const struct tm* parts = time_ < 0 ? nullptr : _gmtime64(&time);
+    if (!parts || !out)
+        return false;
+    *out = *parts;
+    return true;
+}
+
+int CTime::GetYear() const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? parts.tm_year + 1900 : 0;
+}
+
+int CTime::GetMonth() const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? parts.tm_mon + 1 : 0;
+}
+
+int CTime::GetDay() const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? parts.tm_mday : 0;
+}
+
+int CTime::GetHour() const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? parts.tm_hour : 0;
+}
+
+int CTime::GetMinute() const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? parts.tm_min : 0;
+}
+
+int CTime::GetSecond() const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? parts.tm_sec : 0;
+}
+
+int CTime::GetDayOfWeek() const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? parts.tm_wday + 1 : 0;
+}
+
+bool CTime::GetAsSystemTime(SYSTEMTIME& localTime) const
+{
+    struct tm parts;
+    if (!GetLocalTm(&parts))
+        return false;
+    localTime.wYear = static_cast<WORD>(parts.tm_year + 1900);
+    localTime.wMonth = static_cast<WORD>(parts.tm_mon + 1);
+    localTime.wDayOfWeek = static_cast<WORD>(parts.tm_wday);
+    localTime.wDay = static_cast<WORD>(parts.tm_mday);
+    localTime.wHour = static_cast<WORD>(parts.tm_hour);
+    localTime.wMinute = static_cast<WORD>(parts.tm_min);
+    localTime.wSecond = static_cast<WORD>(parts.tm_sec);
+    localTime.wMilliseconds = 0;
+    return true;
+}
+
+CString CTime::Format(const char* format) const
+{
+    struct tm parts;
+    return GetLocalTm(&parts) ? FormatTm(parts, format) : CString();
+}
+
+CString CTime::FormatGmt(const char* format) const
+{
+    struct tm parts;
+    return GetGmtTm(&parts) ? FormatTm(parts, format) : CString();
+}
