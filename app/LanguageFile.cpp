@@ -1,0 +1,54 @@
+#include "app/LanguageFile.h"
+
+CString g_strLanguageFile;
+
+CString MakeLanguageFilePath(const CString& programFolder, const CString& language)
+{
+    CString folder = programFolder;
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '\\')
+        folder = folder.Left(folder.GetLength() - 1);
+    CString path;
+    path.Format("%s\\Language\\%s.txt", folder.GetString(), language.GetString());
+    return path;
+}
+
+LanguageLine SplitLanguageLine(const CString& line)
+{
+    const int equals = line.Find('=');
+    if (equals < 0)
+        return {CString(), line};
+    return {line.Left(equals), line.Mid(equals + 1)};
+}
+
+bool LanguageFileReader::Open(const char* path)
+{
+    return file_.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeText) != FALSE;
+}
+
+bool LanguageFileReader::Next(LanguageLine& line)
+{
+    CString text;
+    try {
+        if (!file_.ReadString(text))
+            return false;
+    } catch (const CFileException&) {
+        return false;
+    }
+    line = SplitLanguageLine(text);
+    return true;
+}
+
+CString GetLangString(CString file, CString key)
+{
+    if (key.IsEmpty())
+        return CString();
+    LanguageFileReader reader;
+    if (!reader.Open(file))
+        return CString();
+    LanguageLine line;
+    while (reader.Next(line)) {
+        if (line.key.CompareNoCase(key) == 0)
+            return line.value;
+    }
+    return CString();
+}

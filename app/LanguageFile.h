@@ -1,0 +1,37 @@
+// The language file: plain text lines KEY=VALUE in the ANSI code page, from
+// which every text the user reads is taken.
+#pragma once
+
+#include "framework/File.h"
+#include "framework/String.h"
+
+// Full path of the language file, set once at start-up.
+extern CString g_strLanguageFile;
+
+// "<program folder>\Language\<language>.txt"; one trailing backslash of the
+// folder is dropped. An empty language gives "...\Language\.txt".
+CString MakeLanguageFilePath(const CString& programFolder, const CString& language);
+
+// One line split at its first "=": blanks on both sides are kept. A line
+// without "=" has an empty key.
+struct LanguageLine {
+    CString key;
+    CString value;
+};
+LanguageLine SplitLanguageLine(const CString& line);
+
+// Reads a language file line by line in text mode; a file error ends the
+// reading quietly, as the end of the file does.
+class LanguageFileReader {
+public:
+    bool Open(const char* path);
+    bool Next(LanguageLine& line);
+
+private:
+    CStdioFile file_;
+};
+
+// Value of the first line whose key equals the key, ignoring case; "" when
+// the key is empty, the file cannot be read or no line matches. The file is
+// read again on every call.
+CString GetLangString(CString file, CString key);
