@@ -49,13 +49,13 @@ void RawWriteString(HKEY root, const std::string& subKey, const char* name, cons
     RawWrite(root, subKey, name, text.c_str(), static_cast<DWORD>(text.size() + 1));
 }
 
-// Each test gets keys of its own under both roots and removes them.
+// Each test gets keys of its own under both roots and removes them. The
+// shared parent stays: other test programs may be working under it.
 class RegistryKeyTest : public ::testing::Test {
 protected:
     void TearDown() override {
         for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
             RegDeleteTreeA(root, subKey_.c_str());
-            RegDeleteKeyA(root, kParent);
         }
     }
 
