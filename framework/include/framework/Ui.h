@@ -1,0 +1,13 @@
+// The window half of the class library.
+#pragma once
+
+#include "framework/App.h"
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "framework/Frame.h"
+#include "framework/Gdi.h"
+#include "framework/Geometry.h"
+#include "framework/Menu.h"
+#include "framework/MessageMap.h"
+#include "framework/PropertySheet.h"
+#include "framework/Window.h"
