@@ -29,4 +29,9 @@ function(lumarq_add_test name)
         ENVIRONMENT "${env}"
         LABELS "${LUMARQ_ARCH};${ARG_LABELS}"
         TIMEOUT 300)
+    # Windows of parallel tests would take the focus and the foreground from
+    # each other: tests that open windows run one at a time.
+    if("window" IN_LIST ARG_LABELS)
+        set_property(TEST ${LUMARQ_ARCH}.${name} APPEND PROPERTY RESOURCE_LOCK desktop)
+    endif()
 endfunction()

@@ -3,12 +3,24 @@
 # Installs the viewer and its data files as the program folder inside the
 # build's Wine prefix and starts it there: on $DISPLAY when set, else on a
 # private Xvfb display, writing a screenshot to BUILD/screenshot.png and then
-# closing the viewer.
+# closing the viewer. The program folder is the viewer's current directory,
+# which is where its settings point until the installation stores a folder.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$1
-viewer=$2
+build=$(cd "$1" && pwd)
+viewer=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 shift 2
+
+# Without a display the whole run moves onto a private Xvfb display: Wine
+# binds a prefix's desktop to the display of the first program it starts.
+# The root is white, so that the frame shows even before it draws anything.
+shot="$build/screenshot.png"
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -wr" \
+        env LUMARQ_SCREENSHOT="$shot" sh "$0" "$build" "$viewer" "$@"
+    echo "run: no display; the viewer ran on Xvfb and its screenshot is $shot"
+    exit 0
+fi
 
 WINEPREFIX="$build/wineprefix"
 WINEDEBUG="${WINEDEBUG:--all}"
@@ -26,16 +38,25 @@ fi
 cp "$viewer" "$program_dir/"
 
 cd "$program_dir"
-if [ -n "${DISPLAY:-}" ]; then
+if [ -z "${LUMARQ_SCREENSHOT:-}" ]; then
     exec wine ./Lumarq.exe "$@"
 fi
 
-shot="$build/screenshot.png"
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-    wine ./Lumarq.exe &
-    sleep "${LUMARQ_SHOT_DELAY:-10}"
-    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$1"
-    wineserver -k
-    wait
-' sh "$shot"
-echo "run: no display; the viewer ran on Xvfb and its screenshot is $shot"
+# The viewer is closed as a user would close it (taskkill without /f posts
+# WM_CLOSE), so that it saves its settings; only when it does not end is its
+# own process ended. Other programs in the prefix are left alone.
+wine ./Lumarq.exe "$@" &
+pid=$!
+sleep "${LUMARQ_SHOT_DELAY:-10}"
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$LUMARQ_SCREENSHOT"
+wine taskkill /im Lumarq.exe >/dev/null 2>&1 || true
+waited=0
+while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 30 ]; do
+    sleep 1
+    waited=$((waited + 1))
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "run: the viewer did not close; ending it" >&2
+    kill "$pid"
+fi
+wait "$pid"

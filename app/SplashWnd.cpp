@@ -1,0 +1,5 @@
+#include "app/SplashWnd.h"
+
+BOOL CSplashWnd::s_bEnabled = FALSE;
+
+void CSplashWnd::EnableSplashScreen(BOOL enable) { s_bEnabled = enable; }

@@ -1,0 +1,459 @@
+// Starts the built viewer in processes of its own: single instance, the other
+// program's guard, the refusal beside the data program, the About dialog, and
+// a close that saves what the start loaded.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/RegistryKey.h"
+#include "app/RegistrySettings.h"
+#include "app/tests/TempFolder.h"
+
+namespace {
+
+constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
+constexpr const char* kDecoderKey = "Software\\Cyberlink";
+constexpr const char* kFrameClass = "SolvaneClass";
+constexpr const char* kDialogClass = "#32770";
+constexpr const char* kOtherProgramMutex = "{7D8852F5-4684-4a73-96BC-9058DCD7EBD7}";
+constexpr UINT kAboutCommand = 57664;
+constexpr DWORD kStartTimeoutMs = 30000;
+constexpr DWORD kExitTimeoutMs = 20000;
+
+// The build gives a path of the host; Wine's drive Z: is its root.
+std::string ViewerPath() {
+    std::string path = "Z:";
+    for (const char* c = LUMARQ_VIEWER_EXE; *c != '\0'; ++c) {
+        path += *c == '/' ? '\\' : *c;
+    }
+    return path;
+}
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// Waits for the condition while this thread's windows keep answering.
+template <typename Condition>
+bool PollPumping(Condition condition, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start >= timeoutMs) {
+            return false;
+        }
+        PumpMessages();
+        Sleep(50);
+    }
+    return true;
+}
+
+struct WindowSearch {
+    DWORD processId;   // 0: any process
+    const char* className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if ((search.processId == 0 || owner == search.processId) && lstrcmpiA(name, search.className) == 0) {
+        search.found.push_back(window);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId, const char* className) {
+    WindowSearch search{processId, className, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string WindowText(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string ControlText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+// One run of the viewer. A run still alive at the end is ended by its handle.
+class ViewerProcess {
+public:
+    ViewerProcess(const std::string& programFolder, const std::string& arguments = "") {
+        const std::string exe = ViewerPath();
+        std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  programFolder.c_str(), &startup, &info_) != FALSE;
+    }
+    ~ViewerProcess() {
+        if (!started_) {
+            return;
+        }
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, kExitTimeoutMs);
+        }
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+    }
+    ViewerProcess(const ViewerProcess&) = delete;
+    ViewerProcess& operator=(const ViewerProcess&) = delete;
+
+    bool Started() const { return started_; }
+    DWORD Id() const { return info_.dwProcessId; }
+
+    // The frame once it is shown; null when none came up in time.
+    HWND WaitForFrame() const {
+        HWND frame = nullptr;
+        PollPumping(
+            [&] {
+                for (HWND window : TopLevelWindows(Id(), kFrameClass)) {
+                    if (IsWindowVisible(window)) {
+                        frame = window;
+                        return true;
+                    }
+                }
+                return HasExited();
+            },
+            kStartTimeoutMs);
+        return frame;
+    }
+    HWND WaitForDialog() const {
+        HWND dialog = nullptr;
+        PollPumping(
+            [&] {
+                for (HWND window : TopLevelWindows(Id(), kDialogClass)) {
+                    if (IsWindowVisible(window)) {
+                        dialog = window;
+                        return true;
+                    }
+                }
+                return HasExited();
+            },
+            kStartTimeoutMs);
+        return dialog;
+    }
+    bool WaitForExit() const { return PollPumping([&] { return HasExited(); }, kExitTimeoutMs); }
+    bool HasExited() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION info_{};
+};
+
+bool KeyExists(HKEY root, const char* subKey) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void WriteMachineWide(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+void WriteMachineWide(const char* name, const std::string& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+DWORD ReadSetting(const char* name, DWORD fallback) {
+    CRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_READ);
+    DWORD value = fallback;
+    key.ReadDword(name, &value);
+    return value;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A window of its own class, as another program would show it.
+class ForeignWindow {
+public:
+    explicit ForeignWindow(const char* className, DWORD style = WS_OVERLAPPEDWINDOW) : className_(className) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = className;
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(0, className, "Test window", style, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    }
+    ~ForeignWindow() {
+        Destroy();
+        UnregisterClassA(className_, GetModuleHandleA(nullptr));
+    }
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    void Destroy() {
+        if (window_ != nullptr) {
+            DestroyWindow(window_);
+            window_ = nullptr;
+        }
+    }
+
+private:
+    const char* className_;
+    HWND window_ = nullptr;
+};
+
+// Every test starts and ends without the viewer's settings.
+class ViewerStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { RemoveSettings(); }
+    void TearDown() override { RemoveSettings(); }
+
+    static void RemoveSettings() {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            RegDeleteTreeA(root, kSettingsKey);
+        }
+        RegDeleteTreeA(HKEY_CURRENT_USER, kDecoderKey);
+    }
+
+    void WriteLanguageFile(const char* language, const std::string& lines) const {
+        const std::string folder = program_.File("Language");
+        CreateDirectoryA(folder.c_str(), nullptr);
+        std::ofstream(folder + "\\" + language + ".txt", std::ios::binary) << lines;
+    }
+
+    bool AnySettingsFile() const {
+        return FileExists(program_.File("NewPageSetting.ini")) || FileExists(program_.File("WizardSetup.ini")) ||
+               FileExists(program_.File("Class_.ini"));
+    }
+
+    TempFolder program_;
+};
+
+TEST_F(ViewerStartTest, SecondStartEndsAtOnceAndRaisesTheRunningWindow) {
+    ViewerProcess first(program_.Path());
+    ASSERT_TRUE(first.Started());
+    const HWND frame = first.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+
+    ForeignWindow other("ViewerStartTestWindow", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_TRUE(PollPumping(
+        [&] {
+            SetForegroundWindow(other.Handle());
+            return GetForegroundWindow() == other.Handle();
+        },
+        5000));
+
+    ViewerProcess second(program_.Path());
+    ASSERT_TRUE(second.Started());
+    EXPECT_TRUE(second.WaitForExit());
+    EXPECT_TRUE(TopLevelWindows(second.Id(), kFrameClass).empty());
+    EXPECT_EQ(1u, TopLevelWindows(0, kFrameClass).size());
+    EXPECT_TRUE(PollPumping([&] { return GetForegroundWindow() == frame; }, 5000));
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(first.WaitForExit());
+
+    // The first run's mutex went with it: a new start comes up.
+    ViewerProcess third(program_.Path());
+    const HWND again = third.WaitForFrame();
+    ASSERT_NE(nullptr, again);
+    PostMessageA(again, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(third.WaitForExit());
+}
+
+TEST_F(ViewerStartTest, OtherProgramsMutexEndsTheStartSilently) {
+    const HANDLE guard = CreateMutexA(nullptr, FALSE, kOtherProgramMutex);
+    ASSERT_NE(nullptr, guard);
+    {
+        ViewerProcess viewer(program_.Path());
+        ASSERT_TRUE(viewer.Started());
+        EXPECT_TRUE(viewer.WaitForExit());
+        EXPECT_TRUE(TopLevelWindows(viewer.Id(), kDialogClass).empty());
+    }
+    CloseHandle(guard);
+    EXPECT_TRUE(TopLevelWindows(0, kFrameClass).empty());
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_FALSE(AnySettingsFile());
+}
+
+// A fresh installation whose frame refuses to come up beside the data
+// program keeps its first-run mark and writes nothing.
+TEST_F(ViewerStartTest, RefusedStartBesideTheDataProgramSavesNothing) {
+    WriteMachineWide("FirstRun", 2);
+    ForeignWindow fernlink("FernlinkClass");
+    ASSERT_NE(nullptr, fernlink.Handle());
+
+    ViewerProcess viewer(program_.Path());
+    const HWND box = viewer.WaitForDialog();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Fernlink is running in your system, please close it first!", ControlText(box, 0xFFFF));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+
+    EXPECT_TRUE(viewer.WaitForExit());
+    EXPECT_TRUE(TopLevelWindows(viewer.Id(), kFrameClass).empty());
+    EXPECT_EQ(2u, ReadSetting("FirstRun", 0));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_FALSE(AnySettingsFile());
+}
+
+TEST_F(ViewerStartTest, DataProgramClosedWhileAskingLetsTheStartGoOn) {
+    ForeignWindow fernlink("FernlinkClass");
+    ViewerProcess viewer(program_.Path());
+    const HWND box = viewer.WaitForDialog();
+    ASSERT_NE(nullptr, box);
+    fernlink.Destroy();
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ("Lumarq", WindowText(frame));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+    EXPECT_EQ(0u, ReadSetting("FirstRun", 99));
+}
+
+TEST_F(ViewerStartTest, AboutShowsTheLanguageTextAndTheVersion) {
+    struct Case {
+        const char* languageLines;
+        const char* caption;
+        const char* versionLine;
+    };
+    const Case cases[] = {
+        {"Dialog0=About the viewer\r\n1469=Lumarq TV\r\n", "About the viewer", "Lumarq TV 9.8.7"},
+        {"1470=Nothing else\r\n", "About Solvane", "Lumarq Version 9.8.7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageLines);
+        WriteLanguageFile("ViewerTest", c.languageLines);
+        WriteMachineWide("Language", "ViewerTest");
+        WriteMachineWide("Version Information", "9.8.7");
+
+        ViewerProcess viewer(program_.Path());
+        const HWND frame = viewer.WaitForFrame();
+        ASSERT_NE(nullptr, frame);
+        PostMessageA(frame, WM_COMMAND, kAboutCommand, 0);
+        const HWND about = viewer.WaitForDialog();
+        ASSERT_NE(nullptr, about);
+        EXPECT_EQ(c.caption, WindowText(about));
+        EXPECT_EQ(c.versionLine, ControlText(about, 1977));
+        PostMessageA(about, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(PollPumping([&] { return !IsWindow(about); }, kExitTimeoutMs));
+
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(viewer.WaitForExit());
+        RemoveSettings();
+    }
+}
+
+// Every value gets a value unlike its default before the start; after the
+// close the key holds what the start read, but for the positions of the
+// windows as they were at the close.
+TEST_F(ViewerStartTest, CloseSavesWhatTheStartLoaded) {
+    RegistrySettings seed;
+    const auto& entries = RegistrySettings::Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RegistryEntry& entry = entries[i];
+        const int n = static_cast<int>(i);
+        switch (entry.kind) {
+        case RegistryKind::Dword:
+            seed.*entry.dword =
+                (entry.flags & RegistryFlag::OnlyOneCounts) ? (entry.dwordDefault == 1 ? 0 : 1) : 1000 + n;
+            break;
+        case RegistryKind::Text:
+            seed.*entry.text = CString("C:\\Value ") + std::to_string(n).c_str();
+            break;
+        case RegistryKind::IntText:
+        case RegistryKind::IntList:
+            for (int j = 0; j < entry.count; ++j) {
+                entry.ints(seed)[j] = -(n * 100 + j);
+            }
+            break;
+        case RegistryKind::Position:
+            break;
+        case RegistryKind::Password:
+            ASSERT_TRUE(seed.password.Set("2468"));
+            break;
+        }
+    }
+    seed.appPath = program_.Path().c_str();
+    seed.language = "ViewerTest";
+    WindowPositions windows;
+    windows.frameRect = RECT{40, 30, 640, 480};
+    windows.guideRect = RECT{31, 32, 33, 34};
+    windows.guideMaximised = true;
+    seed.Save(windows);
+    // Values the viewer reads and never writes, as the installation leaves them.
+    WriteMachineWide("Enable FM Play", 1);
+    WriteMachineWide("H264DecoderType", 5);
+    WriteMachineWide("SetBurnWay", 3);
+    WriteMachineWide("Version Information", "9.8.7");
+
+    RegistrySettings before;
+    before.Load();
+
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    RECT frameRect{};
+    GetWindowRect(frame, &frameRect);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.WaitForExit());
+
+    RegistrySettings after;
+    after.Load();
+    for (const RegistryEntry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        switch (entry.kind) {
+        case RegistryKind::Dword:
+            EXPECT_EQ(before.*entry.dword, after.*entry.dword);
+            break;
+        case RegistryKind::Text:
+            EXPECT_STREQ(before.*entry.text, after.*entry.text);
+            break;
+        case RegistryKind::Position:
+            break;   // below
+        case RegistryKind::IntText:
+        case RegistryKind::IntList:
+            for (int j = 0; j < entry.count; ++j) {
+                EXPECT_EQ(entry.ints(before)[j], entry.ints(after)[j]) << j;
+            }
+            break;
+        case RegistryKind::Password:
+            EXPECT_EQ(before.password.StoredForm(), after.password.StoredForm());
+            EXPECT_STREQ(before.password.StoredText(), after.password.StoredText());
+            break;
+        }
+    }
+    EXPECT_EQ(5u, after.h264DecoderType);
+    EXPECT_STREQ("9.8.7", after.versionInformation);
+    EXPECT_STREQ("32,34,31,33,1", after.epgWindowPos);
+    EXPECT_STREQ(FormatWindowPos(frameRect, 0), after.playWindowPos);
+    EXPECT_STREQ("0,0,0,0,0", after.panelPos) << "no control panel yet";
+
+    EXPECT_TRUE(FileExists(program_.File("NewPageSetting.ini")));
+    EXPECT_TRUE(FileExists(program_.File("WizardSetup.ini")));
+    EXPECT_TRUE(FileExists(program_.File("Class_ViewerTest.ini")));
+}
+
+}  // namespace
