@@ -29,6 +29,7 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 # Make the prefix the way the tests do.
 "$root/cmake/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
+"$root/scripts/register-sims.sh" "$build/i686"
 
 program_dir="$WINEPREFIX/drive_c/Program Files (x86)/Nerova/Lumarq"
 mkdir -p "$program_dir"

@@ -1,0 +1,32 @@
+#include "sim/receivers/LockModel.h"
+
+#include <utility>
+
+namespace sim {
+
+LockModel::LockModel(std::shared_ptr<const Broadcast> broadcast, DeliveryFamily family, uint32_t toleranceKhz,
+                     std::chrono::milliseconds lockDelay)
+    : broadcast_(std::move(broadcast)), family_(family), toleranceKhz_(toleranceKhz), lockDelay_(lockDelay) {}
+
+void LockModel::Tune(uint32_t frequencyKhz, Polarisation polarisation, Clock::time_point when) {
+    tuned_ = frequencyKhz == 0 ? nullptr : broadcast_->FindMux(family_, frequencyKhz, toleranceKhz_, polarisation);
+    tunedAt_ = when;
+    ++tunes_;
+}
+
+SignalStatus LockModel::Status(Clock::time_point now) const {
+    SignalStatus status;
+    if (!tuned_)
+        return status;
+    status.present = true;
+    status.strength = kStrength;
+    if (now - tunedAt_ >= lockDelay_) {
+        status.locked = true;
+        status.quality = kQuality;
+    }
+    return status;
+}
+
+const Mux* LockModel::LockedMux(Clock::time_point now) const { return Status(now).locked ? tuned_ : nullptr; }
+
+}  // namespace sim

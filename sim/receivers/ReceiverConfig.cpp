@@ -1,0 +1,40 @@
+#include "sim/receivers/ReceiverConfig.h"
+
+namespace sim {
+
+namespace {
+
+// Takes the values that the key holds; leaves the others as they are.
+void ReadValues(HKEY root, const std::wstring& path, ReceiverConfig& config) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    WCHAR file[MAX_PATH] = {};
+    DWORD bytes = sizeof(file);
+    if (RegGetValueW(key, nullptr, kBroadcastFileValue, RRF_RT_REG_SZ, nullptr, file, &bytes) == ERROR_SUCCESS &&
+        file[0] != L'\0')
+        config.broadcastFile = file;
+    DWORD delay = 0;
+    bytes = sizeof(delay);
+    if (RegGetValueW(key, nullptr, kLockDelayValue, RRF_RT_REG_DWORD, nullptr, &delay, &bytes) == ERROR_SUCCESS)
+        config.lockDelayMs = delay;
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+std::wstring ProgramConfigKey(const std::wstring& keyPath, const std::wstring& programName) {
+    return keyPath + L"\\Programs\\" + programName;
+}
+
+ReceiverConfig ReadReceiverConfig(HKEY root, const std::wstring& keyPath, const std::wstring& programName,
+                                  const std::wstring& defaultBroadcastFile) {
+    ReceiverConfig config;
+    config.broadcastFile = defaultBroadcastFile;
+    ReadValues(root, keyPath, config);
+    if (!programName.empty())
+        ReadValues(root, ProgramConfigKey(keyPath, programName), config);
+    return config;
+}
+
+}  // namespace sim

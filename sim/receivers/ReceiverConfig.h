@@ -1,0 +1,36 @@
+// Where the simulated receivers take their broadcast description and lock
+// delay from: HKEY_LOCAL_MACHINE "Software\\LumarqSim", values
+// "BroadcastFile" (REG_SZ, path of the description) and "LockDelayMs"
+// (REG_DWORD). The same values under the subkey "Programs\\<program file
+// name>" apply to that one program and come first, so that a test program
+// can set its own without disturbing others that run beside it. A value
+// found nowhere takes its default: the description "default.broadcast" next
+// to the stand-ins' module and a lock delay of 150 ms.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+inline constexpr wchar_t kReceiverConfigKey[] = L"Software\\LumarqSim";
+inline constexpr wchar_t kBroadcastFileValue[] = L"BroadcastFile";
+inline constexpr wchar_t kLockDelayValue[] = L"LockDelayMs";
+inline constexpr wchar_t kDefaultBroadcastFileName[] = L"default.broadcast";
+inline constexpr uint32_t kDefaultLockDelayMs = 150;
+
+struct ReceiverConfig {
+    std::wstring broadcastFile;
+    uint32_t lockDelayMs = kDefaultLockDelayMs;
+};
+
+// keyPath\Programs\programName.
+std::wstring ProgramConfigKey(const std::wstring& keyPath, const std::wstring& programName);
+
+// Reads keyPath under root and the program's subkey of it.
+ReceiverConfig ReadReceiverConfig(HKEY root, const std::wstring& keyPath, const std::wstring& programName,
+                                  const std::wstring& defaultBroadcastFile);
+
+}  // namespace sim

@@ -1,0 +1,74 @@
+// The stand-ins' COM server: the four network tuners and their receiver
+// components in the BDA device categories, and "DVB TS Dump" among the
+// DirectShow filters. Registration puts each under its instance name, where
+// the system device enumerator lists it.
+#include "dshow/Streams.h"
+#include "sim/receivers/ReceiverComponent.h"
+#include "sim/receivers/ReceiverIds.h"
+#include "sim/receivers/TsDumpFilter.h"
+#include "sim/receivers/TunerFilter.h"
+#include "sim/receivers/TunerProfiles.h"
+
+namespace {
+
+template <sim::DeliveryFamily Family>
+CUnknown* CreateTuner(LPUNKNOWN outer, HRESULT* phr) {
+    return CSimTunerFilter::CreateInstance(sim::ProfileOf(Family), outer, phr);
+}
+
+template <sim::DeliveryFamily Family>
+CUnknown* CreateReceiver(LPUNKNOWN outer, HRESULT* phr) {
+    return CSimReceiverFilter::CreateInstance(sim::ProfileOf(Family), outer, phr);
+}
+
+// Devices are picked by the program, never by the graph's automatic
+// connection.
+constexpr DWORD kDeviceMerit = MERIT_DO_NOT_USE;
+
+const AMOVIESETUP_FILTER kSatelliteTuner = {&CLSID_SimSatelliteTuner, sim::kTunerProfiles[0].tunerName,
+                                            kDeviceMerit, 0, nullptr};
+const AMOVIESETUP_FILTER kCableTuner = {&CLSID_SimCableTuner, sim::kTunerProfiles[1].tunerName, kDeviceMerit, 0,
+                                        nullptr};
+const AMOVIESETUP_FILTER kTerrestrialTuner = {&CLSID_SimTerrestrialTuner, sim::kTunerProfiles[2].tunerName,
+                                              kDeviceMerit, 0, nullptr};
+const AMOVIESETUP_FILTER kAtscTuner = {&CLSID_SimAtscTuner, sim::kTunerProfiles[3].tunerName, kDeviceMerit, 0,
+                                       nullptr};
+const AMOVIESETUP_FILTER kSatelliteReceiver = {&CLSID_SimSatelliteReceiver, sim::kTunerProfiles[0].receiverName,
+                                               kDeviceMerit, 0, nullptr};
+const AMOVIESETUP_FILTER kCableReceiver = {&CLSID_SimCableReceiver, sim::kTunerProfiles[1].receiverName,
+                                           kDeviceMerit, 0, nullptr};
+const AMOVIESETUP_FILTER kTerrestrialReceiver = {&CLSID_SimTerrestrialReceiver,
+                                                 sim::kTunerProfiles[2].receiverName, kDeviceMerit, 0, nullptr};
+const AMOVIESETUP_FILTER kAtscReceiver = {&CLSID_SimAtscReceiver, sim::kTunerProfiles[3].receiverName,
+                                          kDeviceMerit, 0, nullptr};
+
+const AMOVIESETUP_MEDIATYPE kDumpTypes[] = {{&MEDIATYPE_Stream, &MEDIASUBTYPE_MPEG2_TRANSPORT}};
+const AMOVIESETUP_PIN kDumpPins[] = {
+    {L"Input", FALSE, FALSE, FALSE, FALSE, &CLSID_NULL, nullptr, 1, kDumpTypes},
+};
+const AMOVIESETUP_FILTER kDump = {&CLSID_DvbTsDump, L"DVB TS Dump", MERIT_DO_NOT_USE, 1, kDumpPins};
+
+}  // namespace
+
+CFactoryTemplate g_Templates[] = {
+    {sim::kTunerProfiles[0].tunerName, &CLSID_SimSatelliteTuner, CreateTuner<sim::DeliveryFamily::Satellite>,
+     &kSatelliteTuner, &KSCATEGORY_BDA_NETWORK_TUNER, sim::kTunerProfiles[0].tunerInstance},
+    {sim::kTunerProfiles[1].tunerName, &CLSID_SimCableTuner, CreateTuner<sim::DeliveryFamily::Cable>, &kCableTuner,
+     &KSCATEGORY_BDA_NETWORK_TUNER, sim::kTunerProfiles[1].tunerInstance},
+    {sim::kTunerProfiles[2].tunerName, &CLSID_SimTerrestrialTuner, CreateTuner<sim::DeliveryFamily::Terrestrial>,
+     &kTerrestrialTuner, &KSCATEGORY_BDA_NETWORK_TUNER, sim::kTunerProfiles[2].tunerInstance},
+    {sim::kTunerProfiles[3].tunerName, &CLSID_SimAtscTuner, CreateTuner<sim::DeliveryFamily::Atsc>, &kAtscTuner,
+     &KSCATEGORY_BDA_NETWORK_TUNER, sim::kTunerProfiles[3].tunerInstance},
+    {sim::kTunerProfiles[0].receiverName, &CLSID_SimSatelliteReceiver,
+     CreateReceiver<sim::DeliveryFamily::Satellite>, &kSatelliteReceiver, &KSCATEGORY_BDA_RECEIVER_COMPONENT,
+     sim::kTunerProfiles[0].receiverInstance},
+    {sim::kTunerProfiles[1].receiverName, &CLSID_SimCableReceiver, CreateReceiver<sim::DeliveryFamily::Cable>,
+     &kCableReceiver, &KSCATEGORY_BDA_RECEIVER_COMPONENT, sim::kTunerProfiles[1].receiverInstance},
+    {sim::kTunerProfiles[2].receiverName, &CLSID_SimTerrestrialReceiver,
+     CreateReceiver<sim::DeliveryFamily::Terrestrial>, &kTerrestrialReceiver, &KSCATEGORY_BDA_RECEIVER_COMPONENT,
+     sim::kTunerProfiles[2].receiverInstance},
+    {sim::kTunerProfiles[3].receiverName, &CLSID_SimAtscReceiver, CreateReceiver<sim::DeliveryFamily::Atsc>,
+     &kAtscReceiver, &KSCATEGORY_BDA_RECEIVER_COMPONENT, sim::kTunerProfiles[3].receiverInstance},
+    {L"DVB TS Dump", &CLSID_DvbTsDump, CSimTsDumpFilter::CreateInstance, &kDump},
+};
+int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);

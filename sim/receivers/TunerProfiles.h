@@ -1,0 +1,74 @@
+// What sets the four simulated network tuners apart: their names in the
+// system device enumerator, the device identifier in their instance name
+// (the device layer finds receivers by these), their receiver component,
+// their demodulator and how they read a tune.
+//
+// Instance names have the shape of a device path, "<bus>#<device>#<instance
+// piece>#<identifier>", so that the device layer's split at '#' finds the
+// instance piece. Friendly names carry none of the device layer's skip words.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "sim/broadcast/Broadcast.h"
+#include "sim/receivers/ReceiverIds.h"
+
+namespace sim {
+
+struct TunerProfile {
+    DeliveryFamily family;
+    const CLSID* tunerClsid;
+    const wchar_t* tunerName;
+    const wchar_t* tunerInstance;
+    const char* deviceId;  // in the tuner's instance name
+    const CLSID* receiverClsid;
+    const wchar_t* receiverName;
+    const wchar_t* receiverInstance;
+    const char* receiverId;  // in the receiver component's instance name
+    const GUID* demodulatorNode;
+    const wchar_t* antennaPinName;
+    // Added to the tuned frequency to find the multiplex: the ATSC tuner is
+    // tuned to the picture carrier, 1.75 MHz below the channel centre.
+    uint32_t frequencyOffsetKhz;
+    uint32_t toleranceKhz;
+    bool lnbInfo;          // IBDA_LNBInfo on the tuner node
+    bool privateRequests;  // answers the maker's private driver requests
+};
+
+inline constexpr TunerProfile kTunerProfiles[] = {
+    {DeliveryFamily::Satellite, &CLSID_SimSatelliteTuner, L"Sim 878 DVB-S Tuner",
+     L"lumarqsim#bda_tuner#sim-dvbs-1#{91b0cc87-9905-4d65-a0d1-5861c6f22cdf}",
+     "{91b0cc87-9905-4d65-a0d1-5861c6f22cdf}", &CLSID_SimSatelliteReceiver, L"Sim 878 DVB-S Capture",
+     L"lumarqsim#bda_capture#sim-dvbs-1#{7a8092b0-3686-4db4-afcc-079cdfd28f16}",
+     "{7a8092b0-3686-4db4-afcc-079cdfd28f16}", &KSNODE_BDA_QPSK_DEMODULATOR, L"Input0", 0, 4000, true, true},
+    {DeliveryFamily::Cable, &CLSID_SimCableTuner, L"Sim DVB-C Tuner",
+     L"lumarqsim#bda_tuner#sim-dvbc-1#{4f735f4c-a505-47bd-9a5c-6c058d354a4a}",
+     "{4f735f4c-a505-47bd-9a5c-6c058d354a4a}", &CLSID_SimCableReceiver, L"Sim DVB-C Capture",
+     L"lumarqsim#bda_capture#sim-dvbc-1#{5eecc694-008f-4b4a-be7f-1b1a55c13e9b}",
+     "{5eecc694-008f-4b4a-be7f-1b1a55c13e9b}", &KSNODE_BDA_QAM_DEMODULATOR, L"Antenna In Pin", 0, 250, false,
+     false},
+    {DeliveryFamily::Terrestrial, &CLSID_SimTerrestrialTuner, L"Sim DVB-T Tuner",
+     L"lumarqsim#bda_tuner#sim-dvbt-1#{36e5e5fb-5190-4eaf-af45-5da22515ca17}",
+     "{36e5e5fb-5190-4eaf-af45-5da22515ca17}", &CLSID_SimTerrestrialReceiver, L"Sim DVB-T Capture",
+     L"lumarqsim#bda_capture#sim-dvbt-1#{5ea9c066-1dfe-41c5-a2de-bf766e83c98e}",
+     "{5ea9c066-1dfe-41c5-a2de-bf766e83c98e}", &KSNODE_BDA_COFDM_DEMODULATOR, L"Antenna In Pin", 0, 250, false,
+     false},
+    {DeliveryFamily::Atsc, &CLSID_SimAtscTuner, L"Sim ATSC Tuner",
+     L"lumarqsim#bda_tuner#sim-atsc-1#{3702dfc8-81ee-4363-816c-f74675a3245c}",
+     "{3702dfc8-81ee-4363-816c-f74675a3245c}", &CLSID_SimAtscReceiver, L"Sim ATSC Capture",
+     L"lumarqsim#bda_capture#sim-atsc-1#{90506484-843f-4da4-9515-b6fc4ba2e6a3}",
+     "{90506484-843f-4da4-9515-b6fc4ba2e6a3}", &KSNODE_BDA_8VSB_DEMODULATOR, L"Antenna In Pin", 1750, 250,
+     false, false},
+};
+
+inline const TunerProfile& ProfileOf(DeliveryFamily family) {
+    for (const TunerProfile& profile : kTunerProfiles) {
+        if (profile.family == family)
+            return profile;
+    }
+    return kTunerProfiles[0];
+}
+
+}  // namespace sim

@@ -1,0 +1,63 @@
+// Where the receivers' configuration comes from, read under a key of the
+// test's own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/receivers/ReceiverConfig.h"
+
+namespace {
+
+class ReceiverConfigTest : public ::testing::Test {
+protected:
+    const std::wstring key = L"Software\\LumarqSimConfigTest-" + std::to_wstring(GetCurrentProcessId());
+
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+
+    void SetString(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+        ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_SZ, value.c_str(),
+                                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+    }
+    void SetDword(const std::wstring& path, const wchar_t* name, DWORD value) {
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_DWORD, &value, sizeof(value)));
+    }
+    sim::ReceiverConfig Read(const std::wstring& program) {
+        return sim::ReadReceiverConfig(HKEY_CURRENT_USER, key, program, L"C:\\sims\\default.broadcast");
+    }
+};
+
+TEST_F(ReceiverConfigTest, NothingStoredGivesTheDefaults) {
+    const sim::ReceiverConfig config = Read(L"viewer.exe");
+    EXPECT_EQ(L"C:\\sims\\default.broadcast", config.broadcastFile);
+    EXPECT_EQ(sim::kDefaultLockDelayMs, config.lockDelayMs);
+}
+
+TEST_F(ReceiverConfigTest, ProgramValuesComeFirstOneByOne) {
+    SetString(key, sim::kBroadcastFileValue, L"C:\\all.broadcast");
+    SetDword(key, sim::kLockDelayValue, 400);
+    SetDword(sim::ProgramConfigKey(key, L"viewer.exe"), sim::kLockDelayValue, 20);
+    SetString(sim::ProgramConfigKey(key, L"other.exe"), sim::kBroadcastFileValue, L"C:\\other.broadcast");
+
+    sim::ReceiverConfig config = Read(L"viewer.exe");
+    EXPECT_EQ(L"C:\\all.broadcast", config.broadcastFile);
+    EXPECT_EQ(20u, config.lockDelayMs);
+
+    config = Read(L"other.exe");
+    EXPECT_EQ(L"C:\\other.broadcast", config.broadcastFile);
+    EXPECT_EQ(400u, config.lockDelayMs);
+
+    config = Read(L"third.exe");
+    EXPECT_EQ(L"C:\\all.broadcast", config.broadcastFile);
+    EXPECT_EQ(400u, config.lockDelayMs);
+}
+
+TEST_F(ReceiverConfigTest, EmptyOrWronglyTypedValuesAreIgnored) {
+    SetString(key, sim::kBroadcastFileValue, L"");
+    SetString(key, sim::kLockDelayValue, L"250");
+    const sim::ReceiverConfig config = Read(L"viewer.exe");
+    EXPECT_EQ(L"C:\\sims\\default.broadcast", config.broadcastFile);
+    EXPECT_EQ(sim::kDefaultLockDelayMs, config.lockDelayMs);
+}
+
+}  // namespace

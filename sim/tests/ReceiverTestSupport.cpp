@@ -1,0 +1,285 @@
+#include "sim/tests/ReceiverTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
+
+#include "sim/receivers/ReceiverConfig.h"
+#include "sim/receivers/ReceiverIds.h"
+#include "sim/receivers/TsDumpRing.h"
+
+namespace simtest {
+
+namespace {
+
+const char* const kDescription =
+    "network id=1 name=\"Test Sat\" position=19.2E\n"
+    "mux family=satellite frequency=11494000 symbolrate=22000 polarisation=horizontal modulation=qpsk "
+    "network=1 tsid=101\n"
+    "service id=1011 name=\"Sat H One\" pmt=0x100 video=0x101 audio=0x102\n"
+    "service id=1012 name=\"Sat H Radio\" pmt=0x110 audio=0x112\n"
+    "mux family=satellite frequency=11566000 symbolrate=22000 polarisation=vertical modulation=8psk "
+    "network=1 tsid=102\n"
+    "service id=1021 name=\"Sat V One\" pmt=0x120 video=0x121 audio=0x122\n"
+    "network id=2 name=\"Test Cable\"\n"
+    "mux family=cable frequency=402000 symbolrate=6900 modulation=qam64 network=2 tsid=201\n"
+    "service id=2011 name=\"Cable One\" pmt=0x100 video=0x101 audio=0x102\n"
+    "mux family=cable frequency=410000 symbolrate=6900 modulation=qam256 network=2 tsid=202\n"
+    "service id=2021 name=\"Cable Two\" pmt=0x200 video=0x201 audio=0x202\n"
+    "network id=3 name=\"Test Terra\"\n"
+    "mux family=terrestrial frequency=522000 bandwidth=8 modulation=qam64 network=3 tsid=301\n"
+    "service id=3011 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102\n"
+    "service id=3012 name=\"Terra Two\" pmt=0x110 video=0x111 audio=0x112\n"
+    "mux family=terrestrial frequency=530000 bandwidth=8 modulation=qam16 network=3 tsid=302\n"
+    "service id=3021 name=\"Terra Three\" pmt=0x100 audio=0x102\n"
+    "network id=4 name=\"Test ATSC\"\n"
+    "mux family=atsc frequency=575000 modulation=8vsb network=4 tsid=401\n"
+    "service id=1 name=\"TEST-DT\" pmt=0x30 video=0x31 audio=0x34\n"
+    "mux family=atsc frequency=213000 modulation=qam256 network=4 tsid=402\n"
+    "service id=2 name=\"TEST-QAM\" pmt=0x40 video=0x41 audio=0x44\n";
+
+std::wstring ProgramName() {
+    WCHAR path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring text(path, length);
+    return text.substr(text.find_last_of(L"\\/") + 1);
+}
+
+std::wstring ProgramKey() { return sim::ProgramConfigKey(sim::kReceiverConfigKey, ProgramName()); }
+
+void StoreDword(const wchar_t* name, DWORD value) {
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), name, REG_DWORD, &value, sizeof(value)));
+}
+
+void StoreString(const wchar_t* name, const std::wstring& value) {
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), name, REG_SZ, value.c_str(),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+}
+
+Ref<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
+    Ref<IUnknown> node;
+    Ref<IBDA_Topology> topology;
+    if (SUCCEEDED(tuner->QueryInterface(IID_IBDA_Topology, topology.putVoid())))
+        topology->GetControlNode(0, 1, nodeType, node.put());
+    return node;
+}
+
+}  // namespace
+
+std::vector<Device> ListDevices(REFGUID category) {
+    std::vector<Device> devices;
+    Ref<ICreateDevEnum> enumerator;
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                enumerator.putVoid())))
+        return devices;
+    Ref<IEnumMoniker> monikers;
+    if (enumerator->CreateClassEnumerator(category, monikers.put(), 0) != S_OK)
+        return devices;
+    for (;;) {
+        Device device;
+        if (monikers->Next(1, device.moniker.put(), nullptr) != S_OK)
+            break;
+        LPOLESTR name = nullptr;
+        if (SUCCEEDED(device.moniker->GetDisplayName(nullptr, nullptr, &name))) {
+            device.displayName = name;
+            CoTaskMemFree(name);
+        }
+        Ref<IPropertyBag> bag;
+        if (SUCCEEDED(device.moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.putVoid()))) {
+            VARIANT value;
+            VariantInit(&value);
+            if (SUCCEEDED(bag->Read(L"FriendlyName", &value, nullptr)) && value.vt == VT_BSTR)
+                device.friendlyName = value.bstrVal;
+            VariantClear(&value);
+        }
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+Ref<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
+    Ref<IBaseFilter> filter;
+    for (const Device& device : ListDevices(category)) {
+        if (Lower(device.displayName).find(Wide(id)) != std::wstring::npos) {
+            device.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.putVoid());
+            break;
+        }
+    }
+    return filter;
+}
+
+Ref<IBaseFilter> BindTuner(const sim::TunerProfile& profile) {
+    return BindDevice(KSCATEGORY_BDA_NETWORK_TUNER, profile.deviceId);
+}
+
+Ref<IBaseFilter> BindReceiver(const sim::TunerProfile& profile) {
+    return BindDevice(KSCATEGORY_BDA_RECEIVER_COMPONENT, profile.receiverId);
+}
+
+Ref<IBaseFilter> CreateDump() {
+    Ref<IBaseFilter> dump;
+    CoCreateInstance(CLSID_DvbTsDump, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, dump.putVoid());
+    return dump;
+}
+
+std::wstring Lower(const std::wstring& text) {
+    std::wstring lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return std::towlower(c); });
+    return lower;
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::vector<Ref<IPin>> Pins(IBaseFilter* filter) {
+    std::vector<Ref<IPin>> pins;
+    Ref<IEnumPins> enumerator;
+    if (FAILED(filter->EnumPins(enumerator.put())))
+        return pins;
+    for (;;) {
+        Ref<IPin> pin;
+        if (enumerator->Next(1, pin.put(), nullptr) != S_OK)
+            break;
+        pins.push_back(pin);
+    }
+    return pins;
+}
+
+Ref<IPin> FindPin(IBaseFilter* filter, const std::wstring& name) {
+    for (const Ref<IPin>& pin : Pins(filter)) {
+        PIN_INFO info = {};
+        pin->QueryPinInfo(&info);
+        if (info.pFilter)
+            info.pFilter->Release();
+        if (name == info.achName)
+            return pin;
+    }
+    return Ref<IPin>();
+}
+
+const std::vector<TestMux>& TestMuxes() {
+    static const std::vector<TestMux> muxes = {
+        {sim::DeliveryFamily::Satellite, 11494, 22000, 1, 101, {1011, 1012}, {0x100, 0x110}},
+        {sim::DeliveryFamily::Satellite, 11566, 22000, 0, 102, {1021}, {0x120}},
+        {sim::DeliveryFamily::Cable, 402000, 6900, 64, 201, {2011}, {0x100}},
+        {sim::DeliveryFamily::Cable, 410000, 6900, 256, 202, {2021}, {0x200}},
+        {sim::DeliveryFamily::Terrestrial, 522000, 8, 0, 301, {3011, 3012}, {0x100, 0x110}},
+        {sim::DeliveryFamily::Terrestrial, 530000, 8, 0, 302, {3021}, {0x100}},
+        {sim::DeliveryFamily::Atsc, 575000, 6, 0, 401, {1}, {0x30}},
+        {sim::DeliveryFamily::Atsc, 213000, 6, 0, 402, {2}, {0x40}},
+    };
+    return muxes;
+}
+
+const TestMux& MuxOf(sim::DeliveryFamily family, int index) {
+    for (const TestMux& mux : TestMuxes()) {
+        if (mux.family == family && index-- == 0)
+            return mux;
+    }
+    return TestMuxes().front();
+}
+
+ProgramConfig::ProgramConfig(DWORD lockDelayMs) {
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"sim_receivers_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    const std::wstring file = folder_ + L"\\test.broadcast";
+    std::ofstream(file.c_str(), std::ios::binary) << kDescription;
+    StoreString(sim::kBroadcastFileValue, file);
+    StoreDword(sim::kLockDelayValue, lockDelayMs);
+}
+
+ProgramConfig::~ProgramConfig() {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str());
+    DeleteFileW((folder_ + L"\\test.broadcast").c_str());
+    RemoveDirectoryW(folder_.c_str());
+}
+
+void ProgramConfig::StoreLockDelayOnly(DWORD lockDelayMs) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str());
+    StoreDword(sim::kLockDelayValue, lockDelayMs);
+}
+
+HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t frequency, int32_t rate,
+             int32_t polarisation) {
+    Ref<IBDA_DeviceControl> control;
+    HRESULT hr = tuner->QueryInterface(IID_IBDA_DeviceControl, control.putVoid());
+    if (FAILED(hr))
+        return hr;
+    Ref<IBDA_FrequencyFilter> frequencyFilter =
+        ControlNode(tuner, 0).As<IBDA_FrequencyFilter>(IID_IBDA_FrequencyFilter);
+    Ref<IBDA_DigitalDemodulator> demodulator =
+        ControlNode(tuner, 1).As<IBDA_DigitalDemodulator>(IID_IBDA_DigitalDemodulator);
+    if (!frequencyFilter || !demodulator)
+        return E_FAIL;
+
+    // The device layer's fixed-offset receivers are tuned 1.75 MHz low and
+    // get neither bandwidth nor symbol rate; satellite frequencies are MHz.
+    const bool fixedOffset = std::string(profile.deviceId) == "{3702dfc8-81ee-4363-816c-f74675a3245c}";
+    const bool satellite = profile.family == sim::DeliveryFamily::Satellite;
+    control->StartChanges();
+    frequencyFilter->put_FrequencyMultiplier(1000);
+    ULONG value = frequency;
+    if (fixedOffset) {
+        value = frequency - 1750;
+    } else {
+        frequencyFilter->put_Bandwidth(satellite ? static_cast<ULONG>(-1) : static_cast<ULONG>(rate));
+        if (satellite)
+            value = frequency * 1000;
+    }
+    frequencyFilter->put_Frequency(value);
+    frequencyFilter->put_Polarity(polarisation <= 0 ? BDA_POLARISATION_LINEAR_V : BDA_POLARISATION_LINEAR_H);
+    frequencyFilter->put_Range(static_cast<ULONG>(-1));
+    FECMethod noMethod = BDA_FEC_METHOD_NOT_SET;
+    BinaryConvolutionCodeRate noRate = BDA_BCC_RATE_NOT_SET;
+    ModulationType noModulation = BDA_MOD_NOT_SET;
+    SpectralInversion noInversion = BDA_SPECTRAL_INVERSION_NOT_SET;
+    demodulator->put_InnerFECMethod(&noMethod);
+    demodulator->put_InnerFECRate(&noRate);
+    demodulator->put_ModulationType(&noModulation);
+    demodulator->put_OuterFECMethod(&noMethod);
+    demodulator->put_OuterFECRate(&noRate);
+    demodulator->put_SpectralInversion(&noInversion);
+    if (!fixedOffset) {
+        ULONG symbolRate = static_cast<ULONG>(rate);
+        demodulator->put_SymbolRate(&symbolRate);
+    }
+    hr = control->CheckChanges();
+    if (FAILED(hr))
+        return hr;
+    return control->CommitChanges();
+}
+
+Ref<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner) {
+    return ControlNode(tuner, 0).As<IBDA_SignalStatistics>(IID_IBDA_SignalStatistics);
+}
+
+bool IsLocked(IBDA_SignalStatistics* statistics) {
+    BOOLEAN locked = FALSE;
+    return SUCCEEDED(statistics->get_SignalLocked(&locked)) && locked;
+}
+
+std::vector<uint8_t> ReadPackets(int streamNumber, std::size_t count, DWORD timeoutMs) {
+    std::vector<uint8_t> stream;
+    sim::TsDumpRingReader reader;
+    if (!reader.Open(streamNumber))
+        return stream;
+    const DWORD start = GetTickCount();
+    std::vector<uint8_t> buffer(188 * 512);
+    while (stream.size() < count * 188 && GetTickCount() - start < timeoutMs) {
+        const std::size_t got = reader.Read(buffer.data(), buffer.size());
+        if (got == 0) {
+            Sleep(5);
+            continue;
+        }
+        stream.insert(stream.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    stream.resize(std::min(stream.size(), count * 188));
+    return stream;
+}
+
+}  // namespace simtest
