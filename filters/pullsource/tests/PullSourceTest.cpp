@@ -1,0 +1,404 @@
+// The pull-source core: the request engine's order, flushes, time-outs and
+// short reads, the output pin's connection rule, range cutting and
+// allocator choice, and a whole stream pulled through the platform's graph.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "dshow/Streams.h"
+#include "filters/pullsource/PullSourceFilter.h"
+
+namespace {
+
+class ComInit {
+public:
+    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+    ~ComInit() { CoUninitialize(); }
+};
+
+BYTE PatternByte(LONGLONG position) { return static_cast<BYTE>((position * 7 + position / 251) & 0xFF); }
+
+// A stream of pattern bytes. A gate, when armed, holds each Read until it is
+// opened; holeAt makes the read that covers it stop short there.
+class PatternStream : public IByteStream {
+public:
+    explicit PatternStream(LONGLONG size, LONG alignment = 1) : m_size(size), m_alignment(alignment) {}
+
+    HRESULT SetPointer(LONGLONG position) override {
+        if (position < 0 || position > m_size)
+            return S_FALSE;
+        m_position = position;
+        return S_OK;
+    }
+    HRESULT Read(BYTE* buffer, LONG count, BOOL, LONG* bytesRead) override {
+        ++reads;
+        if (gated) {
+            readStarted.Set();
+            gate.Wait();
+        }
+        LONGLONG end = m_position + count;
+        if (end > m_size)
+            end = m_size;
+        if (holeAt >= m_position && holeAt < end)
+            end = holeAt;
+        for (LONGLONG p = m_position; p < end; ++p)
+            buffer[p - m_position] = PatternByte(p);
+        *bytesRead = static_cast<LONG>(end - m_position);
+        m_position = end;
+        return S_OK;
+    }
+    LONGLONG Size(LONGLONG* available) override {
+        if (available)
+            *available = m_size;
+        return m_size;
+    }
+    LONG Alignment() override { return m_alignment; }
+    void Lock() override { m_lock.Lock(); }
+    void Unlock() override { m_lock.Unlock(); }
+
+    std::atomic<bool> gated{false};
+    CAMEvent gate{TRUE};
+    CAMEvent readStarted{FALSE};
+    LONGLONG holeAt = -1;
+    std::atomic<int> reads{0};
+
+private:
+    CCritSec m_lock;
+    LONGLONG m_size;
+    LONG m_alignment;
+    LONGLONG m_position = 0;
+};
+
+CMediaType TestType() {
+    CMediaType type(&MEDIATYPE_Stream);
+    type.SetSubtype(&MEDIASUBTYPE_MPEG2_TRANSPORT);
+    return type;
+}
+
+class TestPullFilter : public CPullSourceFilter {
+public:
+    explicit TestPullFilter(LONGLONG size, LONG alignment = 1)
+        : CPullSourceFilter(TEXT("Test pull source"), nullptr, CLSID_NULL, &stream, L"Output", nullptr),
+          stream(size, alignment) {
+        SetOutputType(TestType());
+    }
+    PatternStream stream;
+};
+
+// A downstream input pin that takes (or, told so, ignores) the reader.
+class ReaderInputPin : public CBasePin {
+public:
+    ReaderInputPin(CBaseFilter* filter, CCritSec* lock)
+        : CBasePin(TEXT("Reader input"), filter, lock, nullptr, L"In", PINDIR_INPUT) {}
+    ~ReaderInputPin() override { ReleaseReader(); }
+
+    HRESULT CheckMediaType(const CMediaType* type) override {
+        return *type->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE;
+    }
+    HRESULT CompleteConnect(IPin* peer) override {
+        if (!queryReader)
+            return S_OK;
+        return peer->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader));
+    }
+    HRESULT BreakConnect() override {
+        ReleaseReader();
+        return S_OK;
+    }
+    STDMETHODIMP EndOfStream() override { return S_OK; }
+    STDMETHODIMP BeginFlush() override { return S_OK; }
+    STDMETHODIMP EndFlush() override { return S_OK; }
+
+    bool queryReader = true;
+    IAsyncReader* reader = nullptr;
+
+private:
+    void ReleaseReader() {
+        if (reader)
+            reader->Release();
+        reader = nullptr;
+    }
+};
+
+class ReaderSink : public CBaseFilter {
+public:
+    ReaderSink() : CBaseFilter(TEXT("Reader sink"), nullptr, &m_lock, CLSID_NULL), input(this, &m_lock) {}
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override { return n == 0 ? &input : nullptr; }
+
+private:
+    CCritSec m_lock;
+
+public:
+    ReaderInputPin input;
+};
+
+// A sample of our own over a caller's buffer, for requests without an
+// allocator.
+class BufferSample : public CMediaSample {
+public:
+    BufferSample(BYTE* buffer, LONG size) : CMediaSample(TEXT("Test sample"), nullptr, nullptr, buffer, size) {}
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    void SetRange(LONGLONG position, LONGLONG length) {
+        REFERENCE_TIME start = position * UNITS;
+        REFERENCE_TIME stop = (position + length) * UNITS;
+        SetTime(&start, &stop);
+    }
+};
+
+struct PullFixture : ::testing::Test {
+    ComInit com;
+};
+
+TEST_F(PullFixture, DownstreamMustQueryTheReaderToConnect) {
+    TestPullFilter* source = new TestPullFilter(4096);
+    ReaderSink* sink = new ReaderSink;
+    source->AddRef();
+    sink->AddRef();
+    CMediaType type = TestType();
+
+    sink->input.queryReader = false;
+    EXPECT_EQ(VFW_E_NO_TRANSPORT, source->OutputPin()->Connect(&sink->input, &type));
+    EXPECT_FALSE(source->OutputPin()->IsConnected());
+    EXPECT_FALSE(sink->input.IsConnected());
+
+    sink->input.queryReader = true;
+    ASSERT_EQ(S_OK, source->OutputPin()->Connect(&sink->input, &type));
+    ASSERT_NE(nullptr, sink->input.reader);
+    LONGLONG total = 0;
+    LONGLONG available = 0;
+    EXPECT_EQ(S_OK, sink->input.reader->Length(&total, &available));
+    EXPECT_EQ(4096, total);
+
+    PIN_INFO info = {};
+    ASSERT_EQ(S_OK, source->OutputPin()->QueryPinInfo(&info));
+    EXPECT_STREQ(L"Output", info.achName);
+    EXPECT_EQ(PINDIR_OUTPUT, info.dir);
+    EXPECT_EQ(static_cast<IBaseFilter*>(source), info.pFilter);
+    info.pFilter->Release();
+
+    // Only the offered major type and subtype are accepted.
+    CMediaType other(&MEDIATYPE_Stream);
+    other.SetSubtype(&MEDIASUBTYPE_MPEG2_PROGRAM);
+    EXPECT_EQ(S_FALSE, source->OutputPin()->QueryAccept(&other));
+    EXPECT_EQ(S_OK, source->OutputPin()->QueryAccept(&type));
+
+    sink->input.Disconnect();
+    source->OutputPin()->Disconnect();
+    sink->Release();
+    source->Release();
+}
+
+TEST_F(PullFixture, RequestsCompleteInOrderAndAShortReadCountsOnlyAtTheEnd) {
+    TestPullFilter filter(10000);
+    filter.AddRef();
+    IAsyncReader* reader = filter.OutputPin();
+
+    std::vector<std::vector<BYTE>> buffers(4, std::vector<BYTE>(4096, 0xEE));
+    std::vector<BufferSample*> samples;
+    for (int i = 0; i < 4; ++i) {
+        samples.push_back(new BufferSample(buffers[i].data(), 4096));
+        samples.back()->SetRange(i * 4096LL, 4096);
+    }
+    // The last request passes the end: it is cut to the total size.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(S_OK, reader->Request(samples[i], 100 + i));
+    for (int i = 0; i < 3; ++i) {
+        IMediaSample* done = nullptr;
+        DWORD_PTR cookie = 0;
+        ASSERT_EQ(S_OK, reader->WaitForNext(5000, &done, &cookie));
+        EXPECT_EQ(samples[i], done);
+        EXPECT_EQ(static_cast<DWORD_PTR>(100 + i), cookie);
+        LONG expected = i < 2 ? 4096 : 10000 - 8192;
+        EXPECT_EQ(expected, done->GetActualDataLength());
+        for (LONG k = 0; k < expected; ++k)
+            ASSERT_EQ(PatternByte(i * 4096LL + k), buffers[i][k]) << "request " << i << " byte " << k;
+        REFERENCE_TIME start = 0;
+        REFERENCE_TIME stop = 0;
+        done->GetTime(&start, &stop);
+        EXPECT_EQ((i * 4096LL + expected) * UNITS, stop);
+    }
+
+    // A read that comes back short before the end is a fault.
+    filter.stream.holeAt = 5000;
+    samples[3]->SetRange(4096, 4096);
+    ASSERT_EQ(S_OK, reader->Request(samples[3], 7));
+    IMediaSample* done = nullptr;
+    DWORD_PTR cookie = 0;
+    EXPECT_EQ(E_FAIL, reader->WaitForNext(5000, &done, &cookie));
+    EXPECT_EQ(samples[3], done);
+
+    // Nothing queued: a zero time-out answers at once.
+    DWORD before = GetTickCount();
+    EXPECT_EQ(VFW_E_TIMEOUT, reader->WaitForNext(0, &done, &cookie));
+    EXPECT_LT(GetTickCount() - before, 500u);
+    EXPECT_EQ(nullptr, done);
+
+    for (auto* sample : samples)
+        delete sample;
+}
+
+TEST_F(PullFixture, AlignedStreamsRefuseMisalignedRangesAndCutToTheAlignedEnd) {
+    TestPullFilter filter(1002, 4);
+    filter.AddRef();
+    CRequestIo* io = filter.RequestIo();
+    alignas(16) BYTE buffer[64] = {};
+    EXPECT_EQ(VFW_E_BADALIGN, io->Request(2, 16, TRUE, buffer, nullptr, 0));
+    EXPECT_EQ(VFW_E_BADALIGN, io->Request(0, 15, TRUE, buffer, nullptr, 0));
+    EXPECT_EQ(VFW_E_BADALIGN, io->Request(0, 16, TRUE, buffer + 1, nullptr, 0));
+    LONG actual = 0;
+    EXPECT_EQ(VFW_E_BADALIGN, io->SyncReadAligned(1, 16, buffer, &actual, nullptr));
+    // An unaligned synchronous read is served all the same.
+    EXPECT_EQ(S_OK, filter.OutputPin()->SyncRead(3, 5, buffer + 1));
+    EXPECT_EQ(PatternByte(3), buffer[1]);
+    EXPECT_EQ(PatternByte(7), buffer[5]);
+
+    // 1002 raised to the alignment is 1004: a range to 1008 ends there, and
+    // the read stops short at the end (S_FALSE, as the reader reports it).
+    BufferSample sample(buffer, 16);
+    sample.SetRange(992, 16);
+    EXPECT_EQ(S_FALSE, filter.OutputPin()->SyncReadAligned(&sample));
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    sample.GetTime(&start, &stop);
+    EXPECT_EQ(1004 * UNITS, stop);
+    EXPECT_EQ(10, sample.GetActualDataLength());
+    EXPECT_EQ(PatternByte(1001), buffer[9]);
+
+    // A range larger than its sample is refused rather than overrun.
+    sample.SetRange(0, 32);
+    EXPECT_EQ(E_INVALIDARG, filter.OutputPin()->Request(&sample, 0));
+}
+
+TEST_F(PullFixture, FlushWaitsForTheReadInProgressAndHandsBackTheRest) {
+    TestPullFilter filter(1 << 20);
+    filter.AddRef();
+    IAsyncReader* reader = filter.OutputPin();
+    filter.stream.gated = true;
+
+    std::vector<BYTE> a(4096), b(4096);
+    BufferSample first(a.data(), 4096), second(b.data(), 4096);
+    first.SetRange(0, 4096);
+    second.SetRange(4096, 4096);
+    ASSERT_EQ(S_OK, reader->Request(&first, 1));
+    ASSERT_EQ(S_OK, reader->Request(&second, 2));
+    ASSERT_TRUE(filter.stream.readStarted.Wait(5000));
+
+    std::atomic<bool> flushed{false};
+    std::thread flusher([&] {
+        reader->BeginFlush();
+        flushed = true;
+    });
+    Sleep(200);
+    EXPECT_FALSE(flushed) << "the flush returned while a read was being completed";
+    filter.stream.gate.Set();
+    flusher.join();
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(1, filter.stream.reads) << "the queued request was read during the flush";
+
+    EXPECT_EQ(VFW_E_WRONG_STATE, reader->Request(&first, 3));
+    // The read in progress comes back done, the queued one unread.
+    IMediaSample* done = nullptr;
+    DWORD_PTR cookie = 0;
+    HRESULT results[3] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
+    for (int i = 0; i < 2; ++i) {
+        HRESULT hr = reader->WaitForNext(1000, &done, &cookie);
+        ASSERT_TRUE(cookie == 1 || cookie == 2);
+        EXPECT_EQ(cookie == 1 ? static_cast<IMediaSample*>(&first) : &second, done);
+        results[cookie] = hr;
+    }
+    EXPECT_EQ(S_OK, results[1]);
+    EXPECT_EQ(VFW_E_TIMEOUT, results[2]);
+    EXPECT_EQ(VFW_E_WRONG_STATE, reader->WaitForNext(1000, &done, &cookie));
+
+    ASSERT_EQ(S_OK, reader->EndFlush());
+    EXPECT_EQ(VFW_E_TIMEOUT, reader->WaitForNext(0, &done, &cookie));
+    ASSERT_EQ(S_OK, reader->Request(&first, 4));
+    ASSERT_EQ(S_OK, reader->WaitForNext(5000, &done, &cookie));
+    EXPECT_EQ(4u, cookie);
+}
+
+TEST_F(PullFixture, AllocatorKeepsTheStreamAlignment) {
+    TestPullFilter filter(4096, 8);
+    filter.AddRef();
+    IAsyncReader* reader = filter.OutputPin();
+    ALLOCATOR_PROPERTIES wanted = {2, 1024, 0, 0};
+    IMemAllocator* allocator = nullptr;
+    ASSERT_EQ(S_OK, reader->RequestAllocator(nullptr, &wanted, &allocator));
+    ALLOCATOR_PROPERTIES got = {};
+    allocator->GetProperties(&got);
+    EXPECT_EQ(0, got.cbAlign % 8);
+    EXPECT_EQ(1024, got.cbBuffer);
+
+    // A preferred allocator that takes the properties is used.
+    IMemAllocator* second = nullptr;
+    wanted.cbAlign = 16;
+    ASSERT_EQ(S_OK, reader->RequestAllocator(allocator, &wanted, &second));
+    EXPECT_EQ(allocator, second);
+    second->Release();
+    allocator->Release();
+}
+
+// The consumer pulls with the base layer's pull pin, as a splitter does.
+class CollectingPullPin : public CPullPin {
+public:
+    std::vector<BYTE> bytes;
+    CAMEvent ended{TRUE};
+    std::atomic<HRESULT> error{S_OK};
+
+protected:
+    HRESULT Receive(IMediaSample* sample) override {
+        BYTE* data = nullptr;
+        sample->GetPointer(&data);
+        bytes.insert(bytes.end(), data, data + sample->GetActualDataLength());
+        return S_OK;
+    }
+    HRESULT EndOfStream() override {
+        ended.Set();
+        return S_OK;
+    }
+    void OnError(HRESULT hr) override {
+        error = hr;
+        ended.Set();
+    }
+    HRESULT BeginFlush() override { return S_OK; }
+    HRESULT EndFlush() override { return S_OK; }
+};
+
+TEST_F(PullFixture, AWholeStreamPassesThroughThePlatformGraph) {
+    IGraphBuilder* graph = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                     reinterpret_cast<void**>(&graph)));
+    const LONGLONG size = 3 * 1024 * 1024 + 123;
+    auto* source = new TestPullFilter(size);
+    auto* sink = new ReaderSink;
+    source->AddRef();
+    sink->AddRef();
+    ASSERT_EQ(S_OK, graph->AddFilter(source, L"Source"));
+    ASSERT_EQ(S_OK, graph->AddFilter(sink, L"Sink"));
+    ASSERT_EQ(S_OK, graph->ConnectDirect(source->OutputPin(), &sink->input, nullptr));
+    ASSERT_NE(nullptr, sink->input.reader);
+
+    CollectingPullPin puller;
+    ASSERT_EQ(S_OK, puller.Connect(sink->input.reader, nullptr, FALSE));
+    ASSERT_EQ(S_OK, puller.Active());
+    ASSERT_TRUE(puller.ended.Wait(20000));
+    EXPECT_EQ(S_OK, puller.error.load());
+    puller.Inactive();
+    puller.Disconnect();
+
+    ASSERT_EQ(static_cast<size_t>(size), puller.bytes.size());
+    for (LONGLONG p = 0; p < size; ++p)
+        ASSERT_EQ(PatternByte(p), puller.bytes[p]) << "at " << p;
+
+    graph->RemoveFilter(sink);
+    graph->RemoveFilter(source);
+    graph->Release();
+    sink->Release();
+    source->Release();
+}
+
+}  // namespace

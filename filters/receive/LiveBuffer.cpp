@@ -1,0 +1,53 @@
+#include "filters/receive/LiveBuffer.h"
+
+#include <cstring>
+
+CLiveBuffer::CLiveBuffer() : m_bytes(kSize) {}
+
+bool CLiveBuffer::SetWriteIndex(int index) {
+    if (index < 0 || index >= kSize)
+        return false;
+    const int previous = m_write.load(std::memory_order_relaxed);
+    const int read = m_read.load(std::memory_order_acquire);
+    const int written = (index - previous + kSize) % kSize;
+    const int unread = (previous - read + kSize) % kSize;
+    // The read index seen here is never older than the one the host wrote
+    // against, so an overrun found here really happened.
+    const bool overran = written > kSize - 1 - unread;
+    m_write.store(index, std::memory_order_release);
+    if (overran) {
+        m_overruns.fetch_add(1, std::memory_order_relaxed);
+        m_resumeAfterOverrun.store(index, std::memory_order_release);
+    }
+    return true;
+}
+
+int CLiveBuffer::Available(bool* dropped) {
+    const int resume = m_resumeAfterOverrun.exchange(-1, std::memory_order_acq_rel);
+    if (resume >= 0) {
+        m_read.store(resume, std::memory_order_release);
+        if (dropped)
+            *dropped = true;
+    }
+    const int write = m_write.load(std::memory_order_acquire);
+    const int read = m_read.load(std::memory_order_relaxed);
+    return write >= read ? write - read : kSize - read + write;
+}
+
+void CLiveBuffer::Take(uint8_t* out, int count) {
+    const int read = m_read.load(std::memory_order_relaxed);
+    const int first = count < kSize - read ? count : kSize - read;
+    std::memcpy(out, m_bytes.data() + read, first);
+    std::memcpy(out + first, m_bytes.data(), count - first);
+    m_read.store((read + count) % kSize, std::memory_order_release);
+}
+
+void CLiveBuffer::RewindRead() {
+    m_read.store(0, std::memory_order_release);
+}
+
+void CLiveBuffer::Reset() {
+    m_resumeAfterOverrun.store(-1, std::memory_order_relaxed);
+    m_write.store(0, std::memory_order_release);
+    m_read.store(0, std::memory_order_release);
+}

@@ -1,0 +1,121 @@
+// qvrcv_record_tool: records the video and audio of a transport stream
+// through the receive filter as a host feeds it live, twice in one process,
+// for checking the program streams with other makers' tools.
+//
+//   qvrcv_record_tool <input.ts> <video PID> <audio PID> <first.mpg> <second.mpg>
+//
+// The PES packets of the two PIDs go into the filter's live buffer while a
+// pulling consumer reads its output pin and the filter records.
+#include <windows.h>
+#include <dshow.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "filters/receive/ReceiveInterfaces.h"
+#include "filters/receive/tests/LiveFeed.h"
+#include "filters/receive/tests/PesTestData.h"
+#include "filters/receive/tests/PullingSink.h"
+#include "filters/receive/tests/TsPesExtractor.h"
+
+namespace {
+
+using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+
+int Fail(const char* what, HRESULT hr) {
+    std::fprintf(stderr, "qvrcv_record_tool: %s failed (0x%08lX)\n", what, static_cast<unsigned long>(hr));
+    return 1;
+}
+
+template <typename T>
+void Release(T*& object) {
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: qvrcv_record_tool <input.ts> <video PID> <audio PID> <first.mpg> <second.mpg>\n");
+        return 2;
+    }
+    const rcvtest::Bytes ts = rcvtest::ReadFileBytes(argv[1]);
+    rcvtest::TsPesExtractor extractor({static_cast<uint16_t>(std::strtoul(argv[2], nullptr, 0)),
+                                       static_cast<uint16_t>(std::strtoul(argv[3], nullptr, 0))});
+    rcvtest::Bytes live;
+    extractor.Feed(ts.data(), ts.size(), live);
+    extractor.Finish(live);
+    if (live.empty())
+        return Fail("finding the PES packets", E_FAIL);
+
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    HMODULE module = LoadLibraryW(L"qvRcv.dll");
+    auto getClassObject = module ? reinterpret_cast<GetClassObjectFn>(
+                                       reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")))
+                                 : nullptr;
+    if (!getClassObject)
+        return Fail("loading qvRcv.dll", E_FAIL);
+
+    IClassFactory* factory = nullptr;
+    IBaseFilter* filter = nullptr;
+    IGraphBuilder* graph = nullptr;
+    IMediaControl* control = nullptr;
+    IReceiveGraph* receiveGraph = nullptr;
+    IReceiveRecord* record = nullptr;
+    IPin* output = nullptr;
+    HRESULT hr = getClassObject(CLSID_ReceiveFilter, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (SUCCEEDED(hr))
+        hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                              reinterpret_cast<void**>(&graph));
+    if (FAILED(hr))
+        return Fail("creating the graph", hr);
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    filter->QueryInterface(IID_IReceiveGraph, reinterpret_cast<void**>(&receiveGraph));
+    filter->QueryInterface(IID_IReceiveRecord, reinterpret_cast<void**>(&record));
+    filter->FindPin(L"Output", &output);
+    auto* sink = new rcvtest::PullingSink;
+    sink->AddRef();
+    graph->AddFilter(filter, L"DVB Receive Filter");
+    graph->AddFilter(sink, L"Pulling Sink");
+
+    rcvtest::LiveFeed feed(receiveGraph);
+    int result = 0;
+    for (int i = 4; i <= 5 && result == 0; ++i) {
+        rcvtest::SinkPuller& puller = sink->input.puller;
+        if (FAILED(hr = graph->Render(output))) {
+            result = Fail("connecting the output", hr);
+        } else if (FAILED(hr = record->StartRecord(argv[i], 1, 0))) {
+            result = Fail("StartRecord", hr);
+        } else {
+            puller.Clear();
+            feed.Restart();
+            control->Run();
+            if (!feed.Write(live, [&puller]() { return puller.Count(); }))
+                result = Fail("feeding the live buffer", E_FAIL);
+            puller.ended.Wait(15000);
+            if (FAILED(hr = record->StopRecord()))
+                result = Fail("StopRecord", hr);
+            receiveGraph->ResetGraph();
+            std::printf("%s: %zu live bytes, %zu pulled\n", argv[i], live.size(), puller.Count());
+        }
+    }
+
+    graph->RemoveFilter(sink);
+    graph->RemoveFilter(filter);
+    sink->Release();
+    Release(output);
+    Release(record);
+    Release(receiveGraph);
+    Release(control);
+    Release(graph);
+    Release(filter);
+    Release(factory);
+    CoUninitialize();
+    return result;
+}
