@@ -1,25 +1,251 @@
 // The one object through which the program reaches the receivers: it finds
-// them, sorts them into the device tables and owns one graph per receiver.
+// them, sorts them into the device tables and owns one graph per receiver
+// plus one for file playback. Almost every operation takes a device index
+// and forwards to that device's graph.
+//
+// Device index conventions: 0..count-1 names a graph slot; -1 (in most
+// operations any negative value) the current device; 100 the device that
+// last started playing (only the graph-mode and device-state operations).
+// A missing graph gives the no-device answer: E_FAIL for HRESULTs, 0 or null
+// for the others, 2 (stopped) for GetDeviceState; setters return the index.
+//
+// Everything runs on the main window's thread.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
+#include <string>
+
+#include "device/ChannelRecord.h"
+#include "device/DeviceDescriptor.h"
+#include "device/DeviceSource.h"
+#include "device/DeviceTables.h"
+#include "device/WorkerThread.h"
+
+class CDeviceGraph;
+
 class CDeviceManager {
 public:
-    // Count 5, current device 0, no graphs, empty device tables.
+    static constexpr int kMaxGraphs = 16;
+    static constexpr int kMaxVideoWindows = 16;
+    // The device index that stands for the device that last started.
+    static constexpr int kLastStartedDevice = 100;
+
+    // Count 5, current device 0, analog, playback and active analog device
+    // -1, no graphs, empty device tables, no tuner-input map. Discovery
+    // uses the system's devices.
     CDeviceManager();
-    // Frees the ids of the device tables; graphs go with CloseDevices.
+    // The same with devices of the caller's choosing.
+    explicit CDeviceManager(CDeviceSource& source);
+    // Frees the ids of the device tables. Graphs still held (CloseDevices
+    // was not called) are torn down first.
     ~CDeviceManager();
     CDeviceManager(const CDeviceManager&) = delete;
     CDeviceManager& operator=(const CDeviceManager&) = delete;
 
-    // Finds the devices and builds their graphs: 1 on success, 0 when no
-    // graph could be built.
+    // --- Discovery --------------------------------------------------------
+
+    // The main window and up to 16 video windows (more are cut to 16);
+    // nothing is stored for a count of 0 or less.
+    void SetWindows(HWND mainWindow, const HWND* videoWindows, int count);
+    // Clears the tables, finds the devices and builds their graphs: 1 on
+    // success, 0 when no device graph could be built or on the hardware
+    // mismatch of the two-part receiver.
     int Initshow();
-    // OR of the kind bits of every found device.
-    DWORD GetAllDeviceKinds();
-    // Number of found tuners.
-    int GetTunerCount();
+    // Enters the devices of a category into the tables. flag 1: the BDA
+    // tuner category (slot texts are read), 0: the video-capture category.
+    HRESULT EnumDevices(REFGUID category, int flag);
+    // Writes the slot text of a device into the slot-text buffer and its
+    // location into `location` (size bytes); returns the slot number, 0
+    // with an empty slot text when none is found.
+    int GetPciSlotLabel(const char* displayName, REFGUID category, char* location, size_t size);
+    const char* GetSlotText() const { return m_slotText; }
+    // TRUE when a tuner of the BDA tuner category carries a supported id.
+    BOOL IsSupportedDevicePresent();
     // Ends every graph and the USB receiver back-end; the back-end's result.
     int CloseDevices();
+    // Makes the device that renders into the window current (else the
+    // device at index when it has a graph): the old current device is
+    // muted, and unless keepAudio is set the volume goes to the new one.
+    void ActivateVideoWindow(HWND window, BOOL keepAudio, int index);
+
+    // --- State and mode ---------------------------------------------------
+
+    int GetGraphMode(int dev);
+    int SetGraphMode(int mode, int dev);
+    int GetDeviceState(int dev);
+    // The previous state.
+    int SetDeviceState(int state, int dev);
+    // 1 + index of the first graph in that mode resp. state, 0 when none.
+    int FindDeviceByGraphMode(int mode);
+    int FindDeviceByState(int state);
+    BOOL AllDevicesInState(int state);
+    // Graphs (the file-playback graph included) neither in state 0 nor 2.
+    int CountActiveDevices();
+    // Highest index neither in state 0 nor 2; 0 when none.
+    int GetLastActiveDevice();
+    // The control-panel buttons for a device state and source type.
+    int GetButtonStateMask(int state, int source);
+    void SetListKind(int kind) { m_listKind = kind; }
+    int GetDeviceListKind(int dev);
+    int GetActivityFlags() const { return m_activityFlags; }
+    BOOL IsPlayThreadRunning();
+    int GetPlayThreadFlag(int dev);
+    const ChannelRecord* GetPlayingChannel(int dev);
+    // The played file's name without folder and extension; null when none.
+    const char* GetPlayFileTitle(int dev);
+    int GetFilePlayDevice() const;
+    int GetPlaySourceType(int dev);
+
+    // --- Device facts -----------------------------------------------------
+
+    // Devices without the file-playback graph; 1 in analog-only mode.
+    int GetDeviceCount() const;
+    // Tuner descriptor n; null in analog-only mode or outside the devices.
+    const DeviceDescriptor* GetDeviceDescriptor(int n) const;
+    int GetTunerCount() const;
+    // OR of the kinds of all three tables.
+    DWORD GetAllDeviceKinds() const;
+    int GetDeviceKind(int dev);
+    BOOL IsAnalogTVDevice(int dev);
+    BOOL IsFMDevice(int dev);
+    BOOL IsClearQAMDevice(int dev);
+    BOOL IsSimpleScanDevice(int dev);
+    int GetExtraRfInputCount(int dev);
+    int GetRfInputBase(int dev);
+    int GetRfInputIndex(int dev);
+    int IsCIDevice(int dev);
+    // The driver's device resp. driver information into buffer (size
+    // bytes); 0 without device or when the request failed.
+    int GetDeviceInfo(void* buffer, DWORD size, int dev);
+    int GetDriverInfo(void* buffer, DWORD size, int dev);
+
+    // --- Device choice ----------------------------------------------------
+
+    // chosen device := dev (negative: current); 1 when it has a graph.
+    int ChooseDevice(int flag, int dev);
+    int GetChosenDevice() const { return m_chosenDevice; }
+    // Chooses a device for a channel of the source type on tuner input n.
+    int SelectDeviceForSource(int input, int preferred, int sourceType);
+    // The same search without choosing; -1 when no device serves the type.
+    int FindDeviceForSource(int input, int preferred, int sourceType);
+    // Stores the tuner input (value when input < 0) in the device's graph
+    // and chooses the device. Every caller passes identifier filter 0.
+    int SetDeviceInput(int input, int value, int dev, int identifierFilter);
+    // Copies rows x cols values (at most 4 x 2); nothing for a null table.
+    void SetTunerInputMap(const int* table, int rows, int cols);
+    // Fills the default map when none is stored; the map, 4 rows of 2.
+    const int* GetDefaultTunerInputMap();
+    // Index of the graph whose tuner pairs with the capture id; -1 when none.
+    int FindPairedDevice(const char* captureId);
+    int IsPairedCaptureDevice(const DeviceDescriptor* descriptor, const char* captureId, int type);
+    // Makes the chosen device the active analog device; 1 when ready.
+    int ActivateAnalogDevice();
+    int GetActiveAnalogDevice() const { return m_activeAnalogDevice; }
+    // Rebinds a hybrid graph to its terrestrial (3) or ClearQAM (5) half.
+    int SwitchDeviceMode(int sourceType, int dev);
+    // Makes sure a device can serve a terrestrial or ClearQAM channel.
+    int EnsureDeviceMode(int input, int dev, int sourceType);
+
+    // --- Per-device options -----------------------------------------------
+
+    int SetSatelliteSelector(int value);
+    void SetLnbPower(int on);
+    // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
+    void SetOverlayEnabled(int flag) { m_overlayEnabled = flag; }
+    int IsOverlayEnabled() const { return m_overlayEnabled; }
+    void SetOffFrequencyScan(int flag);
+    int SetLcnEnabled(int flag);
+    int SetVbiMask(int flag);
+    void SetSnapshotMode(int mode);
+    void SetDecoderOptions(int decoderSet, int value);
+    void SetScanLockCheck(int flag, int value1, int value2);
+    void SetRetuneAfterMove(int flag);
+    void SetWindowsVersion(int code);
+
+    // --- Audio of the devices ----------------------------------------------
+
+    // The graph's numbered audio operation (2 mutes with a non-zero value).
+    int AudioControl(int operation, int value, int level, int dev);
+    // Applies the stored volume and the graph's audio mode.
+    int ApplyVolume(int dev);
+
+    // --- Graph access -----------------------------------------------------
+
+    // The graph of a slot (negative: the current device); null when none.
+    CDeviceGraph* GetGraph(int dev);
+    int GetCurrentDevice() const { return m_currentDevice; }
+    int GetAnalogDevice() const { return m_analogDevice; }
+    BOOL IsAnalogOnlyMode() const { return m_analogOnly; }
+
+private:
+    static constexpr int kInitialDeviceCount = 5;
+    // Table entries that discovery gives a graph of its own, per table.
+    static constexpr int kGraphsPerTable = kInitialDeviceCount - 1;
+    static constexpr int kNoTunerInputMap = 100;
+
+    void ResetDiscovery();
+    bool IsHardwareMismatch() const;
+    // Builds the graphs of the first entries of a table that have a model,
+    // from `slot` on; returns the index where the table walk stopped.
+    int BuildTableGraphs(DeviceTableKind table, int& slot);
+    // Creates and builds the graph of a descriptor; null when the build
+    // failed. The caller gives it windows and a slot.
+    std::unique_ptr<CDeviceGraph> BuildDeviceGraph(const DeviceDescriptor& descriptor, int playSourceType,
+                                                   bool analogMode);
+    // Windows and slot index of a graph entering `slot`.
+    void PlaceGraph(std::unique_ptr<CDeviceGraph> graph, int slot);
+    HWND VideoWindowOf(int slot) const;
+    void TeardownGraphs();
+    void TakeOption(DeviceFamilyOption option);
+
+    // The slot of an index argument: negative is the current device, and
+    // 100 the last-started device where honoured.
+    int ResolveIndex(int dev, bool honourLastStarted) const;
+    CDeviceGraph* GraphAt(int index) const;
+    // Slots that hold a receiver's graph (not the file-playback graph).
+    bool IsReceiverSlot(int index) const;
+    std::string IdOf(int index) const;
+    int KindOf(int index) const;
+    bool IsIdle(int index) const;
+    bool IsBusy(int index) const;
+    bool ServesInput(int index, int input) const;
+    // The device that serves the source type; -1 when none. A line input
+    // found at its position is chosen at once when chosenAtOnce is given.
+    int SearchDeviceForSource(int& preferred, int sourceType, bool* chosenAtOnce);
+    // Stops the digital use of a device that is handed to analog use.
+    void StopDigitalUse(int index);
+
+    CSystemDeviceSource m_systemSource;
+    CDeviceSource& m_source;
+    ComThreadInit m_com;
+
+    int m_deviceCount = kInitialDeviceCount;
+    int m_currentDevice = 0;
+    int m_analogDevice = -1;
+    int m_playbackDevice = -1;
+    int m_activeAnalogDevice = -1;
+    int m_listKind = 0;
+    int m_activityFlags = 0;
+    int m_lastStartedDevice = 0;
+    // Decoder sets handed to each graph; a manager whose owner chooses none
+    // builds with the graph's own defaults.
+    int m_decoderSet = 2;
+    int m_decoderValue = 2;
+    int m_chosenDevice = 0;
+    int m_tunerInputMap[4][2] = {{kNoTunerInputMap, 0}, {0, 0}, {0, 0}, {0, 0}};
+    BOOL m_analogOnly = FALSE;
+    // Device-family options switched on by the rows that found a device.
+    BOOL m_optionHardwarePidFilter = FALSE;
+    BOOL m_optionUsbBackEnd = FALSE;
+    BOOL m_optionLockWithoutPolling = FALSE;
+    int m_overlayEnabled = 0;
+
+    HWND m_mainWindow = nullptr;
+    HWND m_videoWindows[kMaxVideoWindows] = {};
+    int m_videoWindowCount = 0;
+    std::unique_ptr<CDeviceGraph> m_graphs[kMaxGraphs];
+    CDeviceTables m_tables;
+    char m_slotText[MAX_PATH] = {};
 };

@@ -6,7 +6,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=$(cd "$1" && pwd)
 
-for dll in sim/receivers/simreceivers.dll; do
+for dll in sim/receivers/simreceivers.dll sim/sourcefilters/simfilters.dll; do
     if [ ! -f "$tree/$dll" ]; then
         echo "register-sims: $tree/$dll is not built" >&2
         exit 1

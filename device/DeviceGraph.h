@@ -1,0 +1,528 @@
+// The engine of one receiver: keeps the receiver's descriptor, builds and
+// owns its DirectShow graphs (the BDA graph that receives the transport
+// stream and the playback graph that shows it; the file-playback graph
+// object holds only the second), and runs the worker threads that watch
+// them. The device manager creates one per receiver plus one for file
+// playback, addresses them by slot index and deletes them after
+// StopThreadsAndTeardown.
+//
+// Where the code lives:
+//   DeviceGraph.cpp            construction, setters, teardown, running
+//                              object table, filter reset
+//   GraphBuildBda.cpp          BuildGraph and the BDA graph
+//   GraphBuildPlayback.cpp     the playback graph, decoders and renderers
+//   GraphFrontEnds.cpp         front ends and the model list
+//   GraphEventThread.cpp       the graph-event thread
+//   GraphLaterParts.cpp        operations other parts of the device layer
+//                              fill in (tuning, play thread, time shift,
+//                              analog graph, CI, EVR)
+//   GraphDriverRequests.cpp    the private driver requests, through the
+//                              request tunnel (DriverRequestTunnel.h)
+//
+// Threads: the graph-event, play, scan and CI data threads share this object
+// with the main window's thread. The words they share (run flags, device
+// state, graph mode, busy flags) are atomics; messages to the notify window
+// are sent, so a thread that waits for a worker keeps pumping messages.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+#include <dshow.h>
+#include <bdaiface.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "device/ChannelRecord.h"
+#include "device/ComRef.h"
+#include "device/DeviceDescriptor.h"
+#include "device/DecoderInterfaces.h"
+#include "device/SourceFilterInterfaces.h"
+#include "device/SplitterInterfaces.h"
+#include "device/WorkerThread.h"
+#include "filters/receive/ReceiveInterfaces.h"
+#include "filters/timeshift/TimeShiftInterfaces.h"
+
+struct CIMenuData;
+
+// Graph modes (GetGraphMode).
+enum GraphMode : int32_t {
+    kGraphModeLiveTv = 1,
+    kGraphModeLiveRadio = 2,
+    kGraphModeFileProgramStream = 3,
+    kGraphModeFileOther = 4,
+    kGraphModePictureLost = 5,
+    kGraphModeFm = 6,
+    kGraphModeNone = 7,
+};
+
+// Device states (GetState).
+enum DeviceState : int32_t {
+    kStateClosingFile = 0,
+    kStateLive = 1,
+    kStateStopped = 2,
+    kStateFilePaused = 3,
+    kStateRecording = 4,
+    kStateFilePlayback = 5,
+    kStateTimeShiftPaused = 6,
+    kStateTimeShiftRunning = 7,
+    kStateTimeShiftForward = 8,
+    kStateTimeShiftBackward = 9,
+    kStateFileForward = 10,
+    kStateFileBackward = 11,
+    kStateScanning = 12,
+};
+
+// Play source types (GetPlaySourceType).
+inline constexpr int32_t kPlaySourceDigital = 1;
+inline constexpr int32_t kPlaySourceFilePlayback = 8;
+
+class CDeviceGraph {
+public:
+    // Defaults: graph mode 7, state 2 (previous 2), renderer mode 1 (VMR9),
+    // decoder sets 2 and 2, video 800 x 600, play source type 1, BDA graph
+    // released, render succeeded, device-information values 2 and 2, FM
+    // 88,000,000 Hz with levels 0 and 999; everything else zero or empty.
+    CDeviceGraph();
+    // Frees the BSTRs and releases what teardown left; does not stop
+    // threads (the manager calls StopThreadsAndTeardown first).
+    virtual ~CDeviceGraph();
+    CDeviceGraph(const CDeviceGraph&) = delete;
+    CDeviceGraph& operator=(const CDeviceGraph&) = delete;
+
+    // --- Set-up by the manager before and after the build ---------------
+
+    // Copies id (a new BSTR unless it is the same string), model, kind and
+    // instance into the graph's descriptor copy.
+    void SetDescriptor(const DeviceDescriptor& descriptor);
+    // The same into the companion (capture-half) copy.
+    void SetCaptureDescriptor(const DeviceDescriptor& descriptor);
+    // The graph's descriptor copy; the build may have replaced model and
+    // kind from the driver's device information.
+    const DeviceDescriptor* GetDescriptor() const { return &m_descriptor; }
+    const DeviceDescriptor* GetCaptureDescriptor() const { return &m_captureDescriptor; }
+    // The companion id becomes the capture-search id.
+    void CopyCompanionId();
+
+    // Video window and notify window (the main window).
+    void SetWindows(HWND videoWindow, HWND notifyWindow);
+    HWND GetVideoWindow() const { return m_videoWindow; }
+    HWND GetNotifyWindow() const { return m_notifyWindow; }
+    // Stores the window as the video window and attaches the digital
+    // renderer (flag set) or the analog renderer to it.
+    void SetVideoOwnerWindow(HWND window, BOOL digital);
+
+    // MPEG-2 decoder set and H.264 decoder set (an H.264 set other than 2,
+    // 5 or 6 is stored as 2 when the build takes it).
+    void SetDecoderChoice(int mpeg2Set, int h264Set);
+    int GetMpeg2DecoderSet() const { return m_mpeg2DecoderSet; }
+    int GetH264DecoderSet() const { return m_h264DecoderSet; }
+
+    // The three device-family options: USB receiver back-end, hardware PID
+    // filter through the driver, lock without polling.
+    void SetDeviceOption1() { m_optionUsbBackEnd = 1; }
+    void SetDeviceOption2() { m_optionHardwarePidFilter = 1; }
+    void SetDeviceOption3() { m_optionLockWithoutPolling = 1; }
+    // Analog-only operation: the first front-end kind becomes 2048.
+    void SetAnalogOnlyMode(int flag);
+    int IsAnalogOnlyMode() const { return m_analogMode; }
+
+    void SetSlotIndex(int index) { m_slotIndex = index; }
+    int GetSlotIndex() const { return m_slotIndex; }
+    void SetPlaySourceType(int type) { m_playSourceType = type; }
+    int GetPlaySourceType() const { return m_playSourceType; }
+    void SetTunerInput(int input) { m_tunerInput = input; }
+    int GetTunerInput() const { return m_tunerInput; }
+    void SetListKind(int kind) { m_listKind = kind; }
+    int GetListKind() const { return m_listKind; }
+    void SetWindowsVersion(int code) { m_windowsVersion = code; }
+    int GetWindowsVersion() const { return m_windowsVersion; }
+    int SetAudioMixerIndex(int index) { return m_audioMixerIndex = index; }
+    void SetOffFrequencyRetry(int flag) { m_offFrequencyRetry = flag; }
+    int GetOffFrequencyRetry() const { return m_offFrequencyRetry; }
+    void SetVbiMask(int flag) { m_vbiMask = flag; }
+    int GetVbiMask() const { return m_vbiMask; }
+    void SetSnapshotMode(int mode) { m_snapshotMode = mode; }
+    void SetRetuneAfterMove(int flag) { m_retuneAfterMove = flag; }
+    void SetDisplayOptions(int options) { m_displayOptions = options; }
+    void SetScanLockCheck(int flag, int value1, int value2);
+    // Stores the logical-channel-number option and hands it to the source
+    // filter at once (option 1).
+    void SetLcnOption(int flag);
+    // First method of the source filter's switch interface; 0 without it.
+    int SetSelector(int value);
+    // Gives the burn interface the notify window; FALSE without it.
+    BOOL SetBurnNotifyWindow(HWND window);
+
+    // --- State and mode -------------------------------------------------
+
+    int GetGraphMode() const { return m_graphMode; }
+    int SetGraphMode(int mode) { return m_graphMode = mode; }
+    int GetState() const { return m_deviceState; }
+    // Keeps the previous value and returns it.
+    int SetState(int state);
+    int GetPreviousState() const { return m_previousState; }
+    int GetAudioChannelMode() const { return m_audioChannelMode; }
+    void SetAudioChannelMode(int mode) { m_audioChannelMode = mode; }
+    void SetTrickBoundarySuppress(int flag) { m_trickBoundarySuppress = flag; }
+    int GetFrontEndFlag() const { return m_frontEndFlag; }
+    int GetFrontEndMarker() const { return m_frontEndMarker; }
+    int GetBuildFlags() const { return m_buildFlags; }
+    BOOL HasPrivateRequests() const { return m_privateRequests; }
+    BOOL IsBdaGraphReleased() const { return m_bdaReleased; }
+    BOOL IsBdaGraphRunning() const { return m_bdaRunning; }
+    // FALSE when the build went on without an audio decoder: the graph then
+    // has no audio output.
+    BOOL HasAudioOutput() const { return m_pAudioDecoder.get() != nullptr; }
+    // The record being played (null when none) and the graph's own copy.
+    const ChannelRecord* GetPlayingChannel() const { return m_pPlayingRecord; }
+    const ChannelRecord& GetChannelCopy() const { return m_channel; }
+    BOOL HasPlayThread() const { return m_playThread != nullptr; }
+    // The play-thread-busy word, cleared when the play thread ends.
+    int GetPlayThreadFlag() const { return m_playThreadBusy; }
+    int GetModelCode() const { return m_descriptor.model; }
+    int GetCurrentModel() const { return m_currentModel; }
+    // The model list, 16 entries, 0-terminated.
+    const int32_t* GetModelList() const { return m_modelList; }
+
+    // --- Graph build ----------------------------------------------------
+
+    // Builds the graphs of this object: 1 on success, 0 on failure. A build
+    // that fails undoes itself (threads, graphs, COM), since the manager
+    // deletes such a graph without teardown.
+    int BuildGraph();
+    // The BDA graph; 0 or positive on success.
+    HRESULT BuildBdaGraph();
+    // The playback graph; 0 or E_FAIL.
+    HRESULT BuildPlaybackGraph();
+    HRESULT LoadTuner();
+    HRESULT LoadReceiverComponent(const wchar_t* receiverId, int instance);
+    HRESULT ConnectFilters(IBaseFilter* upstream, IBaseFilter* downstream);
+    BOOL GetControlNodes();
+    BOOL FindTunerPins();
+    // The first pin whose ANSI name contains the text (substring TRUE) or
+    // begins with it; the caller owns the returned reference.
+    static IPin* FindPinByName(IBaseFilter* filter, const char* text, BOOL substring);
+    HRESULT AddDumpFilter();
+    HRESULT ConnectDump();
+    HRESULT RunBdaGraph();
+    HRESULT StopBdaGraph();
+    void ReleaseBdaGraph();
+    void ReleaseTunerChain();
+    void LinkDumpToSource();
+    void SelectTunerModel(int model);
+
+    // --- Front ends -----------------------------------------------------
+
+    // Number of entries of the front-end kind list; 0 without the source
+    // filter's switch interface.
+    int EnumFrontEnds();
+    int GetFrontEndKinds() const { return m_frontEndKindUnion; }
+    int GetCurrentFrontEndKind();
+    void SelectFrontEnd(int kind);
+    // Family 0 satellite, 1 or 5 cable, 2 terrestrial; 0 when none.
+    int FindModelOfFamily(int family) const { return ModelOfFamily(m_modelList, family); }
+    // The same over a 0-terminated list of 16 model codes.
+    static int ModelOfFamily(const int32_t* models, int family);
+    const int32_t* GetFrontEndKindList() const { return m_frontEndKinds; }
+
+    // --- Renderer choice ------------------------------------------------
+
+    void SetupVideoRenderer();
+    void SetRendererMode(int mode);
+    int GetRendererMode() const { return m_rendererMode; }
+    void SetRendererLock(int lock) { m_rendererLock = lock; }
+    HRESULT AddOverlayMixer();
+    // The video decoder of the MPEG-2 set; E_FAIL for a set without one.
+    HRESULT AddVideoDecoder();
+    // Makes sure the time-shift filter is in the playback graph.
+    HRESULT EnsureTimeShiftFilter();
+    // S/PDIF pass-through on the audio decoder; the last value sent is kept
+    // per graph.
+    void SetSpdifPassThrough(int on, int force);
+
+    // --- Lifecycle ------------------------------------------------------
+
+    // Stops the worker threads and tears every graph down.
+    void StopThreadsAndTeardown();
+    void TeardownPlaybackGraph();
+    // Running-object-table registration; a failure leaves the key 0.
+    void AddToRot(IUnknown* graph, DWORD* key);
+    void RemoveFromRot(DWORD* key);
+    // Disconnects every pin of every filter in the graph.
+    static void ResetFilterInGraph(IGraphBuilder* graph);
+    HRESULT StartGraphEventThread();
+    void StopGraphEventThread();
+    BOOL IsGraphEventThreadRunning() const { return m_eventThread != nullptr; }
+
+    // The playback graph (null before the build and after teardown).
+    IGraphBuilder* GetPlaybackGraph() const { return m_pGraph.get(); }
+    IGraphBuilder* GetBdaGraph() const { return m_pBdaGraph.get(); }
+    IMediaControl* GetMediaControl() const { return m_pMediaControl.get(); }
+    IVideoWindow* GetVideoWindowInterface() const { return m_pVideoWindow.get(); }
+    IBaseFilter* GetSourceFilter() const { return m_pSourceFilter.get(); }
+    IDvbSourceControl* GetSourceControl() const { return m_pSourceControl.get(); }
+    IDvbSourceSwitch* GetSourceSwitch() const { return m_pSourceSwitch.get(); }
+    IDvbSourceCAData* GetSourceCAData() const { return m_pSourceCAData.get(); }
+    IDvbSourcePower* GetSourcePower() const { return m_pSourcePower.get(); }
+    ITimeShiftControl* GetTimeShiftControl() const { return m_pTimeShiftControl.get(); }
+    IDvdBurnControl* GetDvdBurnControl() const { return m_pDvdBurnControl.get(); }
+    IReceivePlayback* GetReceivePlayback() const { return m_pReceivePlayback.get(); }
+    IReceiveGraph* GetReceiveGraph() const { return m_pReceiveGraph.get(); }
+    IKsPropertySet* GetAntennaPinProperties() const { return m_pAntennaPinProps.get(); }
+
+    // --- Private driver requests (GraphDriverRequests.cpp) ---------------
+    // Each returns 1 when the driver took the request, 0 when it failed or
+    // the graph has no property set on the tuner's antenna input pin.
+
+    int SendDriverRequest(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                          DWORD* bytesReturned);
+    int QueryDeviceInfo(void* buffer, DWORD size);
+    int QueryDriverInfo(void* buffer, DWORD size);
+    int SendLnbPower(int on);
+    int QueryCIState(void* buffer, DWORD size);
+    int QueryCIAppInfo(void* buffer, DWORD size);
+    int SendCIInit();
+    int SendClearCIEvent(HANDLE event);
+    int QueryCIMenu(void* buffer, DWORD size);
+    int SendCIMenuBlock(void* buffer, DWORD size);
+    int SendCICloseMenu();
+    int SendCIData(const void* data, int length);
+    int SendSetCIEvent(HANDLE event);
+    int SendLnbData(const void* data, DWORD size);
+    int QueryLnbData(void* buffer, DWORD size);
+    int SendDiseqcCommand(const void* data, DWORD size);
+    int SendByteOption(const void* data, DWORD size);
+    int SendWordOption(const void* data, DWORD size);
+    void SetDeviceActive(int on);
+    // LNB power through the driver or the source filter; the last value
+    // sent is cached in m_lastLnbPower (per graph).
+    void SetLnbPower(int on);
+    int GetDeviceInfo(void* buffer, DWORD size);
+    int GetDriverInfo(void* buffer, DWORD size);
+    int IsCIDevice();
+    // Model code and kind from the driver's device information: 1 keeps the
+    // device, 0 refuses the current model.
+    int SetupModelFromDeviceInfo();
+
+    // --- Operations the build and the threads call, filled in elsewhere in
+    // the device layer (GraphLaterParts.cpp says what each still lacks) ---
+
+    // Tuning and lock.
+    int LockChannel(const ChannelRecord& record);
+    HRESULT LockBDAChannel(int frequency, int rate, int polarisation, int tone, int diseqcPort,
+                           int modulation);
+    HRESULT TuneTransaction(int frequency, int rate, int polarisation, int tone, int diseqcPort,
+                            int modulation);
+    // Play thread and stream stop.
+    int StartPlay(ChannelRecord* record);
+    void StopPlayThread();
+    // Trick play ends (value 1: to the newest resp. oldest data).
+    HRESULT StopFastForward(int value);
+    HRESULT StopFastBackward(int value);
+    // The analog graph.
+    HRESULT BuildAnalogGraph();
+    HRESULT DestroyAnalogGraph();
+    IGraphBuilder* GetAnalogGraph() const { return m_pAnalogGraph.get(); }
+    // EVR renderer and the tuner-chain rebuild of hybrid cards.
+    HRESULT AddEvrRenderer();
+    int RebuildTunerChain();
+
+    // Tables shared with the tests: the receiver id paired with a device id
+    // (null when the tuner alone follows the Network Provider), and the kind
+    // bit of a front-end type code (0 when the code is ignored).
+    static const wchar_t* ReceiverIdForDevice(const wchar_t* deviceId);
+    static int FrontEndKindOfType(int typeCode);
+
+private:
+    // Thread routines.
+    static DWORD WINAPI GraphEventThreadProc(void* self);
+    DWORD RunGraphEventLoop();
+    void OnTimeShiftBoundary();
+    void OnFileEnd();
+
+    // Build helpers.
+    HRESULT AddFilterByClsid(IGraphBuilder* graph, REFCLSID clsid, const wchar_t* name,
+                             ComRef<IBaseFilter>& out);
+    void RemoveAndRelease(IGraphBuilder* graph, ComRef<IBaseFilter>& filter);
+    HRESULT AddSourceFilter();
+    HRESULT AddReceiveFilter();
+    HRESULT AddAudioDecoder();
+    HRESULT AddSplitter();
+    HRESULT AddH264Decoder();
+    HRESULT AddAudioRenderer();
+    HRESULT FindDeviceFilter(REFGUID category, const wchar_t* searchId, int instance,
+                             const wchar_t* const* skipNames, ComRef<IBaseFilter>& out);
+    void ReleaseSourceGroup();
+
+    // Renderer.
+    int m_rendererLock = 0;
+    int m_rendererMode = 1;
+    HWND m_notifyWindow = nullptr;
+    int m_frontEndFlag = 0;
+    int m_analogMode = 0;
+    // Device-family options.
+    int m_optionUsbBackEnd = 0;
+    int m_optionHardwarePidFilter = 0;
+    int m_optionLockWithoutPolling = 0;
+    DWORD m_lockStartTick = 0;
+    std::atomic<int> m_playBusy{0};
+
+    DeviceDescriptor m_descriptor;
+    DeviceDescriptor m_captureDescriptor;
+
+    std::atomic<int> m_rendering{0};
+    std::atomic<int> m_playThreadBusy{0};
+    int m_displayOptions = 0;
+    int m_offFrequencyRetry = 0;
+    int m_lcnOption = 0;
+    HWND m_videoWindow = nullptr;
+    int m_mpeg2DecoderSet = 2;
+    int m_h264DecoderSet = 2;
+
+    // Front ends.
+    int32_t m_frontEndKinds[16] = {};
+    int m_frontEndCount = 0;
+    int m_frontEndKindUnion = 0;
+    int m_currentFrontEndKind = 0;
+    int m_frontEndMarker = 0;
+
+    // Playback graph.
+    ComRef<IGraphBuilder> m_pGraph;
+    ComRef<IMediaControl> m_pMediaControl;
+    ComRef<IBaseFilter> m_pSourceFilter;
+    ComRef<IDvbSourceControl> m_pSourceControl;
+    ComRef<IDvbSourceToneBurst> m_pSourceToneBurst;
+    ComRef<IDvbSourceSwitch> m_pSourceSwitch;
+    ComRef<IDvbSourcePower> m_pSourcePower;
+    ComRef<IDvbSourceAux> m_pSourceAux;
+    ComRef<IDvbSourceAudio> m_pSourceAudio;
+    ComRef<IUnknown> m_pSourceExtra1;
+    ComRef<IUnknown> m_pSourceExtra2;
+    ComRef<IUnknown> m_pSourceExtra3;
+    ComRef<IDvbSourceCI> m_pSourceCI;
+    ComRef<IDvbSourcePositioner> m_pSourcePositioner;
+    ComRef<IDvbSourceCAData> m_pSourceCAData;
+    ComRef<IDvbSourceSubtitle> m_pSourceSubtitle;
+    ComRef<IUnknown> m_pSourceExtra4;
+    ComRef<IDvbSourceTeletext> m_pSourceTeletext;
+    ComRef<IBaseFilter> m_pReceiveFilter;
+    ComRef<IReceivePlayback> m_pReceivePlayback;
+    ComRef<IReceiveGraph> m_pReceiveGraph;
+    ComRef<IBaseFilter> m_pTimeShiftFilter;
+    ComRef<ITimeShiftControl> m_pTimeShiftControl;
+    ComRef<IBaseFilter> m_pSplitter;
+    ComRef<ITsVideoOutput> m_pSplitterVideoOutput;
+    ComRef<ITsSplitterControl> m_pSplitterControl;
+    ComRef<ITsSplitterPreview> m_pSplitterPreview;
+    ComRef<ITsTrickControl> m_pSplitterTrick;
+    ComRef<IVideoWindow> m_pVideoWindow;
+    ComRef<IBaseFilter> m_pOldRenderer;
+    ComRef<IBaseFilter> m_pVmr9Renderer;
+    ComRef<IBaseFilter> m_pEvrRenderer;
+    ComRef<IBaseFilter> m_pVideoDecoder;
+    ComRef<IBaseFilter> m_pAudioDecoder;
+    ComRef<IBaseFilter> m_pH264Decoder;
+    ComRef<IBaseFilter> m_pH264PostDecoder;
+    ComRef<IBaseFilter> m_pOverlayMixer;
+    ComRef<IBaseFilter> m_pAudioRenderer;
+    ComRef<IBasicAudio> m_pBasicAudio;
+    ComRef<IAudioDecoderControl> m_pAudioDecoderControl;
+    ComRef<IPin> m_pSourceStreamPin;     // "Stream 1"
+    ComRef<IPin> m_pSplitterInputPin;    // "Input"
+    ComRef<IPin> m_pTimeShiftInputPin;   // "Stream In"
+    ComRef<IPin> m_pTimeShiftOutputPin;  // "Stream Out"
+    ComRef<IPin> m_pReceiveOutputPin;    // "Output"
+    ComRef<IMediaEventEx> m_pMediaEvent;
+
+    std::atomic<int> m_graphMode{kGraphModeNone};
+    std::atomic<int> m_deviceState{kStateStopped};
+    std::atomic<int> m_previousState{kStateStopped};
+
+    HANDLE m_eventThread = nullptr;
+    ChannelRecord* m_pPlayingRecord = nullptr;
+    int m_videoWidth = 800;
+    int m_videoHeight = 600;
+    std::atomic<int> m_trickBoundarySuppress{0};
+
+    // BDA graph.
+    ComRef<IGraphBuilder> m_pBdaGraph;
+    ComRef<IBaseFilter> m_pNetworkProvider;
+    ComRef<IMediaControl> m_piMediaControl;
+    ComRef<ICreateDevEnum> m_pSystemDeviceEnum;
+    ComRef<IDvbTsDumpLink> m_pDumpLink;
+    ComRef<IBDA_DeviceControl> m_pDeviceControl;
+    ComRef<IBDA_FrequencyFilter> m_pFrequencyFilter;
+    ComRef<IBDA_DigitalDemodulator> m_pDemodulator;
+    ComRef<IBDA_LNBInfo> m_pLnbInfo;
+    ComRef<IBDA_SignalStatistics> m_pSignalStatistics;
+    ComRef<IBaseFilter> m_pDumpFilter;
+    ComRef<IBaseFilter> m_pTunerDevice;
+    ComRef<IBaseFilter> m_pCaptureDevice;
+    ComRef<IKsPropertySet> m_pAntennaPinProps;
+    ComRef<IKsPropertySet> m_pMpeg2PinProps;
+
+    DWORD m_playbackRotKey = 0;
+    DWORD m_bdaRotKey = 0;
+
+    BOOL m_privateRequests = FALSE;
+    BOOL m_bdaRunning = FALSE;
+    BOOL m_bdaReleased = TRUE;
+    int m_buildFlags = 0;  // bit 0 digital graph built, bit 1 analog graph built
+
+    int32_t m_modelList[16] = {};
+    int m_currentModel = 0;
+    int m_modelIndex = 0;
+    int m_boardVariantRead = 2;
+    int m_boardVariantUsed = 2;
+
+    BSTR m_tunerSearchId = nullptr;
+    BSTR m_captureSearchId = nullptr;
+
+    // Analog graph (built elsewhere in the device layer).
+    ComRef<IGraphBuilder> m_pAnalogGraph;
+    ComRef<IBaseFilter> m_pAnalogCaptureFilter;
+    ComRef<IVideoWindow> m_pAnalogVideoWindow;
+
+    HANDLE m_ciEvent = nullptr;
+    ChannelRecord m_channel;
+    char m_playFilePath[MAX_PATH] = {};
+
+    std::atomic<int> m_eventThreadRun{0};
+    std::atomic<int> m_scanThreadRun{0};
+
+    int m_audioMixerIndex = 0;
+    int m_windowsVersion = 0;
+
+    ComRef<IDvdBurnControl> m_pDvdBurnControl;
+    HANDLE m_scanThread = nullptr;
+    HANDLE m_playThread = nullptr;
+    HANDLE m_ciDataThread = nullptr;
+
+    int m_slotIndex = 0;
+    int m_playSourceType = kPlaySourceDigital;
+    int m_tunerInput = 0;
+    int m_listKind = 0;
+    BOOL m_renderSucceeded = TRUE;
+
+    int m_fmFrequency = 88000000;
+    int m_fmLevelLow = 0;
+    int m_fmLevelHigh = 999;
+
+    int m_retuneAfterMove = 0;
+
+    // Further per-graph words of the device layer.
+    int m_lockResult = 0;
+    int m_audioChannelMode = 0;
+    int m_vbiMask = 0;
+    int m_snapshotMode = 0;
+    int m_scanLockCheck = 0;
+    int m_scanLockValue1 = 0;
+    int m_scanLockValue2 = 0;
+    int m_lastLnbPower = -1;  // none sent yet
+    int m_lastSpdif = -1;     // none sent yet
+
+    // COM of the thread that built the graph: left at teardown only when the
+    // build entered it.
+    ComThreadInit m_com;
+};

@@ -1,0 +1,170 @@
+// The decoder stand-ins of the decoder sets: a filter with an input pin
+// "Input" and an output pin "Output" around FlatPictureDecoder (video to
+// RGB32) or SilentAudioDecoder (MPEG audio to PCM), and the control
+// interfaces some sets carry. Samples pass on without times.
+#pragma once
+
+#include <cstdint>
+
+#include "device/SplitterInterfaces.h"
+#include "dshow/Streams.h"
+#include "sim/sourcefilters/DecoderCores.h"
+#include "sim/sourcefilters/SimFilterIds.h"
+
+class CSimDecoderFilter;
+
+class CDecoderInputPin : public CBaseInputPin {
+public:
+    CDecoderInputPin(CSimDecoderFilter* filter, CCritSec* lock, HRESULT* phr);
+
+    HRESULT CheckMediaType(const CMediaType* type) override;
+    STDMETHODIMP Receive(IMediaSample* sample) override;
+    STDMETHODIMP EndOfStream() override;
+    STDMETHODIMP BeginFlush() override;
+    STDMETHODIMP EndFlush() override;
+
+private:
+    CSimDecoderFilter* m_decoder;
+};
+
+class CDecoderOutputPin : public CBaseOutputPin {
+public:
+    CDecoderOutputPin(CSimDecoderFilter* filter, CCritSec* lock, HRESULT* phr);
+
+    HRESULT CheckMediaType(const CMediaType* type) override;
+    HRESULT GetMediaType(int position, CMediaType* type) override;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+
+private:
+    CSimDecoderFilter* m_decoder;
+};
+
+class CSimDecoderFilter : public CBaseFilter {
+public:
+    ~CSimDecoderFilter() override;
+
+    int GetPinCount() override { return 2; }
+    CBasePin* GetPin(int n) override;
+
+    // For the pins.
+    virtual HRESULT CheckInputType(const CMediaType* type) = 0;
+    // The output type for the connected input; VFW_E_NOT_CONNECTED before.
+    virtual HRESULT OutputType(CMediaType* type) = 0;
+    virtual long OutputBufferSize() = 0;
+    virtual long OutputBufferCount() = 0;
+    virtual HRESULT Decode(IMediaSample* sample) = 0;
+    virtual void ResetStream() = 0;
+
+    CDecoderInputPin& Input() { return m_input; }
+    CDecoderOutputPin& Output() { return m_output; }
+
+protected:
+    CSimDecoderFilter(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, HRESULT* phr);
+
+    // The input pin's receive lock: samples, flushes and end of stream.
+    CCritSec m_receiveLock;
+
+private:
+    CCritSec m_lock;
+    CDecoderInputPin m_input;
+    CDecoderOutputPin m_output;
+
+    friend class CDecoderInputPin;
+};
+
+// MPEG-2 video (or H.264) to RGB32 frames of the coded size, each one flat
+// colour: the colour of the picture's first macroblock (MPEG-2), grey for
+// H.264.
+class CSimVideoDecoder : public CSimDecoderFilter, public ISimVideoDecoderOptions {
+public:
+    static CUnknown* CreateMpeg2(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateHyper(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateCyberlinkH264(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateNewSoftH264(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateNewSoftVideo(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateMainConceptH264(LPUNKNOWN outer, HRESULT* phr);
+
+    DECLARE_IUNKNOWN
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+    HRESULT CheckInputType(const CMediaType* type) override;
+    HRESULT OutputType(CMediaType* type) override;
+    long OutputBufferSize() override;
+    long OutputBufferCount() override;
+    HRESULT Decode(IMediaSample* sample) override;
+    void ResetStream() override;
+
+    // ISimVideoDecoderOptions (the filter of H.264 set 5 only)
+    STDMETHODIMP_(int) Unused1() override;
+    STDMETHODIMP_(int) Unused2() override;
+    STDMETHODIMP_(int) Unused3() override;
+    STDMETHODIMP_(int) Unused4() override;
+    STDMETHODIMP_(int) Unused5() override;
+    STDMETHODIMP_(int) Unused6() override;
+    STDMETHODIMP_(int) Unused7() override;
+    STDMETHODIMP_(int) Unused8() override;
+    STDMETHODIMP_(int) Unused9() override;
+    STDMETHODIMP_(int) Unused10() override;
+    STDMETHODIMP_(int) Unused11() override;
+    STDMETHODIMP_(int) Unused12() override;
+    STDMETHODIMP_(int) Unused13() override;
+    STDMETHODIMP_(int) SetOptions(int value1, int value2, int value3) override;
+
+private:
+    enum class Coding { Mpeg2, H264 };
+    CSimVideoDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, Coding coding, bool options, HRESULT* phr);
+
+    HRESULT DeliverFrame(uint32_t rgb);
+
+    const Coding m_coding;
+    const bool m_options;
+    sim::FlatPictureDecoder m_pictures;
+};
+
+// MPEG audio to 16-bit PCM silence at the stream's rate and channels.
+class CSimAudioDecoder : public CSimDecoderFilter,
+                         public IAudioDecoderControl,
+                         public ISimAudioDecoderLanguage {
+public:
+    static CUnknown* CreateSet1(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateSet2(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateSet3(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateSet4(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateSet5(LPUNKNOWN outer, HRESULT* phr);
+    static CUnknown* CreateHyper(LPUNKNOWN outer, HRESULT* phr);
+
+    DECLARE_IUNKNOWN
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+    HRESULT CheckInputType(const CMediaType* type) override;
+    HRESULT OutputType(CMediaType* type) override;
+    long OutputBufferSize() override;
+    long OutputBufferCount() override;
+    HRESULT Decode(IMediaSample* sample) override;
+    void ResetStream() override;
+
+    // IAudioDecoderControl (set 2) and ISimAudioDecoderLanguage (set 5)
+    STDMETHODIMP_(int) Unused1() override;
+    STDMETHODIMP_(int) Unused2() override;
+    STDMETHODIMP_(int) Unused3() override;
+    STDMETHODIMP_(int) Unused4() override;
+    STDMETHODIMP_(int) SetSpdifMode(int mode) override;
+    STDMETHODIMP_(int) Unused6() override;
+    STDMETHODIMP_(int) Unused7() override;
+    STDMETHODIMP_(int) Unused8() override;
+    STDMETHODIMP_(int) Unused9() override;
+    STDMETHODIMP_(int) Unused10() override;
+    STDMETHODIMP_(int) Unused11() override;
+    STDMETHODIMP_(int) Unused12() override;
+    STDMETHODIMP_(int) Unused13() override;
+    STDMETHODIMP_(int) SetChannel(int channel) override;
+    STDMETHODIMP_(int) SetMode(int value1, int value2) override;
+    STDMETHODIMP_(int) SetLanguage(int language) override;
+
+private:
+    enum class Controls { None, Spdif, Language };
+    CSimAudioDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, Controls controls, HRESULT* phr);
+
+    const Controls m_controls;
+    sim::SilentAudioDecoder m_frames;
+};

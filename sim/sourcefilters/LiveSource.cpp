@@ -1,0 +1,331 @@
+#include "sim/sourcefilters/LiveSource.h"
+
+#include <algorithm>
+
+#include "sim/sourcefilters/ServiceRecords.h"
+
+namespace sim {
+
+namespace {
+
+// One read of the dump, and one sample's worth of the own tuner's packets.
+constexpr std::size_t kDumpReadBytes = kTransportPacketSize * 512;
+constexpr std::size_t kOwnPacketsPerRead = 312;
+constexpr auto kIdleWait = std::chrono::milliseconds(5);
+// A linked source counts as locked while the dump's stream keeps coming.
+constexpr auto kDumpSilenceLimit = std::chrono::milliseconds(500);
+// How long a tune waits beyond the lock delay.
+constexpr auto kTuneMargin = std::chrono::milliseconds(1000);
+constexpr auto kTunePoll = std::chrono::milliseconds(10);
+constexpr int kHighestModelCode = 40;
+
+}  // namespace
+
+LiveSource::LiveSource(std::shared_ptr<const Broadcast> broadcast, std::chrono::milliseconds lockDelay)
+    : broadcast_(std::move(broadcast)),
+      lockDelay_(lockDelay),
+      guideBaseUtc_(GeneratorOptions::StartingNow().guideBaseUtc) {
+    tables_.SetSectionHandler([this](uint16_t pid, const uint8_t* section, std::size_t size) {
+        info_.OnSection(pid, section, size);
+        if (pid == 0)
+            WatchTablePids();
+    });
+    WatchTablePids();
+}
+
+LiveSource::~LiveSource() {
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    StopRecording();
+}
+
+void LiveSource::EnsureThread() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable())
+        thread_ = std::thread(&LiveSource::Run, this);
+}
+
+void LiveSource::WatchTablePids() {
+    for (uint16_t pid : info_.SectionPids())
+        tables_.WatchSections(pid);
+}
+
+void LiveSource::SetModelCode(int model) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    modelCode_ = model;
+}
+
+bool LiveSource::LinkToDump(int streamNumber) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (streamNumber == 0) {
+            dump_.reset();
+            linkedStream_ = 0;
+            return true;
+        }
+        auto reader = std::make_unique<TsDumpRingReader>();
+        if (!reader->Open(streamNumber))
+            return false;
+        dump_ = std::move(reader);
+        linkedStream_ = streamNumber;
+        dumpDataSeen_ = false;
+        lock_.reset();
+    }
+    EnsureThread();
+    return true;
+}
+
+bool LiveSource::IsLinked() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return linkedStream_ != 0;
+}
+
+void LiveSource::SetLnb(const LnbSettings& lnb) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lnb_ = lnb;
+}
+
+int LiveSource::FrontEndCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (linkedStream_ != 0)
+        return modelCode_ >= 1 && modelCode_ <= kHighestModelCode ? 1 : 0;
+    return kOwnFrontEndCount;
+}
+
+int LiveSource::FrontEndType(int index) const {
+    if (index < 1 || index > FrontEndCount())
+        return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return linkedStream_ != 0 ? modelCode_ : kOwnFrontEnds[index - 1].typeCode;
+}
+
+int LiveSource::CurrentFrontEnd() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frontEnd_;
+}
+
+bool LiveSource::SelectFrontEnd(int index) {
+    if (index < 1 || index > FrontEndCount())
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    frontEnd_ = index;
+    return true;
+}
+
+bool LiveSource::Tune(int frequency, int polarisation) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (linkedStream_ != 0)
+            return false;
+        // The current front end's family first, then the others.
+        std::vector<SourceFrontEnd> order(std::begin(kOwnFrontEnds), std::end(kOwnFrontEnds));
+        std::rotate(order.begin(), order.begin() + std::clamp(frontEnd_ - 1, 0, kOwnFrontEndCount - 1), order.end());
+        const SourceFrontEnd* chosen = nullptr;
+        for (const SourceFrontEnd& frontEnd : order) {
+            if (frontEnd.family == DeliveryFamily::Satellite && !LnbReaches(lnb_, frequency))
+                continue;
+            if (broadcast_->FindMux(frontEnd.family, TunedKhz(frontEnd.family, frequency), frontEnd.toleranceKhz,
+                                    TunedPolarisation(frontEnd.family, polarisation))) {
+                chosen = &frontEnd;
+                break;
+            }
+        }
+        const SourceFrontEnd& frontEnd = chosen ? *chosen : order.front();
+        lock_ = std::make_unique<LockModel>(broadcast_, frontEnd.family, frontEnd.toleranceKhz, lockDelay_);
+        lock_->Tune(chosen ? TunedKhz(frontEnd.family, frequency) : 0,
+                    TunedPolarisation(frontEnd.family, polarisation), Clock::now());
+        if (!chosen)
+            return false;
+    }
+    EnsureThread();
+    const Clock::time_point deadline = Clock::now() + lockDelay_ + kTuneMargin;
+    for (;;) {
+        if (Signal().locked)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kTunePoll);
+    }
+}
+
+SignalStatus LiveSource::Signal() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Clock::time_point now = Clock::now();
+    if (linkedStream_ != 0) {
+        SignalStatus status;
+        if (dumpDataSeen_ && now - lastDumpData_ < kDumpSilenceLimit) {
+            status.present = true;
+            status.locked = true;
+            status.strength = LockModel::kStrength;
+            status.quality = LockModel::kQuality;
+        }
+        return status;
+    }
+    return lock_ ? lock_->Status(now) : SignalStatus();
+}
+
+void LiveSource::SelectPids(int videoPid, int audioPid, int pcrPid, int serviceId) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pids_.Select(videoPid, audioPid, pcrPid, serviceId);
+    pids_.SetPmtPid(info_.PmtPidOf(pids_.ServiceId()));
+    // The bytes held belong to what was selected before.
+    output_.Clear();
+}
+
+void LiveSource::SetAudioPid(int pid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pids_.SetAudioPid(pid);
+}
+
+void LiveSource::DropHeldOutput() { output_.Clear(); }
+
+void LiveSource::StartProgramQuery() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    info_.Clear();
+    query_.Start(Clock::now());
+}
+
+void LiveSource::AbortProgramQuery() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    query_.Abort();
+}
+
+ProgramQuery::Status LiveSource::PollProgramQuery(int* count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const ProgramQuery::Status status = query_.Poll(info_, Clock::now());
+    if (count)
+        *count = status == ProgramQuery::Status::Done ? static_cast<int>(query_.Results().size()) : 0;
+    return status;
+}
+
+int LiveSource::FillRecords(ServicePart1* part1, ServicePart2* part2) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<ServiceProgram>& programs = query_.Results();
+    return FillServiceRecords(programs, static_cast<int>(programs.size()), part1, part2);
+}
+
+std::vector<EitEvent> LiveSource::Events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return info_.EventsOf(pids_.ServiceId());
+}
+
+std::vector<uint8_t> LiveSource::TeletextSubtitleInfo() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint8_t block[kTeletextSubtitleInfoSize];
+    FillTeletextSubtitleInfo(info_.PmtOf(pids_.ServiceId()), block);
+    return std::vector<uint8_t>(block, block + sizeof(block));
+}
+
+std::vector<uint8_t> LiveSource::DvbSubtitleInfo() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint8_t block[kDvbSubtitleInfoSize];
+    FillDvbSubtitleInfo(info_.PmtOf(pids_.ServiceId()), block);
+    return std::vector<uint8_t>(block, block + sizeof(block));
+}
+
+void LiveSource::ForgetProgramData() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    info_.Clear();
+}
+
+bool LiveSource::StartRecording(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recording_ || path.empty())
+        return false;
+    recording_ = std::fopen(path.c_str(), "wb");
+    return recording_ != nullptr;
+}
+
+void LiveSource::StopRecording() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recording_) {
+        std::fclose(recording_);
+        recording_ = nullptr;
+    }
+}
+
+TsReadCounters LiveSource::Counters() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    TsReadCounters counters = tables_.Counters();
+    counters.syncLosses = packetCounters_.syncLosses;
+    counters.skippedBytes = packetCounters_.skippedBytes;
+    return counters;
+}
+
+void LiveSource::Run() {
+    std::vector<uint8_t> buffer;
+    while (!stop_) {
+        const bool read = IsLinked() ? ReadDump(buffer) : ReadOwnTuner(buffer);
+        if (!read) {
+            std::this_thread::sleep_for(kIdleWait);
+            continue;
+        }
+        Ingest(buffer.data(), buffer.size());
+    }
+}
+
+bool LiveSource::ReadDump(std::vector<uint8_t>& buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!dump_)
+        return false;
+    buffer.resize(kDumpReadBytes);
+    const std::size_t got = dump_->Read(buffer.data(), buffer.size());
+    buffer.resize(got);
+    if (got == 0)
+        return false;
+    dumpDataSeen_ = true;
+    lastDumpData_ = Clock::now();
+    return true;
+}
+
+bool LiveSource::ReadOwnTuner(std::vector<uint8_t>& buffer) {
+    uint64_t tune = 0;
+    const Mux* mux = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (lock_) {
+            tune = lock_->Tunes();
+            mux = lock_->LockedMux(Clock::now());
+        }
+    }
+    if (!mux) {
+        generator_.reset();
+        return false;
+    }
+    if (!generator_ || tune != generatorTune_) {
+        GeneratorOptions options = GeneratorOptions::StartingNow();
+        options.guideBaseUtc = guideBaseUtc_;
+        generator_ = std::make_unique<TransportStreamGenerator>(*broadcast_, *mux, options);
+        pacer_ = std::make_unique<RealTimePacer>(generator_->BitRate());
+        generatorTune_ = tune;
+    }
+    buffer.resize(kOwnPacketsPerRead * kTransportPacketSize);
+    generator_->NextPackets(buffer.data(), kOwnPacketsPerRead);
+    pacer_->WaitUntilDue(generator_->PacketsMade());
+    return true;
+}
+
+void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
+    std::vector<uint8_t> passed;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        packetizer_.Feed(
+            data, size,
+            [this, &passed](const uint8_t* packet) {
+                tables_.FeedPacket(packet);
+                const uint16_t pid = PidOfPacket(packet);
+                if (pid == 0)
+                    pids_.SetPmtPid(info_.PmtPidOf(pids_.ServiceId()));
+                if (pids_.Passes(pid))
+                    passed.insert(passed.end(), packet, packet + kTransportPacketSize);
+            },
+            packetCounters_);
+        if (recording_ && !passed.empty())
+            std::fwrite(passed.data(), 1, passed.size(), recording_);
+    }
+    if (!passed.empty())
+        output_.Write(passed.data(), passed.size());
+}
+
+}  // namespace sim

@@ -1,0 +1,142 @@
+// The inner working of the "DVB Source" stand-in, without DirectShow: where
+// its transport stream comes from, what it passes on, and what it learns
+// about the multiplex.
+//
+// The stream comes either from a "DVB TS Dump" of the same process (linked
+// by the dump's stream number: the BDA graph tunes) or from the source's own
+// tuning, which locks to a multiplex of the broadcast description and makes
+// its stream in real time. A thread of its own reads it, from the first link
+// or tune to the end of the object: it feeds the tables of the multiplex
+// (programs, names, guide) and passes the packets of the selected service to
+// the output queue and to a recording file.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/ChannelRecord.h"
+#include "sim/broadcast/Broadcast.h"
+#include "sim/broadcast/RealTimePacer.h"
+#include "sim/broadcast/TransportStreamGenerator.h"
+#include "sim/receivers/LockModel.h"
+#include "sim/receivers/TsDumpRing.h"
+#include "sim/sourcefilters/LiveByteQueue.h"
+#include "sim/sourcefilters/MuxProgramInfo.h"
+#include "sim/sourcefilters/ServicePidFilter.h"
+#include "sim/sourcefilters/SourceTuning.h"
+#include "sim/sourcefilters/TsDemux.h"
+
+namespace sim {
+
+class LiveSource {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The output holds about a second of a service; older bytes are dropped.
+    static constexpr std::size_t kOutputCapacity = 188 * 1024;
+
+    LiveSource(std::shared_ptr<const Broadcast> broadcast, std::chrono::milliseconds lockDelay);
+    ~LiveSource();
+    LiveSource(const LiveSource&) = delete;
+    LiveSource& operator=(const LiveSource&) = delete;
+
+    LiveByteQueue& Output() { return output_; }
+
+    // Tuning.
+    void SetModelCode(int model);
+    // Reads the stream of that dump from now on (0 unlinks); false when the
+    // stream cannot be opened.
+    bool LinkToDump(int streamNumber);
+    bool IsLinked() const;
+    void SetLnb(const LnbSettings& lnb);
+    // Linked: one front end, of the model code's type (none without a model
+    // code of 1..40). Own tuning: kOwnFrontEnds.
+    int FrontEndCount() const;
+    // index from 1; 0 outside the range.
+    int FrontEndType(int index) const;
+    int CurrentFrontEnd() const;
+    bool SelectFrontEnd(int index);
+    // Own tuning: the multiplex at that frequency (the current front end's
+    // family first, then the others); waits for the lock. Linked sources do
+    // not tune: false.
+    bool Tune(int frequency, int polarisation);
+    // Own tuning: the lock model's figures. Linked: locked while the dump's
+    // stream arrives.
+    SignalStatus Signal() const;
+
+    // What the output carries (ServicePidFilter).
+    void SelectPids(int videoPid, int audioPid, int pcrPid, int serviceId);
+    void SetAudioPid(int pid);
+    // Drops what the output holds: a graph that starts sees live bytes.
+    void DropHeldOutput();
+
+    // Programme data of the multiplex.
+    void StartProgramQuery();
+    void AbortProgramQuery();
+    ProgramQuery::Status PollProgramQuery(int* count);
+    // The programs of the finished query into a scan chain.
+    int FillRecords(ServicePart1* part1, ServicePart2* part2);
+    // Guide events of the selected service in start order.
+    std::vector<EitEvent> Events() const;
+    // The PMT of the selected service; empty without one.
+    std::vector<uint8_t> TeletextSubtitleInfo() const;
+    std::vector<uint8_t> DvbSubtitleInfo() const;
+    void ForgetProgramData();
+
+    // Writes what the output carries to a file; false when the file cannot
+    // be made or a recording runs.
+    bool StartRecording(const std::string& path);
+    void StopRecording();
+
+    TsReadCounters Counters() const;
+
+private:
+    void EnsureThread();
+    void Run();
+    // One pass of the own tuning: a generator for the locked multiplex, the
+    // next packets in real time; false when there is nothing to read.
+    bool ReadOwnTuner(std::vector<uint8_t>& buffer);
+    bool ReadDump(std::vector<uint8_t>& buffer);
+    void Ingest(const uint8_t* data, std::size_t size);
+    void WatchTablePids();
+
+    std::shared_ptr<const Broadcast> broadcast_;
+    const std::chrono::milliseconds lockDelay_;
+    const int64_t guideBaseUtc_;
+
+    mutable std::mutex mutex_;
+    int modelCode_ = 0;
+    int linkedStream_ = 0;
+    std::unique_ptr<TsDumpRingReader> dump_;
+    Clock::time_point lastDumpData_;
+    bool dumpDataSeen_ = false;
+    LnbSettings lnb_;
+    int frontEnd_ = 1;
+    std::unique_ptr<LockModel> lock_;
+
+    TsPacketizer packetizer_;
+    TsReadCounters packetCounters_;
+    TsDemux tables_;
+    MuxProgramInfo info_;
+    ProgramQuery query_;
+    ServicePidFilter pids_;
+    std::FILE* recording_ = nullptr;
+    LiveByteQueue output_{kOutputCapacity, kTransportPacketSize};
+
+    // Owned by the thread.
+    std::unique_ptr<TransportStreamGenerator> generator_;
+    std::unique_ptr<RealTimePacer> pacer_;
+    uint64_t generatorTune_ = 0;
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace sim

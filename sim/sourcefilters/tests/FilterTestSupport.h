@@ -1,0 +1,86 @@
+// What the tests of the registered filter stand-ins share: a broadcast
+// description and configuration of the test program's own, filters made by
+// class identifier, and a sink that records what arrives.
+#pragma once
+
+#include <windows.h>
+#include <dshow.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "dshow/Streams.h"
+#include "sim/sourcefilters/tests/TestDescription.h"
+#include "sim/tests/ReceiverTestSupport.h"
+
+namespace filtertest {
+
+using simtest::Ref;
+
+// The test description in a temporary folder, named with the lock delay
+// under this program's key of the receivers' configuration; both go away at
+// the end.
+class TestBroadcast {
+public:
+    explicit TestBroadcast(DWORD lockDelayMs);
+    ~TestBroadcast();
+    TestBroadcast(const TestBroadcast&) = delete;
+    TestBroadcast& operator=(const TestBroadcast&) = delete;
+
+private:
+    std::wstring folder_;
+};
+
+Ref<IBaseFilter> CreateFilter(REFCLSID clsid);
+// The reference count of an object, read by adding and dropping one.
+ULONG RefCount(IUnknown* object);
+// The media type a pin is connected with.
+CMediaType ConnectionType(IPin* pin);
+
+// A renderer stand-in: takes samples of one major type (and subtype, unless
+// GUID_NULL) on its pin "In", counts them and keeps the first four bytes of
+// the last one.
+class CaptureSink : public CBaseFilter {
+public:
+    explicit CaptureSink(const GUID& majorType, const GUID& subtype = GUID_NULL);
+    ~CaptureSink() override;
+
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override;
+
+    long Samples() const { return samples_; }
+    uint32_t LastWord() const { return lastWord_; }
+
+private:
+    class Pin : public CBaseInputPin {
+    public:
+        Pin(CaptureSink* sink, HRESULT* phr);
+        HRESULT CheckMediaType(const CMediaType* type) override;
+        STDMETHODIMP Receive(IMediaSample* sample) override;
+
+    private:
+        CaptureSink* sink_;
+    };
+
+    CCritSec lock_;
+    GUID majorType_;
+    GUID subtype_;
+    Pin pin_;
+    std::atomic<long> samples_{0};
+    std::atomic<uint32_t> lastWord_{0};
+};
+
+// Waits until the condition holds or the time is up; the last check's result.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return condition();
+        Sleep(20);
+    }
+    return true;
+}
+
+}  // namespace filtertest

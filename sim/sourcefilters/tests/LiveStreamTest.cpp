@@ -1,0 +1,286 @@
+// The source's live stream without DirectShow: the byte queue between the
+// receiving thread and the pin, which packets pass for a service, the own
+// tuning, and LiveSource as the device layer drives it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "sim/receivers/TsDumpRing.h"
+#include "sim/sourcefilters/LiveByteQueue.h"
+#include "sim/sourcefilters/LiveSource.h"
+#include "sim/sourcefilters/ServicePidFilter.h"
+#include "sim/sourcefilters/SourceTuning.h"
+#include "sim/sourcefilters/TsDemux.h"
+#include "sim/sourcefilters/tests/CoreTestSupport.h"
+#include "sim/sourcefilters/tests/TestDescription.h"
+
+namespace {
+
+using coretest::Bytes;
+using std::chrono::milliseconds;
+using namespace filtertest;
+
+constexpr std::size_t kPacket = sim::kTransportPacketSize;
+
+TEST(LiveByteQueue, AReadWaitsForAllItsBytes) {
+    sim::LiveByteQueue queue(188 * 10, 188);
+    std::thread writer([&queue] {
+        for (uint8_t i = 1; i <= 3; ++i) {
+            std::this_thread::sleep_for(milliseconds(30));
+            const uint8_t bytes[2] = {i, i};
+            queue.Write(bytes, sizeof(bytes));
+        }
+    });
+    uint8_t out[6] = {};
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Complete, queue.Read(out, sizeof(out), milliseconds(2000)));
+    writer.join();
+    const uint8_t expected[6] = {1, 1, 2, 2, 3, 3};
+    EXPECT_EQ(0, std::memcmp(expected, out, sizeof(out)));
+}
+
+TEST(LiveByteQueue, ATimedOutReadTakesNothing) {
+    sim::LiveByteQueue queue(188 * 10, 188);
+    const uint8_t bytes[3] = {7, 8, 9};
+    queue.Write(bytes, sizeof(bytes));
+    uint8_t out[4] = {};
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::TimedOut, queue.Read(out, sizeof(out), milliseconds(20)));
+    EXPECT_EQ(3u, queue.Held());
+}
+
+TEST(LiveByteQueue, DropsWholeOldPacketsWhenNobodyReads) {
+    sim::LiveByteQueue queue(kPacket * 4, kPacket);
+    uint8_t out[kPacket] = {};
+    queue.Write(out, 10);
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Complete, queue.Read(out, 10, milliseconds(0)));
+    for (uint8_t i = 0; i < 6; ++i) {
+        Bytes packet(kPacket, i);
+        queue.Write(packet.data(), packet.size());
+    }
+    EXPECT_EQ(4 * kPacket, queue.Held());
+    EXPECT_EQ(2 * kPacket, queue.DroppedBytes());
+    ASSERT_EQ(sim::LiveByteQueue::ReadResult::Complete, queue.Read(out, kPacket, milliseconds(0)));
+    EXPECT_EQ(2, out[0]);
+    EXPECT_EQ(2, out[kPacket - 1]);
+}
+
+TEST(LiveByteQueue, AFlushEndsAWaitingRead) {
+    sim::LiveByteQueue queue(188 * 10, 188);
+    std::thread flusher([&queue] {
+        std::this_thread::sleep_for(milliseconds(30));
+        queue.BeginFlush();
+    });
+    uint8_t out[4];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Flushing, queue.Read(out, sizeof(out), milliseconds(5000)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    flusher.join();
+    queue.EndFlush();
+    queue.Write(out, sizeof(out));
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Complete, queue.Read(out, sizeof(out), milliseconds(0)));
+}
+
+TEST(ServicePidFilter, PassesWhatTheSelectionAsksFor) {
+    sim::ServicePidFilter filter;
+    EXPECT_FALSE(filter.Passes(0));
+    filter.Select(0x101, 0x102, 0x100 + 0x20, 201);
+    EXPECT_EQ(sim::ServicePidFilter::Mode::Service, filter.GetMode());
+    EXPECT_TRUE(filter.Passes(0x0000));
+    EXPECT_FALSE(filter.Passes(0x0100)) << "the PMT PID is not known yet";
+    filter.SetPmtPid(0x100);
+    for (uint16_t pid : {0x0000, 0x0100, 0x0101, 0x0102, 0x0120})
+        EXPECT_TRUE(filter.Passes(pid)) << pid;
+    for (uint16_t pid : {0x0011, 0x0012, 0x0103, 0x1FFF})
+        EXPECT_FALSE(filter.Passes(pid)) << pid;
+    filter.SetAudioPid(0x103);
+    EXPECT_TRUE(filter.Passes(0x103));
+    EXPECT_FALSE(filter.Passes(0x102));
+
+    filter.Select(0, 1, 1, 0);
+    EXPECT_EQ(sim::ServicePidFilter::Mode::Everything, filter.GetMode());
+    EXPECT_TRUE(filter.Passes(0x1234));
+    filter.Select(0, 0, 0, 0);
+    EXPECT_EQ(sim::ServicePidFilter::Mode::Stopped, filter.GetMode());
+    EXPECT_FALSE(filter.Passes(0));
+}
+
+TEST(SourceTuning, ASatelliteSignalNeedsAnOscillatorThatBringsItIntoBand) {
+    EXPECT_TRUE(sim::LnbReaches({1, 10600, 9750}, 11778));
+    EXPECT_TRUE(sim::LnbReaches({1, 9750, 10600}, 11000));
+    EXPECT_FALSE(sim::LnbReaches({0, 5150, 5750}, 11778));
+    EXPECT_FALSE(sim::LnbReaches({2, 11300, 0}, 11778));
+    EXPECT_FALSE(sim::LnbReaches({1, 0, 0}, 1500));
+    EXPECT_FALSE(sim::LnbReaches({2, 10000, 0}, 10950)) << "the band edge itself is out";
+    EXPECT_EQ(11778000u, sim::TunedKhz(sim::DeliveryFamily::Satellite, 11778));
+    EXPECT_EQ(506000u, sim::TunedKhz(sim::DeliveryFamily::Terrestrial, 506000));
+    EXPECT_EQ(0u, sim::TunedKhz(sim::DeliveryFamily::Cable, -5));
+    EXPECT_EQ(sim::Polarisation::Vertical, sim::TunedPolarisation(sim::DeliveryFamily::Satellite, 0));
+    EXPECT_EQ(sim::Polarisation::Horizontal, sim::TunedPolarisation(sim::DeliveryFamily::Satellite, 1));
+    EXPECT_EQ(sim::Polarisation::Any, sim::TunedPolarisation(sim::DeliveryFamily::Cable, 0));
+}
+
+class LiveSourceTest : public ::testing::Test {
+protected:
+    static constexpr milliseconds kLockDelay{50};
+
+    std::shared_ptr<const sim::Broadcast> broadcast_ =
+        std::make_shared<const sim::Broadcast>(coretest::TestBroadcast());
+    sim::LiveSource source_{broadcast_, kLockDelay};
+
+    // Polls the program query until it ends.
+    sim::ProgramQuery::Status WaitForQuery(int* count) {
+        for (int poll = 0; poll < 100; ++poll) {
+            const sim::ProgramQuery::Status status = source_.PollProgramQuery(count);
+            if (status != sim::ProgramQuery::Status::Running)
+                return status;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        return sim::ProgramQuery::Status::Running;
+    }
+
+    Bytes ReadOutput(std::size_t packets) {
+        Bytes bytes(packets * kPacket);
+        EXPECT_EQ(sim::LiveByteQueue::ReadResult::Complete,
+                  source_.Output().Read(bytes.data(), bytes.size(), milliseconds(5000)));
+        return bytes;
+    }
+};
+
+TEST_F(LiveSourceTest, OwnTuningLocksToTheMultiplexOfTheFrequency) {
+    EXPECT_EQ(3, source_.FrontEndCount());
+    EXPECT_EQ(31, source_.FrontEndType(1));
+    EXPECT_EQ(36, source_.FrontEndType(3));
+    EXPECT_EQ(0, source_.FrontEndType(4));
+    EXPECT_FALSE(source_.SelectFrontEnd(0));
+
+    EXPECT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    EXPECT_TRUE(source_.Signal().locked);
+    EXPECT_TRUE(source_.Tune(kCableKhz, 0));
+    EXPECT_FALSE(source_.Tune(500000, 0));
+    EXPECT_FALSE(source_.Signal().present);
+
+    EXPECT_FALSE(source_.Tune(kSatelliteMhz, 1)) << "no LNB set";
+    source_.SetLnb({0, 5150, 5750});
+    EXPECT_FALSE(source_.Tune(kSatelliteMhz, 1)) << "a C-band LNB";
+    source_.SetLnb({1, 10600, 9750});
+    EXPECT_FALSE(source_.Tune(kSatelliteMhz, 0)) << "the other polarisation";
+    EXPECT_TRUE(source_.Tune(kSatelliteMhz, 1));
+}
+
+TEST_F(LiveSourceTest, AProgramQueryFindsTheServicesOfTheTunedMultiplex) {
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.StartProgramQuery();
+    int count = 0;
+    ASSERT_EQ(sim::ProgramQuery::Status::Done, WaitForQuery(&count));
+    EXPECT_EQ(3, count);
+
+    ChannelRecord records[3] = {};
+    records[2].part1Link = &records[1].service1;
+    records[2].part2Link = &records[1].service2;
+    records[1].part1Link = &records[0].service1;
+    records[1].part2Link = &records[0].service2;
+    EXPECT_EQ(3, source_.FillRecords(&records[2].service1, &records[2].service2));
+    EXPECT_EQ(201, records[2].service2.serviceId);
+    EXPECT_STREQ("Terra Two", records[1].service1.programName);
+    EXPECT_EQ(203, records[0].service2.serviceId);
+
+    source_.StartProgramQuery();
+    source_.AbortProgramQuery();
+    EXPECT_EQ(sim::ProgramQuery::Status::Failed, source_.PollProgramQuery(&count));
+    EXPECT_EQ(0, count);
+}
+
+TEST_F(LiveSourceTest, TheOutputCarriesTheSelectedServiceOnly) {
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraTwo.videoPid, kTerraTwo.audioPid, kTerraTwo.pcrPid, kTerraTwo.serviceId);
+    const Bytes stream = ReadOutput(400);
+    const std::set<uint16_t> expected = {0x0000, 0x0110, 0x0111, 0x0112};
+    EXPECT_EQ(expected, coretest::PidsOf(stream));
+
+    source_.SelectPids(0, 0, 0, 0);
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(0u, source_.Output().Held()) << "all zero stops the stream";
+
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    source_.SetAudioPid(0x0103);
+    ReadOutput(100);
+    const std::set<uint16_t> pids = coretest::PidsOf(ReadOutput(400));
+    EXPECT_TRUE(pids.count(0x0103));
+    EXPECT_FALSE(pids.count(0x0102));
+}
+
+TEST_F(LiveSourceTest, GuideAndSubtitlesAreThoseOfTheSelectedService) {
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    std::this_thread::sleep_for(milliseconds(1500));
+    const std::vector<sim::EitEvent> events = source_.Events();
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ("Now On One", events[0].title);
+    EXPECT_EQ(1, source_.DvbSubtitleInfo()[80]);
+    source_.SelectPids(kTerraRadio.videoPid, kTerraRadio.audioPid, kTerraRadio.pcrPid, kTerraRadio.serviceId);
+    EXPECT_TRUE(source_.Events().empty());
+    EXPECT_EQ(0, source_.DvbSubtitleInfo()[80]);
+    source_.ForgetProgramData();
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    EXPECT_TRUE(source_.Events().empty());
+}
+
+TEST_F(LiveSourceTest, ARecordingHoldsWhatTheOutputCarries) {
+    char path[MAX_PATH];
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, "rec", 0, path);
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraTwo.videoPid, kTerraTwo.audioPid, kTerraTwo.pcrPid, kTerraTwo.serviceId);
+    ASSERT_TRUE(source_.StartRecording(path));
+    EXPECT_FALSE(source_.StartRecording(path)) << "one recording at a time";
+    std::this_thread::sleep_for(milliseconds(500));
+    source_.StopRecording();
+    Bytes recorded;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        uint8_t buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            recorded.insert(recorded.end(), buffer, buffer + got);
+        std::fclose(file);
+    }
+    DeleteFileA(path);
+    EXPECT_GT(recorded.size(), 50 * kPacket);
+    EXPECT_EQ(0u, recorded.size() % kPacket);
+    const std::set<uint16_t> expected = {0x0000, 0x0110, 0x0111, 0x0112};
+    EXPECT_EQ(expected, coretest::PidsOf(recorded));
+    EXPECT_FALSE(source_.StartRecording("Z:\\no\\such\\folder\\file.ts"));
+}
+
+TEST_F(LiveSourceTest, ALinkedSourceReadsTheDumpsStreamAndDoesNotTune) {
+    sim::TsDumpRingWriter dump;
+    ASSERT_EQ(S_OK, dump.Create());
+    EXPECT_FALSE(source_.LinkToDump(dump.StreamNumber() + 1000));
+    ASSERT_TRUE(source_.LinkToDump(dump.StreamNumber()));
+    EXPECT_EQ(0, source_.FrontEndCount()) << "no model code yet";
+    source_.SetModelCode(36);
+    EXPECT_EQ(1, source_.FrontEndCount());
+    EXPECT_EQ(36, source_.FrontEndType(1));
+    EXPECT_FALSE(source_.Tune(kTerrestrialKhz, 0));
+    EXPECT_FALSE(source_.Signal().locked);
+
+    source_.StartProgramQuery();
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    const Bytes stream = coretest::Generate(coretest::MuxOf(sim::DeliveryFamily::Terrestrial), 2500);
+    for (std::size_t at = 0; at < stream.size(); at += 312 * kPacket) {
+        dump.Write(stream.data() + at, std::min(312 * kPacket, stream.size() - at));
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(source_.Signal().locked);
+    int count = 0;
+    EXPECT_EQ(sim::ProgramQuery::Status::Done, WaitForQuery(&count));
+    EXPECT_EQ(3, count);
+    EXPECT_EQ(std::set<uint16_t>({0x0000, 0x0100, 0x0101, 0x0102}), coretest::PidsOf(ReadOutput(100)));
+    EXPECT_EQ(0u, source_.Counters().discontinuities);
+
+    ASSERT_TRUE(source_.LinkToDump(0));
+    EXPECT_EQ(3, source_.FrontEndCount()) << "unlinked, the source tunes itself again";
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The playback graph as the device layer builds it, rendered by the graph
+// from "Stream 1": the stream goes through the time-shift filter to the
+// splitter, the decoders and Wine's renderers, which draw and play it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "device/SourceFilterInterfaces.h"
+#include "device/SplitterInterfaces.h"
+#include "sim/broadcast/Mpeg2Video.h"
+#include "sim/sourcefilters/EsFormats.h"
+#include "sim/sourcefilters/SimFilterIds.h"
+#include "sim/sourcefilters/tests/FilterTestSupport.h"
+
+namespace {
+
+using namespace filtertest;
+using simtest::ComInit;
+using simtest::FindPin;
+
+constexpr CLSID kTimeShiftFilter = {0x46B443C1, 0x9674, 0x11D6, {0x83, 0xAD, 0x00, 0xE0, 0x4C, 0x4C, 0xC6, 0xB4}};
+constexpr CLSID kVideoRenderer = {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+
+uint32_t ServiceRgb(int serviceId) {
+    const sim::YCbCr colour = sim::ServiceColour(static_cast<uint16_t>(serviceId));
+    return sim::RgbOf({colour.y, colour.cb, colour.cr});
+}
+
+// The time-shift filter straight from its library, registered or not.
+Ref<IBaseFilter> LoadTimeShiftFilter(HMODULE& library) {
+    Ref<IBaseFilter> filter;
+    library = LoadLibraryA(QVTS_DLL_PATH);
+    if (!library)
+        return filter;
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
+    Ref<IClassFactory> factory;
+    if (get && SUCCEEDED(get(kTimeShiftFilter, IID_IClassFactory, factory.putVoid())))
+        factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid());
+    return filter;
+}
+
+std::wstring PeerFilterName(IPin* pin) {
+    Ref<IPin> peer;
+    if (!pin || FAILED(pin->ConnectedTo(peer.put())))
+        return std::wstring();
+    PIN_INFO info = {};
+    peer->QueryPinInfo(&info);
+    FILTER_INFO filter = {};
+    if (info.pFilter) {
+        info.pFilter->QueryFilterInfo(&filter);
+        info.pFilter->Release();
+    }
+    if (filter.pGraph)
+        filter.pGraph->Release();
+    return std::wstring(filter.achName) + L"/" + info.achName;
+}
+
+// The first pixel of the picture the renderer shows now; false before it
+// shows one.
+bool ShownPixel(IBaseFilter* renderer, uint32_t& pixel) {
+    Ref<IBasicVideo> video;
+    if (FAILED(renderer->QueryInterface(IID_IBasicVideo, video.putVoid())))
+        return false;
+    // Room for a picture of the simulated broadcast and its header.
+    std::vector<long> image(720 * 576 + 64);
+    long size = static_cast<long>(image.size() * sizeof(long));
+    if (FAILED(video->GetCurrentImage(&size, image.data())))
+        return false;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
+    if (header->biBitCount != 32)
+        return false;
+    pixel = *reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(image.data()) + header->biSize) &
+            0x00FFFFFF;
+    return true;
+}
+
+TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWineRenderers) {
+    ComInit com;
+    TestBroadcast broadcast(100);
+    HMODULE qvts = nullptr;
+    {
+        Ref<IGraphBuilder> graph;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                         graph.putVoid()));
+        // In the order of the device layer's build, with the old video
+        // renderer (VMR9 needs Direct3D, which Xvfb lacks). There is no sound
+        // device, so a sink that counts stands in for the DirectSound
+        // renderer.
+        auto* sound = new CaptureSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
+        Ref<IBaseFilter> soundSink;
+        sound->NonDelegatingQueryInterface(IID_IBaseFilter, soundSink.putVoid());
+        std::vector<std::pair<Ref<IBaseFilter>, const wchar_t*>> filters = {
+            {CreateFilter(CLSID_DvbSource), L"DVB Source"},
+            {CreateFilter(sim::CLSID_SimAudioDecoderSet2), L"Audio Deocder"},
+            {CreateFilter(CLSID_DvbSplitter), L"DVB Splitter"},
+            {CreateFilter(sim::CLSID_SimCyberlinkH264Decoder), L"Cyberlink H.264 Deocder"},
+            {LoadTimeShiftFilter(qvts), L"DVB Time-Shift"},
+            {CreateFilter(kVideoRenderer), L"Video Renderer"},
+            {CreateFilter(sim::CLSID_SimVideoDecoder), L"Video Decoder"},
+            {soundSink, L"Sound"},
+        };
+        for (const auto& filter : filters) {
+            ASSERT_TRUE(filter.first) << "missing "
+                                      << std::string(filter.second, filter.second + wcslen(filter.second));
+            ASSERT_EQ(S_OK, graph->AddFilter(filter.first.get(), filter.second));
+        }
+        IBaseFilter* source = filters[0].first.get();
+        IBaseFilter* audioDecoder = filters[1].first.get();
+        IBaseFilter* splitter = filters[2].first.get();
+        IBaseFilter* renderer = filters[5].first.get();
+        IBaseFilter* videoDecoder = filters[6].first.get();
+
+        Ref<IDvbSourceControl> control = filters[0].first.As<IDvbSourceControl>(IID_IDvbSourceControl);
+        ASSERT_NE(0, control->Tune(kTerrestrialKhz, 8, 0, 0, 0));
+        control->SetPids(0, kTerraOne.videoPid, kTerraOne.audioPid, 0, kTerraOne.pcrPid, kTerraOne.serviceId, 0, 0);
+
+        ASSERT_EQ(S_OK, graph->Render(FindPin(source, L"Stream 1").get()));
+        EXPECT_EQ(L"DVB Time-Shift/Stream In", PeerFilterName(FindPin(source, L"Stream 1").get()));
+        EXPECT_EQ(L"DVB Time-Shift/Stream Out", PeerFilterName(FindPin(splitter, L"Input").get()));
+        EXPECT_EQ(L"Video Decoder/Input", PeerFilterName(FindPin(splitter, L"Video").get()));
+        EXPECT_EQ(L"Audio Deocder/Input", PeerFilterName(FindPin(splitter, L"Audio").get()));
+        EXPECT_EQ(0u, PeerFilterName(FindPin(videoDecoder, L"Output").get()).find(L"Video Renderer/"));
+        EXPECT_EQ(L"Sound/In", PeerFilterName(FindPin(audioDecoder, L"Output").get()));
+
+        Ref<IMediaControl> media = graph.As<IMediaControl>(IID_IMediaControl);
+        ASSERT_TRUE(SUCCEEDED(media->Run()));
+        EXPECT_TRUE(WaitFor([&] { return sound->Samples() >= 10; }, 10000)) << sound->Samples() << " sound samples";
+        // The old renderer hands out its picture while paused.
+        OAFilterState state = State_Stopped;
+        media->Pause();
+        EXPECT_EQ(S_OK, media->GetState(4000, &state));
+        uint32_t pixel = 0;
+        EXPECT_TRUE(ShownPixel(renderer, pixel));
+        EXPECT_EQ(ServiceRgb(kTerraOne.serviceId), pixel);
+        media->Stop();
+        for (const auto& filter : filters)
+            graph->RemoveFilter(filter.first.get());
+    }
+    if (qvts)
+        FreeLibrary(qvts);
+}
+
+}  // namespace
