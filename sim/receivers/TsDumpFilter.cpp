@@ -36,8 +36,8 @@ CSimTsDumpFilter::CSimTsDumpFilter(LPUNKNOWN outer, HRESULT* phr)
 }
 
 STDMETHODIMP CSimTsDumpFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-    if (riid == IID_ITsDumpStream)
-        return GetInterface(static_cast<ITsDumpStream*>(this), ppv);
+    if (riid == IID_IDvbTsDumpLink)
+        return GetInterface(static_cast<IDvbTsDumpLink*>(this), ppv);
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -45,4 +45,4 @@ int CSimTsDumpFilter::GetPinCount() { return 1; }
 
 CBasePin* CSimTsDumpFilter::GetPin(int n) { return n == 0 ? &m_input : nullptr; }
 
-STDMETHODIMP_(int) CSimTsDumpFilter::GetStreamNumber() { return m_ring.StreamNumber(); }
+STDMETHODIMP_(int) CSimTsDumpFilter::GetLinkValue() { return m_ring.StreamNumber(); }

@@ -5,7 +5,7 @@
 
 #include "dshow/Streams.h"
 #include "sim/receivers/TsDumpRing.h"
-#include "sim/receivers/TsDumpStream.h"
+#include "device/DecoderInterfaces.h"
 
 class CSimTsDumpFilter;
 
@@ -20,7 +20,7 @@ private:
     sim::TsDumpRingWriter* m_ring;
 };
 
-class CSimTsDumpFilter : public CBaseFilter, public ITsDumpStream {
+class CSimTsDumpFilter : public CBaseFilter, public IDvbTsDumpLink {
 public:
     static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* phr);
 
@@ -30,8 +30,9 @@ public:
     int GetPinCount() override;
     CBasePin* GetPin(int n) override;
 
-    // ITsDumpStream
-    STDMETHODIMP_(int) GetStreamNumber() override;
+    // IDvbTsDumpLink: the number under which a TsDumpRingReader opens what
+    // the dump receives; 0 when the dump has no stream.
+    STDMETHODIMP_(int) GetLinkValue() override;
 
 private:
     CSimTsDumpFilter(LPUNKNOWN outer, HRESULT* phr);

@@ -507,7 +507,7 @@ STDMETHODIMP CSimTunerFilter::GetNodeTypes(ULONG* count, ULONG max, ULONG types[
 
 STDMETHODIMP CSimTunerFilter::GetNodeDescriptors(ULONG* count, ULONG max, BDANODE_DESCRIPTOR descriptors[]) {
     const BDANODE_DESCRIPTOR nodes[] = {
-        {kTunerNodeType, KSNODE_BDA_RF_TUNER, GUID_NULL},
+        {kTunerNodeType, kNodeBdaRfTuner, GUID_NULL},
         {kDemodulatorNodeType, *m_profile.demodulatorNode, GUID_NULL},
     };
     return CopyList(nodes, 2, count, max, descriptors);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/receivers/ReceiverIds.h"
-#include "sim/receivers/TsDumpStream.h"
+#include "device/DecoderInterfaces.h"
 #include "sim/tests/ReceiverTestSupport.h"
 
 namespace {
@@ -58,7 +58,7 @@ void ExpectListedAndBound(const std::vector<Device>& devices, const std::string&
 
 TEST(ReceiverDiscovery, EveryTunerIsListedUnderItsIdentifierAndBinds) {
     ComInit com;
-    const std::vector<Device> tuners = ListDevices(KSCATEGORY_BDA_NETWORK_TUNER);
+    const std::vector<Device> tuners = ListDevices(kCategoryBdaNetworkTuner);
     for (const sim::TunerProfile& profile : sim::kTunerProfiles) {
         ExpectListedAndBound(tuners, profile.deviceId, profile.tunerName, *profile.tunerClsid);
         // No tuner's name carries another tuner's identifier.
@@ -74,7 +74,7 @@ TEST(ReceiverDiscovery, EveryTunerIsListedUnderItsIdentifierAndBinds) {
 
 TEST(ReceiverDiscovery, EveryReceiverComponentIsListedUnderItsIdentifierAndBinds) {
     ComInit com;
-    const std::vector<Device> receivers = ListDevices(KSCATEGORY_BDA_RECEIVER_COMPONENT);
+    const std::vector<Device> receivers = ListDevices(kCategoryBdaReceiverComponent);
     for (const sim::TunerProfile& profile : sim::kTunerProfiles)
         ExpectListedAndBound(receivers, profile.receiverId, profile.receiverName, *profile.receiverClsid);
 }
@@ -87,9 +87,9 @@ TEST(ReceiverDiscovery, TheDumpIsADirectShowFilterWithItsPrivateInterface) {
 
     Ref<IBaseFilter> dump = CreateDump();
     ASSERT_TRUE(dump);
-    Ref<ITsDumpStream> stream = dump.As<ITsDumpStream>(IID_ITsDumpStream);
+    Ref<IDvbTsDumpLink> stream = dump.As<IDvbTsDumpLink>(IID_IDvbTsDumpLink);
     ASSERT_TRUE(stream);
-    EXPECT_GT(stream->GetStreamNumber(), 0);
+    EXPECT_GT(stream->GetLinkValue(), 0);
     EXPECT_TRUE(FindPin(dump.get(), L"Input"));
 }
 

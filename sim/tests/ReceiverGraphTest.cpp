@@ -12,7 +12,7 @@
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/receivers/ReceiverConfig.h"
 #include "sim/receivers/ReceiverIds.h"
-#include "sim/receivers/TsDumpStream.h"
+#include "device/DecoderInterfaces.h"
 #include "sim/tests/ReceiverTestSupport.h"
 #include "sim/tests/TsReader.h"
 
@@ -78,7 +78,7 @@ public:
     IBaseFilter* tuner() const { return tuner_.get(); }
     IBaseFilter* receiver() const { return receiver_.get(); }
     IBaseFilter* dump() const { return dump_.get(); }
-    int StreamNumber() const { return dump_.As<ITsDumpStream>(IID_ITsDumpStream)->GetStreamNumber(); }
+    int StreamNumber() const { return dump_.As<IDvbTsDumpLink>(IID_IDvbTsDumpLink)->GetLinkValue(); }
 
 private:
     static Ref<IPin> FreePin(IBaseFilter* filter, PIN_DIRECTION direction) {
@@ -152,7 +152,7 @@ TEST_F(ReceiverGraphTest, NetworkProviderConnectsEachTunerAndTheTopologyAppears)
         ULONG count = 0;
         ASSERT_EQ(S_OK, topology->GetNodeDescriptors(&count, 20, descriptors));
         ASSERT_EQ(2u, count);
-        EXPECT_EQ(KSNODE_BDA_RF_TUNER, descriptors[0].guidFunction);
+        EXPECT_EQ(kNodeBdaRfTuner, descriptors[0].guidFunction);
         EXPECT_EQ(*profile.demodulatorNode, descriptors[1].guidFunction);
 
         // The device layer asks node type i for descriptor i.

@@ -113,11 +113,11 @@ Ref<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
 }
 
 Ref<IBaseFilter> BindTuner(const sim::TunerProfile& profile) {
-    return BindDevice(KSCATEGORY_BDA_NETWORK_TUNER, profile.deviceId);
+    return BindDevice(kCategoryBdaNetworkTuner, profile.deviceId);
 }
 
 Ref<IBaseFilter> BindReceiver(const sim::TunerProfile& profile) {
-    return BindDevice(KSCATEGORY_BDA_RECEIVER_COMPONENT, profile.receiverId);
+    return BindDevice(kCategoryBdaReceiverComponent, profile.receiverId);
 }
 
 Ref<IBaseFilter> CreateDump() {

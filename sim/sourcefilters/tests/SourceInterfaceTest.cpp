@@ -11,7 +11,7 @@
 
 #include "device/NetworkProvider.h"
 #include "device/SourceFilterInterfaces.h"
-#include "sim/receivers/TsDumpStream.h"
+#include "device/DecoderInterfaces.h"
 #include "sim/receivers/TunerProfiles.h"
 #include "sim/sourcefilters/TsDemux.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
@@ -227,7 +227,7 @@ public:
         }
     }
 
-    int StreamNumber() { return dump_.As<ITsDumpStream>(IID_ITsDumpStream)->GetStreamNumber(); }
+    int StreamNumber() { return dump_.As<IDvbTsDumpLink>(IID_IDvbTsDumpLink)->GetLinkValue(); }
 
     HRESULT TuneAndRun(int frequency) {
         HRESULT hr = simtest::Tune(tuner_.get(), profile_, static_cast<uint32_t>(frequency), 8, 0);
