@@ -19,7 +19,7 @@ add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FR
 function(lumarq_add_test name)
     cmake_parse_arguments(ARG "" "WINVER" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumarq_testsupport)
     add_test(NAME ${LUMARQ_ARCH}.${name} COMMAND ${name} --gtest_color=no)
     set(env "WINEPREFIX=${LUMARQ_WINEPREFIX}")
     if(ARG_WINVER)

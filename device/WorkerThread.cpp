@@ -1,5 +1,7 @@
 #include "device/WorkerThread.h"
 
+#include "framework/ForcedThreadEnd.h"
+
 #include <objbase.h>
 
 #include <cstdio>
@@ -52,10 +54,9 @@ void StopWorkerThread(HANDLE& thread, std::atomic<int>& runFlag, DWORD timeoutMs
     DWORD exitCode = 0;
     if (GetExitCodeThread(thread, &exitCode) && exitCode == STILL_ACTIVE) {
         char text[160];
-        std::snprintf(text, sizeof(text), "%s did not end within %lu ms: ended by force\n", name,
+        std::snprintf(text, sizeof(text), "%s (not ended within %lu ms)", name,
                       static_cast<unsigned long>(timeoutMs));
-        OutputDebugStringA(text);
-        TerminateThread(thread, 0);
+        lumarq::ForceEndThread(thread, 0, text);
         WaitForSingleObject(thread, 1000);
     }
     if (closeHandle)

@@ -1,5 +1,7 @@
 #include "filters/timeshift/TimeShiftStream.h"
 
+#include "framework/ForcedThreadEnd.h"
+
 #include <mmsystem.h>
 
 #include <algorithm>
@@ -180,7 +182,7 @@ void CTimeShiftStream::StopTimeShifting() {
         // The writer takes our locks only for moments; where it can block
         // for long (the upstream, the disk) it holds none, so ending it
         // cannot leave this stream locked.
-        TerminateThread(m_writerThread, 1);
+        lumarq::ForceEndThread(m_writerThread, 1, "time-shift writer");
         ++m_forcedStops;
     }
     CloseHandle(m_writerThread);
