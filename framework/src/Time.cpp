@@ -90,11 +90,9 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
 }
 
 CTime::CTime(const SYSTEMTIME& localTime, int dst)
+    : CTime(localTime.wYear, localTime.wMonth, localTime.wDay, localTime.wHour, localTime.wMinute,
+            localTime.wSecond, dst)
 {
-    if (localTime.wYear < 1900)
-        return;
-    *this = CTime(localTime.wYear, localTime.wMonth, localTime.wDay, localTime.wHour, localTime.wMinute,
-                  localTime.wSecond, dst);
 }
 
 CTime::CTime(const FILETIME& utcFileTime, int)

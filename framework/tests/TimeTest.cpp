@@ -102,9 +102,30 @@ TEST(CTimeLocal, ConvertsSystemAndFileTimes)
     EXPECT_EQ(4, back.wDayOfWeek);
     EXPECT_EQ(10, back.wSecond);
 
-    SYSTEMTIME tooEarly = local;
-    tooEarly.wYear = 1601;
-    EXPECT_EQ(0, CTime(tooEarly).GetTime());
+}
+
+// Every constructor answers a time it cannot represent with -1, never with
+// 0, which is a real instant (1970-01-01 00:00:00 UTC).
+TEST(CTimeLocal, SystemTimesOutOfRangeGiveMinusOne)
+{
+    const struct {
+        WORD year, month, day, hour;
+    } cases[] = {
+        {1601, 1, 1, 0},    // the first year a SYSTEMTIME can hold
+        {1899, 12, 31, 23},
+        {1969, 6, 1, 12},   // before the C library's epoch
+        {2010, 13, 1, 0},
+        {2010, 1, 1, 24},
+    };
+    for (const auto& c : cases) {
+        SYSTEMTIME local = {};
+        local.wYear = c.year;
+        local.wMonth = c.month;
+        local.wDay = c.day;
+        local.wHour = c.hour;
+        EXPECT_EQ(-1, CTime(local).GetTime()) << c.year << "-" << c.month << "-" << c.day << " " << c.hour;
+        EXPECT_EQ(CTime(c.year, c.month, c.day, c.hour, 0, 0).GetTime(), CTime(local).GetTime());
+    }
 }
 
 TEST(CTimeLocal, TakesFileTimesAsTheInstantTheyName)

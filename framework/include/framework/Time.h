@@ -55,6 +55,7 @@ public:
     // second 0-59, year from 1900) or a date that cannot be represented gives
     // the time -1; a day past the month's end rolls over (31 April is 1 May).
     CTime(int year, int month, int day, int hour, int minute, int second, int dst = -1);
+    // The same rules for the fields of a local SYSTEMTIME.
     explicit CTime(const SYSTEMTIME& localTime, int dst = -1);
     // The instant of a UTC file time (dst plays no part); before 1970 gives -1.
     explicit CTime(const FILETIME& utcFileTime, int dst = -1);
