@@ -21,6 +21,14 @@ void CFile64::ThrowError(DWORD osError) const {
     CFileException::ThrowOsError(static_cast<LONG>(osError), m_strFileName);
 }
 
+void CFile64::FillError(CFileException* error, DWORD osError, const CString& fileName) {
+    if (error) {
+        error->m_lOsError = static_cast<LONG>(osError);
+        error->m_cause = CFileException::OsErrorToException(static_cast<LONG>(osError));
+        error->m_strFileName = fileName;
+    }
+}
+
 void CFile64::RequireOpen() const {
     if (!IsOpen()) {
         ThrowError(ERROR_INVALID_HANDLE);
@@ -30,15 +38,22 @@ void CFile64::RequireOpen() const {
 BOOL CFile64::Open(const char* fileName, DWORD access, DWORD shareMode, DWORD creationDisposition,
                    CFileException* error, LPSECURITY_ATTRIBUTES security,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
+    // The file held before is let go first, so that a new open of the same
+    // file does not meet its own old handle.
+    if (IsOpen()) {
+        const BOOL closed = m_bCloseOnDelete ? CloseHandle(m_hFile) : TRUE;
+        const DWORD osError = closed ? ERROR_SUCCESS : GetLastError();
+        const CString oldName = m_strFileName;
+        Reset();
+        if (!closed) {
+            FillError(error, osError, oldName);
+            return FALSE;
+        }
+    }
     const HANDLE handle = CreateFileA(fileName, access, shareMode, security, creationDisposition,
                                       flagsAndAttributes, templateFile);
     if (handle == INVALID_HANDLE_VALUE) {
-        if (error) {
-            const LONG osError = static_cast<LONG>(GetLastError());
-            error->m_lOsError = osError;
-            error->m_cause = CFileException::OsErrorToException(osError);
-            error->m_strFileName = fileName;
-        }
+        FillError(error, GetLastError(), fileName);
         return FALSE;
     }
     m_hFile = handle;

@@ -17,7 +17,9 @@ public:
     CFile64& operator=(const CFile64&) = delete;
 
     // CreateFileA with these values. FALSE on failure, filling *error (OS
-    // error, cause, file name) when given.
+    // error, cause, file name) when given. A file already open is closed
+    // first; when that close fails, Open fails with its error and the name
+    // of the old file.
     BOOL Open(const char* fileName, DWORD access, DWORD shareMode, DWORD creationDisposition,
               CFileException* error = nullptr, LPSECURITY_ATTRIBUTES security = nullptr,
               DWORD flagsAndAttributes = FILE_ATTRIBUTE_NORMAL, HANDLE templateFile = nullptr);
@@ -42,6 +44,7 @@ protected:
     CString m_strFileName;
 
 private:
+    static void FillError(CFileException* error, DWORD osError, const CString& fileName);
     [[noreturn]] void ThrowError(DWORD osError) const;
     void RequireOpen() const;
     void Reset();

@@ -168,4 +168,39 @@ TEST_F(File64Test, CloseAndDestructorReleaseTheHandle) {
     EXPECT_TRUE(openExclusive(again)) << "Close released the handle";
 }
 
+// Opening again lets go of the file held before, also when the new open
+// fails; only a handle the object can no longer close makes Open fail.
+TEST_F(File64Test, OpenAgainClosesTheFileHeldBefore) {
+    const std::string first = folder_.File("first.ts");
+    const std::string second = folder_.File("second.ts");
+    WriteFileAt(first, 0, "1", 1);
+    WriteFileAt(second, 0, "22", 2);
+    auto openExclusive = [](CFile64& file, const std::string& path, CFileException* error = nullptr) {
+        return file.Open(path.c_str(), GENERIC_READ, 0, OPEN_EXISTING, error);
+    };
+
+    CFile64 file;
+    ASSERT_TRUE(openExclusive(file, first));
+    ASSERT_TRUE(openExclusive(file, second));
+    EXPECT_STREQ(second.c_str(), file.GetFilePath());
+    EXPECT_EQ(2u, file.GetLength());
+    CFile64 other;
+    EXPECT_TRUE(openExclusive(other, first)) << "the first handle was closed";
+    other.Close();
+
+    EXPECT_FALSE(openExclusive(file, folder_.File("missing.ts")));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(openExclusive(other, second)) << "a failed open still let go of the old file";
+    other.Close();
+
+    ASSERT_TRUE(openExclusive(file, first));
+    ASSERT_TRUE(CloseHandle(file.m_hFile));  // someone else closed the handle
+    CFileException error;
+    EXPECT_FALSE(openExclusive(file, second, &error));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, error.m_lOsError);
+    EXPECT_STREQ(first.c_str(), error.m_strFileName);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(openExclusive(file, second)) << "the dead handle is forgotten";
+}
+
 }  // namespace
