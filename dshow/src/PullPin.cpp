@@ -121,12 +121,14 @@ IAsyncReader* CPullPin::GetReader() {
 HRESULT CPullPin::StartThread() {
     if (ThreadExists())
         return S_OK;
+    m_stopping = false;
     return Create() ? S_OK : HRESULT_FROM_WIN32(GetLastError());
 }
 
 void CPullPin::StopThread() {
     if (!ThreadExists())
         return;
+    m_stopping = true;
     // A flush of the reader ends a wait for an asynchronous request; the
     // allocator is decommitted so that a wait for a free sample ends too.
     m_pReader->BeginFlush();
@@ -155,12 +157,12 @@ void CPullPin::Process() {
     REFERENCE_TIME current = AlignDown(m_tStart / UNITS, alignment) * UNITS;
 
     while (current < m_tStop) {
-        if (CheckRequest(nullptr))
+        if (m_stopping)
             return;
         IMediaSample* sample = nullptr;
         HRESULT hr = m_pAlloc->GetBuffer(&sample, nullptr, nullptr, 0);
         if (FAILED(hr)) {
-            if (!CheckRequest(nullptr))
+            if (!m_stopping)
                 OnError(hr);
             return;
         }
@@ -171,14 +173,14 @@ void CPullPin::Process() {
         hr = ReadOne(sample);
         if (FAILED(hr)) {
             sample->Release();
-            if (!CheckRequest(nullptr))
+            if (!m_stopping)
                 OnError(hr);
             return;
         }
         hr = Receive(sample);
         sample->Release();
         if (hr != S_OK) {
-            if (FAILED(hr))
+            if (FAILED(hr) && !m_stopping)
                 OnError(hr);
             return;
         }

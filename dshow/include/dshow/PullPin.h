@@ -4,6 +4,8 @@
 
 #include <dshow.h>
 
+#include <atomic>
+
 #include "dshow/MediaType.h"
 #include "dshow/Sync.h"
 #include "dshow/Thread.h"
@@ -40,11 +42,12 @@ public:
 
 protected:
     // Each sample read; anything but S_OK stops reading (errors also reach
-    // OnError).
+    // OnError, unless reading was being stopped).
     virtual HRESULT Receive(IMediaSample* sample) = 0;
     // The range was read to its end.
     virtual HRESULT EndOfStream() = 0;
-    // Reading failed with this code and stopped.
+    // Reading failed with this code and stopped. A failure caused by a stop
+    // or seek (the flush and decommit that end a wait) is not reported.
     virtual void OnError(HRESULT hr) = 0;
     // A seek while reading flushes downstream.
     virtual HRESULT BeginFlush() = 0;
@@ -58,6 +61,10 @@ private:
     void StopThread();
 
     enum Command : DWORD { CMD_EXIT };
+
+    // Set before the reader is flushed and the allocator decommitted, so the
+    // worker knows the failures that follow are the stop's doing.
+    std::atomic<bool> m_stopping{false};
 
     CCritSec m_AccessLock;
     IAsyncReader* m_pReader = nullptr;

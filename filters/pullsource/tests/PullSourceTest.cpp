@@ -10,8 +10,11 @@
 
 #include "dshow/Streams.h"
 #include "filters/pullsource/PullSourceFilter.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
+
+using lumarq::test::WaitFor;
 
 class ComInit {
 public:
@@ -367,6 +370,67 @@ protected:
     HRESULT BeginFlush() override { return S_OK; }
     HRESULT EndFlush() override { return S_OK; }
 };
+
+// Counts what a pull pin hands on and every error it reports.
+class CountingPullPin : public CPullPin {
+public:
+    std::atomic<int> samples{0};
+    std::atomic<int> errors{0};
+    std::atomic<HRESULT> lastError{S_OK};
+
+protected:
+    HRESULT Receive(IMediaSample*) override {
+        ++samples;
+        return S_OK;
+    }
+    HRESULT EndOfStream() override { return S_OK; }
+    void OnError(HRESULT hr) override {
+        lastError = hr;
+        ++errors;
+    }
+    HRESULT BeginFlush() override { return S_OK; }
+    HRESULT EndFlush() override { return S_OK; }
+};
+
+// A stop or a seek flushes the reader and decommits the allocator while the
+// pull pin's thread waits for a read; what that does to the wait is the
+// stop's doing, not an error of the stream. Each round holds a read until
+// the stop has begun its flush, then lets it finish.
+TEST_F(PullFixture, StopOrSeekDuringAReadReportsNoError) {
+    TestPullFilter filter(1LL << 36);
+    filter.AddRef();
+    CountingPullPin puller;
+    ASSERT_EQ(S_OK, puller.Connect(static_cast<IAsyncReader*>(filter.OutputPin()), nullptr, FALSE));
+    struct Case {
+        const char* name;
+        bool seek;
+    };
+    for (const Case& c : {Case{"stop", false}, Case{"seek", true}}) {
+        for (int round = 0; round < 200; ++round) {
+            filter.stream.gate.Reset();
+            filter.stream.readStarted.Reset();
+            filter.stream.gated = true;
+            ASSERT_EQ(S_OK, puller.Active());
+            ASSERT_TRUE(filter.stream.readStarted.Wait(lumarq::test::kHangLimitMs)) << c.name << " " << round;
+            std::thread interrupt([&] {
+                if (c.seek)
+                    puller.Seek(round * 4096LL * UNITS, (1LL << 36) * UNITS);
+                else
+                    puller.Inactive();
+            });
+            ASSERT_TRUE(WaitFor([&] { return filter.RequestIo()->IsFlushing() != FALSE; }));
+            filter.stream.gate.Set();
+            interrupt.join();
+            // After a seek the reads go on ungated: the stop now meets them
+            // at any point.
+            ASSERT_EQ(S_OK, puller.Inactive());
+            ASSERT_EQ(0, puller.errors.load()) << c.name << " round " << round << std::hex << " error 0x"
+                                               << static_cast<unsigned long>(puller.lastError.load());
+        }
+    }
+    EXPECT_GT(puller.samples.load(), 0);
+    puller.Disconnect();
+}
 
 TEST_F(PullFixture, AWholeStreamPassesThroughThePlatformGraph) {
     IGraphBuilder* graph = nullptr;
