@@ -51,8 +51,16 @@ STDMETHODIMP CBaseFilter::Pause() {
             CBasePin* pin = GetPin(i);
             if (pin && pin->IsConnected()) {
                 HRESULT hr = pin->Active();
-                if (FAILED(hr))
+                if (FAILED(hr)) {
+                    // The filter stays stopped: the pins activated so far
+                    // are stopped again.
+                    for (int done = 0; done < i; ++done) {
+                        CBasePin* active = GetPin(done);
+                        if (active && active->IsConnected())
+                            active->Inactive();
+                    }
                     return hr;
+                }
             }
         }
     }

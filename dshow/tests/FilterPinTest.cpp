@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "dshow/tests/TestFilters.h"
 
@@ -320,6 +322,87 @@ TEST_F(FilterPinFixture, StateChangesStartAndStopTheStreamingThread) {
     Sleep(50);
     EXPECT_EQ(delivered, sourceObject->stream->delivered);
     EXPECT_EQ(0, sinkObject->input.outOfOrder);
+}
+
+// A pin that notes whether it is active; told to, it refuses activation.
+class ProbePin : public CBasePin {
+public:
+    ProbePin(CBaseFilter* filter, CCritSec* lock, LPCWSTR name, PIN_DIRECTION direction)
+        : CBasePin(TEXT("Probe pin"), filter, lock, nullptr, name, direction) {}
+    HRESULT CheckMediaType(const CMediaType* type) override {
+        return *type->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE;
+    }
+    HRESULT Active() override {
+        if (refuse)
+            return E_OUTOFMEMORY;
+        active = true;
+        return S_OK;
+    }
+    HRESULT Inactive() override {
+        active = false;
+        return CBasePin::Inactive();
+    }
+    STDMETHODIMP EndOfStream() override { return S_OK; }
+    STDMETHODIMP BeginFlush() override { return S_OK; }
+    STDMETHODIMP EndFlush() override { return S_OK; }
+
+    bool refuse = false;
+    bool active = false;
+};
+
+class ProbeFilter : public CBaseFilter {
+public:
+    explicit ProbeFilter(PIN_DIRECTION direction) : CBaseFilter(TEXT("Probe filter"), nullptr, &m_lock, CLSID_NULL) {
+        for (LPCWSTR name : {L"0", L"1", L"2"})
+            pins.push_back(std::make_unique<ProbePin>(this, &m_lock, name, direction));
+    }
+    int GetPinCount() override { return static_cast<int>(pins.size()); }
+    CBasePin* GetPin(int n) override { return n >= 0 && n < GetPinCount() ? pins[n].get() : nullptr; }
+
+private:
+    CCritSec m_lock;
+
+public:
+    std::vector<std::unique_ptr<ProbePin>> pins;
+};
+
+// A pin that cannot be activated leaves the whole filter stopped: the pins
+// activated before it are stopped again.
+TEST(FilterState, PauseThatAPinRefusesLeavesEveryPinInactive) {
+    ComInit com;
+    auto* filterObject = new ProbeFilter(PINDIR_OUTPUT);
+    auto* peerObject = new ProbeFilter(PINDIR_INPUT);
+    Ref<IBaseFilter> filter(filterObject), peer(peerObject);
+    CMediaType type = StreamType();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(S_OK, filterObject->pins[i]->Connect(peerObject->pins[i].get(), &type)) << i;
+    auto activeCount = [filterObject] {
+        int count = 0;
+        for (const auto& pin : filterObject->pins)
+            count += pin->active;
+        return count;
+    };
+
+    for (int refusing = 0; refusing < 3; ++refusing) {
+        filterObject->pins[refusing]->refuse = true;
+        EXPECT_EQ(E_OUTOFMEMORY, filter->Pause()) << "pin " << refusing;
+        EXPECT_EQ(0, activeCount()) << "pin " << refusing;
+        FILTER_STATE state = State_Running;
+        filter->GetState(0, &state);
+        EXPECT_EQ(State_Stopped, state) << "pin " << refusing;
+        EXPECT_EQ(E_OUTOFMEMORY, filter->Run(0)) << "pin " << refusing;
+        EXPECT_EQ(0, activeCount()) << "pin " << refusing;
+
+        filterObject->pins[refusing]->refuse = false;
+        EXPECT_EQ(S_OK, filter->Pause());
+        EXPECT_EQ(3, activeCount());
+        EXPECT_EQ(S_OK, filter->Stop());
+        EXPECT_EQ(0, activeCount());
+    }
+    for (int i = 0; i < 3; ++i) {
+        filterObject->pins[i]->Disconnect();
+        peerObject->pins[i]->Disconnect();
+    }
 }
 
 TEST_F(FilterPinFixture, DeliversEverySampleThenEndOfStream) {
