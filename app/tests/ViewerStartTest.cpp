@@ -12,6 +12,7 @@
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
 #include "app/tests/TempFolder.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ constexpr const char* kFrameClass = "SolvaneClass";
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kOtherProgramMutex = "{7D8852F5-4684-4a73-96BC-9058DCD7EBD7}";
 constexpr UINT kAboutCommand = 57664;
-constexpr DWORD kStartTimeoutMs = 30000;
-constexpr DWORD kExitTimeoutMs = 20000;
+
+using lumarq::test::kHangLimitMs;
+using lumarq::test::WaitFor;
 
 // The build gives a path of the host; Wine's drive Z: is its root.
 std::string ViewerPath() {
@@ -31,28 +33,6 @@ std::string ViewerPath() {
         path += *c == '/' ? '\\' : *c;
     }
     return path;
-}
-
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-// Waits for the condition while this thread's windows keep answering.
-template <typename Condition>
-bool PollPumping(Condition condition, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start >= timeoutMs) {
-            return false;
-        }
-        PumpMessages();
-        Sleep(50);
-    }
-    return true;
 }
 
 struct WindowSearch {
@@ -104,7 +84,7 @@ public:
         }
         if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
             TerminateProcess(info_.hProcess, 1);
-            WaitForSingleObject(info_.hProcess, kExitTimeoutMs);
+            WaitForSingleObject(info_.hProcess, kHangLimitMs);
         }
         CloseHandle(info_.hThread);
         CloseHandle(info_.hProcess);
@@ -115,10 +95,10 @@ public:
     bool Started() const { return started_; }
     DWORD Id() const { return info_.dwProcessId; }
 
-    // The frame once it is shown; null when none came up in time.
+    // The frame once it is shown; null when the process ended without one.
     HWND WaitForFrame() const {
         HWND frame = nullptr;
-        PollPumping(
+        WaitFor(
             [&] {
                 for (HWND window : TopLevelWindows(Id(), kFrameClass)) {
                     if (IsWindowVisible(window)) {
@@ -127,13 +107,12 @@ public:
                     }
                 }
                 return HasExited();
-            },
-            kStartTimeoutMs);
+            });
         return frame;
     }
     HWND WaitForDialog() const {
         HWND dialog = nullptr;
-        PollPumping(
+        WaitFor(
             [&] {
                 for (HWND window : TopLevelWindows(Id(), kDialogClass)) {
                     if (IsWindowVisible(window)) {
@@ -142,11 +121,10 @@ public:
                     }
                 }
                 return HasExited();
-            },
-            kStartTimeoutMs);
+            });
         return dialog;
     }
-    bool WaitForExit() const { return PollPumping([&] { return HasExited(); }, kExitTimeoutMs); }
+    bool WaitForExit() const { return WaitFor([&] { return HasExited(); }); }
     bool HasExited() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
 
 private:
@@ -256,19 +234,17 @@ TEST_F(ViewerStartTest, SecondStartEndsAtOnceAndRaisesTheRunningWindow) {
     ASSERT_NE(nullptr, frame);
 
     ForeignWindow other("ViewerStartTestWindow", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    ASSERT_TRUE(PollPumping(
-        [&] {
-            SetForegroundWindow(other.Handle());
-            return GetForegroundWindow() == other.Handle();
-        },
-        5000));
+    ASSERT_TRUE(WaitFor([&] {
+        SetForegroundWindow(other.Handle());
+        return GetForegroundWindow() == other.Handle();
+    }));
 
     ViewerProcess second(program_.Path());
     ASSERT_TRUE(second.Started());
     EXPECT_TRUE(second.WaitForExit());
     EXPECT_TRUE(TopLevelWindows(second.Id(), kFrameClass).empty());
     EXPECT_EQ(1u, TopLevelWindows(0, kFrameClass).size());
-    EXPECT_TRUE(PollPumping([&] { return GetForegroundWindow() == frame; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == frame; }));
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(first.WaitForExit());
@@ -358,7 +334,7 @@ TEST_F(ViewerStartTest, AboutShowsTheLanguageTextAndTheVersion) {
         EXPECT_EQ(c.caption, WindowText(about));
         EXPECT_EQ(c.versionLine, ControlText(about, 1977));
         PostMessageA(about, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(PollPumping([&] { return !IsWindow(about); }, kExitTimeoutMs));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
 
         PostMessageA(frame, WM_CLOSE, 0, 0);
         EXPECT_TRUE(viewer.WaitForExit());
