@@ -2,6 +2,17 @@
 
 CString g_strLanguageFile;
 
+bool IsLanguageName(const CString& language)
+{
+    if (language.FindOneOf("\\/:*?\"<>|") >= 0)
+        return false;
+    for (int i = 0; i < language.GetLength(); ++i) {
+        if (static_cast<unsigned char>(language[i]) < 0x20)
+            return false;
+    }
+    return true;
+}
+
 CString MakeLanguageFilePath(const CString& programFolder, const CString& language)
 {
     CString folder = programFolder;

@@ -8,6 +8,11 @@
 // Full path of the language file, set once at start-up.
 extern CString g_strLanguageFile;
 
+// A language is a plain file name of the Language folder: no separator, no
+// drive or stream colon, nothing that Windows refuses in a file name. The
+// empty name (the default) is one.
+bool IsLanguageName(const CString& language);
+
 // "<program folder>\Language\<language>.txt"; one trailing backslash of the
 // folder is dropped. An empty language gives "...\Language\.txt".
 CString MakeLanguageFilePath(const CString& programFolder, const CString& language);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "app/LanguageFile.h"
 #include "app/RegistryKey.h"
 
 namespace {
@@ -107,7 +108,8 @@ std::vector<RegistryEntry> MakeEntries() {
         Dword("DTTSelectCountry", &RS::dttSelectCountry, 1000),
         Dword("Analog Record Quality", &RS::analogRecordQuality, 1),
         Dword("EPG Style", &RS::epgStyle, 0),
-        Text("Language", &RS::language, ""),
+        // Names a file of the Language folder: a path is refused.
+        Text("Language", &RS::language, "", F::LanguageName),
         Text("SKIN", &RS::skin, "default"),
         Dword("Play Start", &RS::playStart, 0),
         Dword("Top Most", &RS::topMost, 0),
@@ -442,7 +444,8 @@ void RegistrySettings::LoadEntry(CRegistryKey& key, const RegistryEntry& entry) 
             member = InFolder(entry.textDefault);
         }
         if (key.ReadString(entry.name, text) == ERROR_SUCCESS) {
-            member = text;
+            const bool refused = (entry.flags & F::LanguageName) && !IsLanguageName(text);
+            member = refused ? CString(entry.textDefault) : text;
         }
         if (entry.flags & F::ProgramFolder) {
             DropTrailingBackslash(member);

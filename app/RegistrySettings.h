@@ -63,6 +63,7 @@ constexpr unsigned WrittenAsZero = 1u << 5;
 constexpr unsigned ProgramFolder = 1u << 6;       // one trailing backslash is dropped
 constexpr unsigned DefaultInFolder = 1u << 7;     // the default is a "%s" format of the program folder
 constexpr unsigned EmptyMeansInFolder = 1u << 8;  // read empty: the fallback format of the folder
+constexpr unsigned LanguageName = 1u << 9;        // read: a value that is no language name gives the default
 }  // namespace RegistryFlag
 
 struct RegistryEntry {

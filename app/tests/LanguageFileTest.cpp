@@ -29,6 +29,23 @@ TEST(LanguageFilePath, EmptyLanguageFindsOnlyAFileNamedDotTxt)
     EXPECT_STREQ("found", GetLangString(path, "String1").GetString());
 }
 
+// The "Language" setting names a file of the Language folder; nothing in it
+// may lead out of that folder.
+TEST(LanguageName, OnlyPlainFileNamesAreLanguages)
+{
+    for (const char* accepted : {"", "English", "Deutsch", "Espa\xF1ol", "Chinese (Traditional)",
+                                 "zh-TW", "v1.2", "..English"}) {
+        EXPECT_TRUE(IsLanguageName(accepted)) << accepted;
+    }
+    for (const char* refused : {"..\\English", "../English", "..\\..\\Windows\\win", "Sub\\English",
+                                "Sub/English", "\\English", "C:English", "C:\\Lang\\English",
+                                "\\\\server\\share\\English", "English:stream", "English\\",
+                                "Eng*", "Eng?", "Eng\"lish", "Eng<lish", "Eng>lish", "Eng|lish",
+                                "Eng\tlish", "Eng\nlish"}) {
+        EXPECT_FALSE(IsLanguageName(refused)) << refused;
+    }
+}
+
 struct LookupCase {
     const char* name;
     std::string content;

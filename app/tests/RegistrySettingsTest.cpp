@@ -210,7 +210,8 @@ TEST_F(RegistrySettingsTest, EveryValueRoundTrips) {
                                      : 1000 + n;
             break;
         case RegistryKind::Text:
-            saved.*entry.text = CString("C:\\Value ") + std::to_string(n).c_str();
+            saved.*entry.text = CString((entry.flags & RegistryFlag::LanguageName) ? "Value " : "C:\\Value ") +
+                                std::to_string(n).c_str();
             break;
         case RegistryKind::IntText:
         case RegistryKind::IntList:
@@ -417,6 +418,30 @@ TEST_F(RegistrySettingsTest, TextValues) {
     EXPECT_EQ("-81", WrittenString("Sat Degree 1"));
     EXPECT_EQ("-7", WrittenString("Last Sat Degree"));
     EXPECT_EQ(longName, WrittenString("LastChannel"));
+}
+
+// The language names a file of the Language folder; a value that could lead
+// elsewhere is refused and the default language used, also at the next save.
+TEST_F(RegistrySettingsTest, LanguageThatIsAPathIsRefused) {
+    const struct {
+        const char* stored;
+        const char* loaded;
+    } cases[] = {
+        {"Deutsch", "Deutsch"},
+        {"..\\..\\Windows\\win", ""},
+        {"C:\\Users\\Public\\English", ""},
+        {"D:English", ""},
+        {"Sub/English", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Installed("Language", c.stored);
+        RegistrySettings settings = Loaded();
+        EXPECT_STREQ(c.loaded, settings.language);
+        settings.Save(WindowPositions{});
+        EXPECT_EQ(std::string(c.loaded), WrittenString("Language"));
+        RegDeleteTreeA(HKEY_CURRENT_USER, settingsKey_.c_str());
+    }
 }
 
 TEST_F(RegistrySettingsTest, NumberLists) {

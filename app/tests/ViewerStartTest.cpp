@@ -213,6 +213,7 @@ protected:
         RegDeleteTreeA(HKEY_CURRENT_USER, kDecoderKey);
     }
 
+    // The file the language names, wherever that leads from the Language folder.
     void WriteLanguageFile(const char* language, const std::string& lines) const {
         const std::string folder = program_.File("Language");
         CreateDirectoryA(folder.c_str(), nullptr);
@@ -309,20 +310,24 @@ TEST_F(ViewerStartTest, DataProgramClosedWhileAskingLetsTheStartGoOn) {
     EXPECT_EQ(0u, ReadSetting("FirstRun", 99));
 }
 
+// A language that names a file outside the Language folder is not read: the
+// texts stay those of the resources.
 TEST_F(ViewerStartTest, AboutShowsTheLanguageTextAndTheVersion) {
     struct Case {
+        const char* language;
         const char* languageLines;
         const char* caption;
         const char* versionLine;
     };
     const Case cases[] = {
-        {"Dialog0=About the viewer\r\n1469=Lumarq TV\r\n", "About the viewer", "Lumarq TV 9.8.7"},
-        {"1470=Nothing else\r\n", "About Solvane", "Lumarq Version 9.8.7"},
+        {"ViewerTest", "Dialog0=About the viewer\r\n1469=Lumarq TV\r\n", "About the viewer", "Lumarq TV 9.8.7"},
+        {"ViewerTest", "1470=Nothing else\r\n", "About Solvane", "Lumarq Version 9.8.7"},
+        {"..\\ViewerTest", "Dialog0=Outside\r\n1469=Outside\r\n", "About Solvane", "Lumarq Version 9.8.7"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.languageLines);
-        WriteLanguageFile("ViewerTest", c.languageLines);
-        WriteMachineWide("Language", "ViewerTest");
+        SCOPED_TRACE(std::string(c.language) + ": " + c.languageLines);
+        WriteLanguageFile(c.language, c.languageLines);
+        WriteMachineWide("Language", c.language);
         WriteMachineWide("Version Information", "9.8.7");
 
         ViewerProcess viewer(program_.Path());
