@@ -16,12 +16,14 @@ HANDLE CRingFileBuffer::OpenPart(int index, bool forWriting) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (!forWriting)
         return CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    // The first lap creates (and truncates) each part; later laps overwrite
-    // in place.
+    // Later laps overwrite our own parts in place. The first lap makes each
+    // part new: a file that already has the name is someone else's and is
+    // neither truncated nor, by Delete, removed; the part fails instead
+    // (ERROR_FILE_EXISTS).
     if (m_wrapped)
         return CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE &&
         std::find(m_createdParts.begin(), m_createdParts.end(), name) == m_createdParts.end())

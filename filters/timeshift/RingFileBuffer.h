@@ -24,7 +24,8 @@ public:
     CRingFileBuffer& operator=(const CRingFileBuffer&) = delete;
 
     // Takes the prefix; when not open yet, creates the first part for
-    // writing and opens it for reading. False when it cannot be created.
+    // writing and opens it for reading. False when it cannot be created,
+    // also when a file of its name exists (parts are only ever made new).
     bool Open(const std::string& prefix);
     void SetSize(LONGLONG size) { m_size = size; }
     LONGLONG Size() const { return m_size; }
@@ -77,7 +78,7 @@ private:
     int m_writePart = 0;
     std::atomic<LONGLONG> m_writePosition{0};
     LONGLONG m_size = kDefaultSize;
-    // Names of the parts created (truncated or made new) since Open.
+    // Names of the parts created since Open.
     std::vector<std::string> m_createdParts;
     LONGLONG m_shortReads = 0;
     LONGLONG m_failedWrites = 0;

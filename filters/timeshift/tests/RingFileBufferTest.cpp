@@ -1,6 +1,6 @@
 // The ring of part files: laps over several parts, part boundaries and the
-// ring end, stepping back, deleting only its own parts, and refusing what it
-// cannot store or open.
+// ring end, stepping back, making and deleting only its own parts, and
+// refusing what it cannot store or open.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -195,20 +195,50 @@ TEST_F(RingFixture, AClosedRingRefusesEverything) {
     EXPECT_NE(0u, ring.LastError());
 }
 
-TEST_F(RingFixture, APartThatCannotBeOpenedStopsTheWriterWhereItStands) {
-    ASSERT_TRUE(CreateDirectoryA((prefix + "1").c_str(), nullptr));
-    CRingFileBuffer ring(64 * KiB);
+TEST_F(RingFixture, AFileWithTheFirstPartsNameIsNeitherTruncatedNorDeleted) {
+    const char text[] = "a file of the user's";
+    WriteWholeFile(prefix + "0", text, sizeof(text));
+    CRingFileBuffer ring;
     ring.SetSize(MiB);
-    ASSERT_TRUE(ring.Open(prefix));
-    std::vector<BYTE> bytes = Pattern(0, 100 * KiB);
-    EXPECT_FALSE(ring.Write(bytes.data(), 100 * KiB));
-    EXPECT_EQ(64 * KiB, ring.WritePosition());
-    EXPECT_EQ(1, ring.FailedWrites());
-    EXPECT_FALSE(ring.Write(bytes.data(), 1));
-    ExpectRead(ring, 0, 64 * KiB);
+    EXPECT_FALSE(ring.Open(prefix));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), ring.LastError());
+    BYTE byte = 0;
+    EXPECT_FALSE(ring.Write(&byte, 1));
     ring.Delete();
-    EXPECT_FALSE(FileExists(prefix + "0"));
-    RemoveDirectoryA((prefix + "1").c_str());
+    EXPECT_EQ(static_cast<LONGLONG>(sizeof(text)), FileSize(prefix + "0"));
+}
+
+TEST_F(RingFixture, APartThatCannotBeMadeStopsTheWriterWhereItStands) {
+    const char text[] = "a file of the user's";
+    struct Case {
+        const char* what;
+        bool directory;
+    };
+    for (const Case& c : {Case{"a folder of the part's name", true}, Case{"a file of the part's name", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string inTheWay = prefix + "1";
+        if (c.directory)
+            ASSERT_TRUE(CreateDirectoryA(inTheWay.c_str(), nullptr));
+        else
+            WriteWholeFile(inTheWay, text, sizeof(text));
+        CRingFileBuffer ring(64 * KiB);
+        ring.SetSize(MiB);
+        ASSERT_TRUE(ring.Open(prefix));
+        std::vector<BYTE> bytes = Pattern(0, 100 * KiB);
+        EXPECT_FALSE(ring.Write(bytes.data(), 100 * KiB));
+        EXPECT_EQ(64 * KiB, ring.WritePosition());
+        EXPECT_EQ(1, ring.FailedWrites());
+        EXPECT_FALSE(ring.Write(bytes.data(), 1));
+        ExpectRead(ring, 0, 64 * KiB);
+        ring.Delete();
+        EXPECT_FALSE(FileExists(prefix + "0"));
+        if (c.directory) {
+            RemoveDirectoryA(inTheWay.c_str());
+        } else {
+            EXPECT_EQ(static_cast<LONGLONG>(sizeof(text)), FileSize(inTheWay)) << "the user's file was changed";
+            DeleteFileA(inTheWay.c_str());
+        }
+    }
 }
 
 TEST_F(RingFixture, AReadOfBytesNotStoredReportsTheRealCount) {
