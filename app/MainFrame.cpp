@@ -151,8 +151,17 @@ CString CMainFrame::LoadLangText(int id) const {
     return text;
 }
 
-// The scan pages and the setup sheet are not built yet; until they are, the
-// first-run sheets open nothing.
-void CMainFrame::RunChannelScanSheet() {}
+// The sheets' pages are not built yet. Until they are, the sheets say what is
+// missing and fail, so that start-up keeps the first-run mark for a start
+// that can show them.
+BOOL CMainFrame::RunChannelScanSheet() {
+    ::OutputDebugStringA("CMainFrame::RunChannelScanSheet: not shown, its pages are missing "
+                         "(easy setup, satellite, cable, ClearQAM, terrestrial, analog TV, FM, device)\n");
+    return FALSE;
+}
 
-void CMainFrame::RunPropertiesSheet() {}
+BOOL CMainFrame::RunPropertiesSheet() {
+    ::OutputDebugStringA("CMainFrame::RunPropertiesSheet: not shown, its pages are missing "
+                         "(program list, analog channels, CI menu, playback, system)\n");
+    return FALSE;
+}

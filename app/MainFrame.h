@@ -45,9 +45,9 @@ public:
     // The user pressed OK in the unsupported-card dialog.
     void SetUserGaveUp() { m_bUserGaveUp = TRUE; }
 
-    // The first-run sheets.
-    void RunChannelScanSheet();
-    void RunPropertiesSheet();
+    // The first-run sheets. FALSE when the sheet could not be shown.
+    BOOL RunChannelScanSheet();
+    BOOL RunPropertiesSheet();
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 

@@ -139,8 +139,9 @@ std::vector<RegistryEntry> MakeEntries() {
         Numbers("Last Sat Degree", RegistryKind::IntText, IntOf<&RS::lastSatDegree>, 1,
                 kLastSatDegreeDefault),
         Dword("Enable FM Play", &RS::enableFmPlay, 0, F::ReadOnly),
-        // The installer's first-run marks are read once.
-        Dword("FirstRun", &RS::firstRun, 0, F::WrittenAsZero),
+        // The installer's first-run marks are read once; 1 stays while the
+        // frame still owes the first sheet.
+        Dword("FirstRun", &RS::firstRun, 0, F::WrittenAsZeroUnlessOne),
         Dword("H264DecoderType", &RS::h264DecoderType, 2, F::ReadOnly),
         Dword("AnaRecCountryIndex", &RS::anaRecCountryIndex, 0),
         Dword("AnaScanChannelNum", &RS::anaScanChannelNum, 0),
@@ -526,7 +527,9 @@ void RegistrySettings::SaveEntry(CRegistryKey& key, const RegistryEntry& entry,
     const char* name = entry.NameForWriting();
     switch (entry.kind) {
     case RegistryKind::Dword:
-        key.WriteDword(name, (entry.flags & F::WrittenAsZero) ? 0 : ToStored(entry, this->*entry.dword));
+        key.WriteDword(name, (entry.flags & F::WrittenAsZeroUnlessOne) && this->*entry.dword != 1
+                                 ? 0
+                                 : ToStored(entry, this->*entry.dword));
         break;
     case RegistryKind::Text:
         key.WriteString(name, this->*entry.text);

@@ -99,8 +99,8 @@ BOOL CTVViewerApp::InitInstance() {
     if (!g_bCreateFailed) {
         frame->ShowWindow(SW_SHOW);
         frame->UpdateWindow();
-        if (settings.firstRun == kWizardDone) {
-            OpenFirstRunSheet();
+        // A sheet that could not be shown leaves the mark for the next start.
+        if (settings.firstRun == kWizardDone && OpenFirstRunSheet()) {
             settings.firstRun = 0;
         }
     }
@@ -135,7 +135,7 @@ void CTVViewerApp::ProbeReceivers() {
 
 // Whole kind words are compared, not bits: a machine with receivers of
 // several kinds gets the settings sheet unless the frame asked for the scan.
-void CTVViewerApp::OpenFirstRunSheet() {
+BOOL CTVViewerApp::OpenFirstRunSheet() {
     auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
     const DWORD kinds = frame->GetAllDeviceKinds();
     if (kinds == kCableTuner || kinds == kClearQamTuner) {
@@ -143,12 +143,12 @@ void CTVViewerApp::OpenFirstRunSheet() {
     }
     if (IsSingleSourceFilterKind(kinds)) {
         g_bOpenScanSheetFirst = 1;
-        frame->RunChannelScanSheet();
-    } else if (g_bOpenScanSheetFirst) {
-        frame->RunChannelScanSheet();
-    } else {
-        frame->RunPropertiesSheet();
+        return frame->RunChannelScanSheet();
     }
+    if (g_bOpenScanSheetFirst) {
+        return frame->RunChannelScanSheet();
+    }
+    return frame->RunPropertiesSheet();
 }
 
 int CTVViewerApp::ExitInstance() {

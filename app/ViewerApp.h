@@ -36,7 +36,8 @@ private:
     // of a lone tuner for the setup wizard.
     void ProbeReceivers();
     // After the setup wizard: the channel-scan sheet or the settings sheet.
-    void OpenFirstRunSheet();
+    // FALSE when it could not be shown.
+    BOOL OpenFirstRunSheet();
 
     HANDLE m_hSingleInstanceMutex = nullptr;
 

@@ -242,7 +242,7 @@ TEST_F(RegistrySettingsTest, EveryValueRoundTrips) {
         const RegistrySettings& expected = absent ? fresh : saved;
         switch (entry.kind) {
         case RegistryKind::Dword:
-            if (entry.flags & RegistryFlag::WrittenAsZero) {
+            if (entry.flags & RegistryFlag::WrittenAsZeroUnlessOne) {
                 EXPECT_EQ(0u, loaded.*entry.dword);
             } else {
                 EXPECT_EQ(expected.*entry.dword, loaded.*entry.dword);
@@ -376,6 +376,23 @@ TEST_F(RegistrySettingsTest, NumbersWithReadAndWriteRules) {
     }
 
     EXPECT_EQ(0u, Loaded().firstRun);
+}
+
+// The installer's first-run marks are used up by the start that acts on
+// them; a mark the frame still holds (1: the first sheet is owed) stays.
+TEST_F(RegistrySettingsTest, FirstRunMarkIsWrittenBackOnlyWhileTheFirstSheetIsOwed) {
+    const struct {
+        DWORD member;
+        DWORD written;
+    } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        RegistrySettings settings = Loaded();
+        settings.firstRun = c.member;
+        settings.Save(WindowPositions{});
+        EXPECT_EQ(c.written, WrittenDword("FirstRun"));
+        EXPECT_EQ(c.written, Loaded().firstRun);
+    }
 }
 
 TEST_F(RegistrySettingsTest, ValuesWrittenUnderTheirOwnSpelling) {

@@ -294,6 +294,20 @@ TEST_F(ViewerStartTest, RefusedStartBesideTheDataProgramSavesNothing) {
     EXPECT_FALSE(AnySettingsFile());
 }
 
+// After the setup wizard a first run owes the user a sheet. While the frame
+// cannot show one, the mark stays for a later start instead of being used up.
+TEST_F(ViewerStartTest, FirstRunMarkStaysWhileNoFirstSheetCanOpen) {
+    WriteMachineWide("FirstRun", 1);
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(TopLevelWindows(viewer.Id(), kDialogClass).empty()) << "no sheet without pages";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.WaitForExit());
+    EXPECT_EQ(1u, ReadSetting("FirstRun", 99));
+    EXPECT_TRUE(FileExists(program_.File("NewPageSetting.ini"))) << "the close saved the rest";
+}
+
 TEST_F(ViewerStartTest, DataProgramClosedWhileAskingLetsTheStartGoOn) {
     ForeignWindow fernlink("FernlinkClass");
     ViewerProcess viewer(program_.Path());
