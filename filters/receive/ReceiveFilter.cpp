@@ -23,7 +23,11 @@ CUnknown* CReceiveFilter::CreateInstance(LPUNKNOWN outer, HRESULT* phr) {
 CReceiveFilter::CReceiveFilter(LPUNKNOWN outer, HRESULT* phr)
     : CPullSourceFilter(TEXT("DVB Receive Filter"), outer, CLSID_ReceiveFilter, &m_stream, L"Output", phr) {}
 
-CReceiveFilter::~CReceiveFilter() = default;
+CReceiveFilter::~CReceiveFilter() {
+    // The engine belongs to the base and outlives the stream: a read still
+    // running ends, and none starts, before the stream goes.
+    RequestIo()->BeginFlush();
+}
 
 STDMETHODIMP CReceiveFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (riid == IID_ISpecifyPropertyPages)

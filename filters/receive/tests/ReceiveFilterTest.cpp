@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "filters/receive/tests/PullingSink.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "testsupport/WaitFor.h"
 
 using namespace rcvtest;
 
@@ -621,6 +623,48 @@ TEST_F(ReceiveFilterTest, LiveBufferFeedsTheConsumerAndStopRewindsTheReader) {
     EXPECT_EQ(State_Stopped, StateOf(filter.get()));
     EXPECT_FALSE(Connected(filter.get()));
     EXPECT_FALSE(g.sink->input.IsConnected());
+}
+
+// The last reference goes while a live read waits for bytes that do not
+// come: the read ends before the stream it reads is taken down (else it
+// copies from the freed live buffer).
+TEST_F(ReceiveFilterTest, LastReleaseDuringAReadEndsTheReadFirst) {
+    Ref<IBaseFilter> filter = CreateFilter();
+    Ref<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
+    BYTE* buffer = nullptr;
+    ASSERT_EQ(S_OK, control->GetBuffer(&buffer));
+    std::fill(buffer, buffer + 300, BYTE{0x47});
+    ASSERT_EQ(S_OK, control->SetWriteIndex(300));
+    Ref<IAsyncReader> reader = Query<IAsyncReader>(OutputOf(filter.get()).get(), IID_IAsyncReader);
+    ALLOCATOR_PROPERTIES wanted = {2, kSample, 1, 0};
+    Ref<IMemAllocator> allocator;
+    ASSERT_EQ(S_OK, reader->RequestAllocator(nullptr, &wanted, allocator.put()));
+    ASSERT_EQ(S_OK, allocator->Commit());
+    IMediaSample* samples[2] = {};
+    for (IMediaSample*& sample : samples)
+        ASSERT_EQ(S_OK, allocator->GetBuffer(&sample, nullptr, nullptr, 0));
+    REFERENCE_TIME times[] = {0, 100 * UNITS, (100 + kSample) * UNITS};
+    for (int i = 0; i < 2; ++i) {
+        samples[i]->SetTime(&times[i], &times[i + 1]);
+        ASSERT_EQ(S_OK, reader->Request(samples[i], i));
+    }
+    // The first read is served; the worker goes straight on to the second,
+    // which finds 200 of its bytes and waits for the rest.
+    IMediaSample* done = nullptr;
+    DWORD_PTR cookie = 99;
+    ASSERT_EQ(S_OK, reader->WaitForNext(lumarq::test::kHangLimitMs, &done, &cookie));
+    EXPECT_EQ(samples[0], done);
+    EXPECT_EQ(0u, cookie);
+    reader.reset();
+    control.reset();
+    filter.reset();
+    // The read ended with the bytes that were there.
+    BYTE* data = nullptr;
+    samples[1]->GetPointer(&data);
+    EXPECT_TRUE(std::all_of(data, data + 200, [](BYTE b) { return b == 0x47; }));
+    for (IMediaSample* sample : samples)
+        sample->Release();
+    allocator->Decommit();
 }
 
 TEST_F(ReceiveFilterTest, PauseAndRunPassTheBaseResult) {
