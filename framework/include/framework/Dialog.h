@@ -46,9 +46,10 @@ public:
 
     // Keyboard navigation of a top-level dialog.
     BOOL PreTranslateMessage(MSG* msg) override;
-    // A command the dialog does not handle goes on to its parent (for a
-    // pop-up, its owner).
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The dialog's handlers, then for a command identifier (from 0x8000 up
+    // to the system commands at 0xF000) its owner's route and the
+    // application's. Control identifiers stay with the dialog.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerProbe* probe) override;
 
     const char* m_lpszTemplateName = nullptr;
     CWnd* m_pParentWnd = nullptr;

@@ -87,9 +87,11 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     // The sheet of a modal run ends when the control has closed its pages.
     BOOL ContinueModal() override;
-    // Commands of the pages that nobody handled go on to the sheet's owner;
-    // the sheet's own buttons stay with the control.
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // As a dialog's: the sheet's handlers, then for a command identifier the
+    // owner's route and the application's. A page's command reaches the
+    // sheet this way; the sheet's own buttons, with control identifiers,
+    // stay with the control.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerProbe* probe) override;
 
     PROPSHEETHEADERA m_psh{};
 

@@ -39,6 +39,20 @@ void EnsureCommonControls() {
     (void)done;
 }
 
+BOOL RouteCommandToOwner(CWnd* window, UINT id, int code, void* extra, CmdHandlerProbe* probe) {
+    // Command identifiers lie from 0x8000 up to the system commands at
+    // 0xF000. A click (BN_CLICKED) is a command; other notifications are not.
+    const bool commandId = id >= 0x8000 && id < 0xF000;
+    if (!commandId || (code != CN_COMMAND && code != CN_UPDATE_COMMAND_UI))
+        return FALSE;
+    if (CWnd* owner = CWnd::FromHandlePermanent(::GetParent(window->m_hWnd))) {
+        if (owner->OnCmdMsg(id, code, extra, probe))
+            return TRUE;
+    }
+    CWinThread* thread = AfxGetThread();
+    return thread != nullptr && thread->OnCmdMsg(id, code, extra, probe);
+}
+
 HWND ModalOwner(CWnd* parent) {
     HWND owner = parent != nullptr ? parent->m_hWnd : nullptr;
     if (owner == nullptr) {
@@ -225,16 +239,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
     return ::IsDialogMessageA(m_hWnd, msg);
 }
 
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (CWnd::OnCommand(wParam, lParam))
+BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerProbe* probe) {
+    if (CWnd::OnCmdMsg(id, code, extra, probe))
         return TRUE;
-    // Only commands go on: menu items, accelerators and button clicks, not
-    // other control notifications.
-    if (lParam != 0 && HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    HWND parent = ::GetParent(m_hWnd);
-    if (parent == nullptr)
-        return FALSE;
-    ::SendMessageA(parent, WM_COMMAND, wParam, lParam);
-    return TRUE;
+    return fw::RouteCommandToOwner(this, id, code, extra, probe);
 }

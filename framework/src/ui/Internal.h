@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 class CWnd;
+struct CmdHandlerProbe;
 
 namespace fw {
 
@@ -84,5 +85,11 @@ private:
 
 // Makes sure the common controls' window classes are registered.
 void EnsureCommonControls();
+
+// The rest of a dialog's or sheet's command route, after its own handlers: a
+// command or command-state query of a command identifier (not a control's
+// identifier, nor one of the system commands' range) goes on to the owner's
+// route, then to the thread's.
+BOOL RouteCommandToOwner(CWnd* window, UINT id, int code, void* extra, CmdHandlerProbe* probe);
 
 }  // namespace fw

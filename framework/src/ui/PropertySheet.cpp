@@ -6,15 +6,6 @@
 
 namespace {
 
-// Identifiers of the sheet's own buttons.
-const UINT kApplyNow = 0x3021;
-const UINT kWizardBack = 0x3023;
-const UINT kWizardFinish = 0x3025;
-
-bool IsSheetButton(UINT id) {
-    return id == IDOK || id == IDCANCEL || id == IDHELP || id == kApplyNow || (id >= kWizardBack && id <= kWizardFinish);
-}
-
 CString LoadText(UINT id) {
     char text[512] = {};
     if (id != 0)
@@ -318,17 +309,8 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* msg) {
     return static_cast<BOOL>(::SendMessageA(m_hWnd, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(msg)));
 }
 
-BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (CWnd::OnCommand(wParam, lParam))
+BOOL CPropertySheet::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerProbe* probe) {
+    if (CWnd::OnCmdMsg(id, code, extra, probe))
         return TRUE;
-    auto control = reinterpret_cast<HWND>(lParam);
-    const bool fromPage = control != nullptr ? ::GetParent(control) != m_hWnd : !IsSheetButton(LOWORD(wParam));
-    if (!fromPage)
-        return FALSE;
-    if (control != nullptr && HIWORD(wParam) != BN_CLICKED)
-        return TRUE;
-    HWND owner = ::GetParent(m_hWnd);
-    if (owner != nullptr)
-        ::SendMessageA(owner, WM_COMMAND, wParam, lParam);
-    return TRUE;
+    return fw::RouteCommandToOwner(this, id, code, extra, probe);
 }

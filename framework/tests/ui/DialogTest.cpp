@@ -1,5 +1,5 @@
 // Modal and modeless dialogs, data exchange with validation, the idle notice
-// of modal loops, command forwarding to the parent, and property sheets.
+// of modal loops, command routing to the owner, and property sheets.
 #include <functional>
 
 #include "UiTestSupport.h"
@@ -122,6 +122,66 @@ TEST_F(DialogTest, CancelKeepsTheMembersAndUnhandledCommandsGoToTheParent) {
     EXPECT_GE(dialog.kickIdles, 1);
 }
 
+// What a click on each button of IDD_ROUTING or IDD_ROUTING_PAGE reaches.
+// The window holding the buttons (or its sheet) handles ID_CHECKED_COMMAND
+// itself; the frame handles ID_FRAME_COMMAND and ID_CHECKED_COMMAND, and
+// also the control and system identifiers, which must never reach it from a
+// button: only command identifiers go on to the owner.
+struct RoutedClick {
+    UINT id;
+    int frame;
+    int app;
+    int own;
+    const char* why;
+};
+
+const RoutedClick kRoutedClicks[] = {
+    {ID_FRAME_COMMAND, 1, 0, 0, "a command goes on to the owner"},
+    {ID_APP_COMMAND, 0, 1, 0, "and from there to the application"},
+    {ID_CHECKED_COMMAND, 0, 0, 1, "the holder's own handler comes first"},
+    {ID_UNHANDLED_COMMAND, 0, 0, 0, "nobody handles it"},
+    {ID_LOW_FRAME_COMMAND, 0, 0, 0, "a control identifier stays where it was clicked"},
+    {ID_SYSTEM_RANGE_COMMAND, 0, 0, 0, "so does one of the system range"},
+};
+
+void ClickEachRoutedButton(CWnd& holder, TestFrame& frame, const int& own) {
+    for (const RoutedClick& click : kRoutedClicks) {
+        SCOPED_TRACE(click.why);
+        const int frameBefore = frame.frameCommands;
+        const int appBefore = TheApp().appCommands;
+        const int ownBefore = own;
+        const size_t strayBefore = frame.otherCommands.size();
+        HWND button = ::GetDlgItem(holder.m_hWnd, static_cast<int>(click.id));
+        ASSERT_NE(button, nullptr);
+        ::SendMessageA(button, BM_CLICK, 0, 0);
+        EXPECT_EQ(frame.frameCommands - frameBefore, click.frame);
+        EXPECT_EQ(TheApp().appCommands - appBefore, click.app);
+        EXPECT_EQ(own - ownBefore, click.own);
+        EXPECT_EQ(frame.otherCommands.size(), strayBefore);
+    }
+}
+
+class RoutingDialog : public CDialog {
+public:
+    int ownCommands = 0;
+
+protected:
+    afx_msg void OnOwnCommand() { ++ownCommands; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(RoutingDialog, CDialog)
+    ON_COMMAND(ID_CHECKED_COMMAND, OnOwnCommand)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, ButtonsRouteOnlyCommandIdentifiersToTheOwner) {
+    RoutingDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_ROUTING, frame));
+    ClickEachRoutedButton(dialog, *frame, dialog.ownCommands);
+    dialog.DestroyWindow();
+}
+
 TEST_F(DialogTest, AMissingTemplateFailsTheModalRun) {
     CDialog dialog(9999, frame);
     EXPECT_EQ(dialog.DoModal(), -1);
@@ -216,6 +276,35 @@ TEST_F(DialogTest, ApplyCallsThePagesOnOkAndCancelTheirOnCancel) {
     EXPECT_EQ(first.okCalls, 1);
     EXPECT_EQ(first.m_hWnd, nullptr);
     EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+class RoutingSheet : public ScriptedSheet {
+public:
+    explicit RoutingSheet(CWnd* parent) : ScriptedSheet(parent) {}
+    int ownCommands = 0;
+
+protected:
+    afx_msg void OnOwnCommand() { ++ownCommands; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(RoutingSheet, ScriptedSheet)
+    ON_COMMAND(ID_CHECKED_COMMAND, OnOwnCommand)
+END_MESSAGE_MAP()
+
+// A page's button goes to the page, then to the sheet, then to the sheet's
+// owner, with the same rule as a dialog's; the sheet's own buttons stay with
+// the sheet.
+TEST_F(DialogTest, PageButtonsRouteThroughTheSheetToItsOwner) {
+    CPropertyPage page(IDD_ROUTING_PAGE);
+    RoutingSheet sheet(frame);
+    sheet.AddPage(&page);
+    sheet.steps = {[&](ScriptedSheet& s) {
+        ClickEachRoutedButton(page, *frame, sheet.ownCommands);
+        s.PressButton(PSBTN_OK);
+    }};
+    EXPECT_EQ(sheet.DoModal(), IDOK);
 }
 
 TEST_F(DialogTest, OkValidatesTheActivePageAndKeepsTheSheetOpenOnARangeError) {

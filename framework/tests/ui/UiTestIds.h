@@ -11,6 +11,10 @@
 #define ID_CHECKED_COMMAND 32804
 #define ID_RANGE_FIRST 32810
 #define ID_RANGE_LAST 32815
+// Handled by the frame, but outside the command range: a control identifier
+// and one of the system commands' range.
+#define ID_LOW_FRAME_COMMAND 1040
+#define ID_SYSTEM_RANGE_COMMAND 0xF200
 
 #define IDD_VALUES 200
 #define IDC_MINUTES 1001
@@ -28,6 +32,9 @@
 #define IDC_EDIT 1016
 #define IDC_STATIC_TEXT 1017
 
+#define IDD_ROUTING 202
+
 #define IDD_PAGE_ONE 210
 #define IDD_PAGE_TWO 211
+#define IDD_ROUTING_PAGE 212
 #define IDC_PAGE_VALUE 1020

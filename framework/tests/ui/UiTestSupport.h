@@ -42,6 +42,7 @@ public:
     int frameCommands = 0;
     int disabledCommands = 0;
     std::vector<UINT> rangeCommands;
+    std::vector<UINT> otherCommands;
     std::vector<std::pair<WPARAM, LPARAM>> appMessages;
     std::vector<std::pair<WPARAM, LPARAM>> registeredMessages;
 
@@ -52,6 +53,7 @@ public:
     afx_msg void OnFrameCommand() { ++frameCommands; }
     afx_msg void OnDisabledCommand() { ++disabledCommands; }
     afx_msg void OnRange(UINT id) { rangeCommands.push_back(id); }
+    afx_msg void OnOtherCommand(UINT id) { otherCommands.push_back(id); }
     afx_msg void OnUpdateDisabled(CCmdUI* ui) { ui->Enable(FALSE); }
     afx_msg void OnUpdateChecked(CCmdUI* ui) { ui->SetCheck(1); }
     afx_msg LRESULT OnAppMessage(WPARAM wParam, LPARAM lParam) {
