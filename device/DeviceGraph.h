@@ -252,8 +252,18 @@ public:
     // Disconnects every pin of every filter in the graph.
     static void ResetFilterInGraph(IGraphBuilder* graph);
     HRESULT StartGraphEventThread();
+    // Asks the graph-event thread to stop without waiting for it: a handler
+    // of one of its messages may ask, but must not wait.
+    void AskGraphEventThreadToStop();
+    // The stop rule: asks, waits, and ends the thread by force only when it
+    // did not end within its wait.
     void StopGraphEventThread();
-    BOOL IsGraphEventThreadRunning() const { return m_eventThread != nullptr; }
+    // TRUE from the start of the graph-event thread until it ended.
+    BOOL IsGraphEventThreadRunning() const;
+
+    // The play thread's stop wait; the graph-event thread's outlasts it,
+    // since the end of a file stops the play thread.
+    static constexpr DWORD kPlayThreadStopWaitMs = 5000;
 
     // The playback graph (null before the build and after teardown).
     IGraphBuilder* GetPlaybackGraph() const { return m_pGraph.get(); }
@@ -338,6 +348,9 @@ private:
     // Thread routines.
     static DWORD WINAPI GraphEventThreadProc(void* self);
     DWORD RunGraphEventLoop();
+    // Waits on the graph-event thread's stop event: true when the time
+    // passed, false when the thread was asked to stop.
+    bool WaitUnlessStopped(DWORD ms);
     void OnTimeShiftBoundary();
     void OnFileEnd();
 
@@ -440,6 +453,7 @@ private:
     std::atomic<int> m_previousState{kStateStopped};
 
     HANDLE m_eventThread = nullptr;
+    HANDLE m_eventThreadStop = nullptr;  // manual reset, set by a stop
     ChannelRecord* m_pPlayingRecord = nullptr;
     int m_videoWidth = 800;
     int m_videoHeight = 600;

@@ -1,5 +1,9 @@
 // The graph-event thread: drains the playback graph's events and watches
 // for the ends of trick play in time shift and for the end of a played file.
+//
+// Every wait of the thread is a wait on its stop event, so a stop cuts a
+// pass or a handler short; a handler that was asked to stop leaves what is
+// left to the teardown and sends the main window nothing more.
 #include "app/CommandIds.h"
 #include "device/DeviceGraph.h"
 
@@ -7,7 +11,16 @@ namespace {
 
 constexpr DWORD kPassMs = 50;
 constexpr DWORD kNoGraphMs = 200;
-constexpr DWORD kStopWaitMs = 1000;
+// Time for the decoders to show the last pictures of a file.
+constexpr DWORD kFileEndSettleMs = 1000;
+constexpr DWORD kFileCloseSettleMs = 100;
+constexpr DWORD kRewindSettleMs = 300;
+// The stop wait outlasts the longest handler, the end of a file, even when
+// its play thread takes its whole stop wait; a forced end stays the last
+// resort for a thread that hangs.
+constexpr DWORD kStopMarginMs = 2000;
+constexpr DWORD kStopWaitMs =
+    kFileEndSettleMs + CDeviceGraph::kPlayThreadStopWaitMs + kFileCloseSettleMs + kStopMarginMs;
 
 }  // namespace
 
@@ -15,17 +28,38 @@ HRESULT CDeviceGraph::StartGraphEventThread() {
     // A graph object runs one event thread; a second start keeps it.
     if (m_eventThread)
         return S_FALSE;
+    m_eventThreadStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!m_eventThreadStop)
+        return HRESULT_FROM_WIN32(GetLastError());
     m_eventThreadRun = 1;
     m_eventThread = CreateThread(nullptr, 0, &CDeviceGraph::GraphEventThreadProc, this, 0, nullptr);
     if (!m_eventThread) {
+        const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
         m_eventThreadRun = 0;
-        return HRESULT_FROM_WIN32(GetLastError());
+        CloseHandle(m_eventThreadStop);
+        m_eventThreadStop = nullptr;
+        return hr;
     }
     return S_OK;
 }
 
+void CDeviceGraph::AskGraphEventThreadToStop() {
+    m_eventThreadRun = 0;
+    if (m_eventThreadStop)
+        SetEvent(m_eventThreadStop);
+}
+
 void CDeviceGraph::StopGraphEventThread() {
+    AskGraphEventThreadToStop();
     StopWorkerThread(m_eventThread, m_eventThreadRun, kStopWaitMs, "graph event thread", true);
+    if (m_eventThreadStop) {
+        CloseHandle(m_eventThreadStop);
+        m_eventThreadStop = nullptr;
+    }
+}
+
+BOOL CDeviceGraph::IsGraphEventThreadRunning() const {
+    return m_eventThread && WaitForSingleObject(m_eventThread, 0) == WAIT_TIMEOUT;
 }
 
 DWORD WINAPI CDeviceGraph::GraphEventThreadProc(void* self) {
@@ -34,10 +68,14 @@ DWORD WINAPI CDeviceGraph::GraphEventThreadProc(void* self) {
     return static_cast<CDeviceGraph*>(self)->RunGraphEventLoop();
 }
 
+bool CDeviceGraph::WaitUnlessStopped(DWORD ms) {
+    return WaitForSingleObject(m_eventThreadStop, ms) == WAIT_TIMEOUT && m_eventThreadRun;
+}
+
 DWORD CDeviceGraph::RunGraphEventLoop() {
     IMediaEventEx* events = m_pMediaEvent.get();
     if (!events) {
-        Sleep(kNoGraphMs);
+        WaitUnlessStopped(kNoGraphMs);
         return 0;
     }
     while (m_eventThreadRun) {
@@ -53,7 +91,8 @@ DWORD CDeviceGraph::RunGraphEventLoop() {
             else if (mode == kGraphModeFileProgramStream || mode == kGraphModeFileOther)
                 OnFileEnd();
         }
-        Sleep(kPassMs);
+        if (!WaitUnlessStopped(kPassMs))
+            break;
     }
     return 1;
 }
@@ -70,13 +109,14 @@ void CDeviceGraph::OnTimeShiftBoundary() {
         SetState(kStateTimeShiftRunning);
         SendMessageW(m_notifyWindow, WM_APP_TRICK_BOUNDARY, 1, 100);
         StopFastForward(1);
-        SendMessageW(m_notifyWindow, WM_APP_TRICK_BOUNDARY, 8, m_slotIndex);
+        if (m_eventThreadRun)
+            SendMessageW(m_notifyWindow, WM_APP_TRICK_BOUNDARY, 8, m_slotIndex);
     } else if (state == kStateTimeShiftBackward) {
         SetState(kStateTimeShiftRunning);
         SendMessageW(m_notifyWindow, WM_APP_TRICK_BOUNDARY, 0, 100);
         StopFastBackward(1);
-        Sleep(300);
-        SendMessageW(m_notifyWindow, WM_APP_TRICK_BOUNDARY, 9, m_slotIndex);
+        if (WaitUnlessStopped(kRewindSettleMs))
+            SendMessageW(m_notifyWindow, WM_APP_TRICK_BOUNDARY, 9, m_slotIndex);
     }
 }
 
@@ -91,12 +131,15 @@ void CDeviceGraph::OnFileEnd() {
         StopFastForward(1);
     else if (state == kStateFileBackward)
         StopFastBackward(1);
-    Sleep(1000);
+    // Stopped now, the teardown closes the file with the graph.
+    if (!WaitUnlessStopped(kFileEndSettleMs))
+        return;
     // State 0 while the file closes keeps the other threads off the graph.
     const int kept = m_deviceState.exchange(kStateClosingFile);
     StopPlayThread();
-    Sleep(100);
+    WaitUnlessStopped(kFileCloseSettleMs);
     m_pReceivePlayback->CloseFile();
     m_deviceState = kept;
-    SendMessageW(m_notifyWindow, WM_APP_PLAYBACK_END, m_slotIndex, state == kStateFileBackward ? 11 : 10);
+    if (m_eventThreadRun)
+        SendMessageW(m_notifyWindow, WM_APP_PLAYBACK_END, m_slotIndex, state == kStateFileBackward ? 11 : 10);
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <memory>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,8 +20,12 @@
 #include "device/DecoderTables.h"
 #include "device/DeviceGraph.h"
 #include "device/DriverRequest.h"
+#include "testsupport/ForcedEndWatch.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
+
+using lumarq::test::WaitFor;
 
 const CLSID kClsidDvbSplitter = CLSID_DvbSplitter;
 
@@ -129,6 +135,8 @@ public:
         LPARAM lParam;
     };
 
+    using Handler = std::function<void(const Message&)>;
+
     MessageSink() {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = &MessageSink::Proc;
@@ -144,28 +152,29 @@ public:
     HWND Window() const { return m_window; }
     const std::vector<Message>& Messages() const { return m_messages; }
     void Clear() { m_messages.clear(); }
+    // Runs for each message after it was recorded, while its sender waits.
+    void OnMessage(Handler handler) { m_handler = std::move(handler); }
 
-    // Handles messages until `count` have come or the time is up.
-    void PumpUntil(std::size_t count, DWORD timeoutMs) {
-        const DWORD start = GetTickCount();
-        while (m_messages.size() < count && GetTickCount() - start < timeoutMs) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&msg);
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
+    // Handles messages until `count` have come; false when only a hang
+    // kept them away.
+    bool PumpUntil(std::size_t count) {
+        return WaitFor([&] { return m_messages.size() >= count; });
     }
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* sink = reinterpret_cast<MessageSink*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (sink && message >= WM_USER)
+        if (sink && message >= WM_USER) {
             sink->m_messages.push_back({message, wParam, lParam});
+            if (sink->m_handler)
+                sink->m_handler(sink->m_messages.back());
+        }
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
     HWND m_window = nullptr;
     std::vector<Message> m_messages;
+    Handler m_handler;
 };
 
 DeviceDescriptor Descriptor(const wchar_t* id, int model, int kind, int instance = 0) {
@@ -246,8 +255,9 @@ TEST(DeviceGraphTables, DecoderSetsNameTheirFilters) {
 
 // --- Worker threads -------------------------------------------------------
 
-DWORD WINAPI SleepingWorker(void*) {
-    Sleep(20000);
+// Never looks at a run flag: it ends only when its release event is set.
+DWORD WINAPI DeafWorker(void* release) {
+    WaitForSingleObject(static_cast<HANDLE>(release), INFINITE);
     return 7;
 }
 
@@ -259,25 +269,34 @@ struct SendingWorkerData {
 // Looks at its flag, then sends to the stopping thread's window.
 DWORD WINAPI SendingWorker(void* parameter) {
     auto* data = static_cast<SendingWorkerData*>(parameter);
-    while (data->run)
-        Sleep(10);
+    WaitFor([&] { return data->run == 0; });
     SendMessageW(data->window, WM_USER + 5, 1, 2);
     return 7;
 }
 
+HANDLE Duplicate(HANDLE handle) {
+    HANDLE copy = nullptr;
+    DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
 TEST(WorkerThreadTest, AThreadThatIgnoresItsRunFlagIsEndedByForce) {
+    lumarq::test::ExpectForcedThreadEnd();
     std::atomic<int> run{1};
-    HANDLE thread = CreateThread(nullptr, 0, &SleepingWorker, nullptr, 0, nullptr);
-    HANDLE watch = nullptr;
-    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &watch, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, &DeafWorker, release, 0, nullptr);
+    HANDLE watch = Duplicate(thread);
     StopWorkerThread(thread, run, 200, "test thread", true);
     EXPECT_EQ(nullptr, thread);
     EXPECT_EQ(0, run.load());
+    // Only a failed forced end leaves the thread to its release.
+    SetEvent(release);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch, lumarq::test::kHangLimitMs));
     DWORD exitCode = STILL_ACTIVE;
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch, 2000));
     GetExitCodeThread(watch, &exitCode);
     EXPECT_NE(7u, exitCode);
     CloseHandle(watch);
+    CloseHandle(release);
 }
 
 // A worker that sends to a window of the stopping thread before it looks at
@@ -288,9 +307,8 @@ TEST(WorkerThreadTest, TheWaitHandlesMessagesSentByTheWorker) {
     SendingWorkerData shared;
     shared.window = sink.Window();
     HANDLE thread = CreateThread(nullptr, 0, &SendingWorker, &shared, 0, nullptr);
-    HANDLE watch = nullptr;
-    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &watch, 0, FALSE, DUPLICATE_SAME_ACCESS);
-    StopWorkerThread(thread, shared.run, 5000, "test thread", true);
+    HANDLE watch = Duplicate(thread);
+    StopWorkerThread(thread, shared.run, lumarq::test::kHangLimitMs, "test thread", true);
     DWORD exitCode = 0;
     GetExitCodeThread(watch, &exitCode);
     EXPECT_EQ(7u, exitCode);
@@ -509,23 +527,75 @@ TEST_F(DeviceGraphTest, ThePlaybackGraphIsInTheRunningObjectTableWhileItLives) {
 
 // --- Graph-event thread ---------------------------------------------------
 
+// A recorded file as the receive filter plays it: longer than the part the
+// filter holds back from its end.
+class RecordedFile {
+public:
+    RecordedFile() {
+        char folder[MAX_PATH];
+        GetTempPathA(MAX_PATH, folder);
+        GetTempFileNameA(folder, "rec", 0, m_path);
+        if (FILE* file = std::fopen(m_path, "wb")) {
+            const std::vector<char> bytes(0x30000, 0);
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+    }
+    ~RecordedFile() { DeleteFileA(m_path); }
+    RecordedFile(const RecordedFile&) = delete;
+    RecordedFile& operator=(const RecordedFile&) = delete;
+
+    const char* Path() const { return m_path; }
+
+private:
+    char m_path[MAX_PATH] = {};
+};
+
 class GraphEventThreadTest : public DeviceGraphTest {
 protected:
     void SetUp() override {
         DeviceGraphTest::SetUp();
-        graph.SetPlaySourceType(kPlaySourceFilePlayback);
-        ASSERT_EQ(1, graph.BuildGraph());
-        graph.SetWindows(nullptr, sink.Window());
-        graph.SetSlotIndex(3);
+        Rebuild();
     }
     void TearDown() override {
-        graph.SetGraphMode(kGraphModeNone);
-        graph.StopThreadsAndTeardown();
+        sink.OnMessage(nullptr);
+        if (graph) {
+            graph->SetGraphMode(kGraphModeNone);
+            graph->StopThreadsAndTeardown();
+        }
+        graph.reset();
         DeviceGraphTest::TearDown();
     }
 
+    // A file-playback graph object in slot 3 with its event thread running.
+    void Rebuild() {
+        if (graph)
+            graph->StopThreadsAndTeardown();
+        graph = std::make_unique<CDeviceGraph>();
+        graph->SetPlaySourceType(kPlaySourceFilePlayback);
+        ASSERT_EQ(1, graph->BuildGraph());
+        graph->SetWindows(nullptr, sink.Window());
+        graph->SetSlotIndex(3);
+    }
+
+    // The receive filter plays the file and has reached its end.
+    void PlayFileToItsEnd() {
+        IReceivePlayback* playback = graph->GetReceivePlayback();
+        ASSERT_EQ(S_OK, playback->LoadFile(file.Path()));
+        LONGLONG length = 0;
+        ASSERT_EQ(S_OK, playback->GetLength(&length));
+        ASSERT_EQ(S_OK, playback->SetPosition(length + 0x10000));
+        int atEnd = 0;
+        ASSERT_EQ(S_OK, playback->GetState(&atEnd));
+        ASSERT_EQ(1, atEnd);
+    }
+
+    // While nothing may come, the thread has a few passes to send it.
+    void WatchAFewPasses() { WaitFor([] { return false; }, 10 * 50); }
+
+    RecordedFile file;
     MessageSink sink;
-    CDeviceGraph graph;
+    std::unique_ptr<CDeviceGraph> graph;
 };
 
 TEST_F(GraphEventThreadTest, FastMotionThatStopsPushingEndsAtTheBufferBoundary) {
@@ -536,37 +606,85 @@ TEST_F(GraphEventThreadTest, FastMotionThatStopsPushingEndsAtTheBufferBoundary) 
     };
     for (const Case& c : {Case{kStateTimeShiftForward, 1, 8}, Case{kStateTimeShiftBackward, 0, 9}}) {
         sink.Clear();
-        graph.SetState(c.state);
-        graph.SetGraphMode(kGraphModeLiveTv);
-        sink.PumpUntil(2, 3000);
-        graph.SetGraphMode(kGraphModeNone);
+        graph->SetState(c.state);
+        graph->SetGraphMode(kGraphModeLiveTv);
+        ASSERT_TRUE(sink.PumpUntil(2)) << "state " << c.state;
+        graph->SetGraphMode(kGraphModeNone);
         ASSERT_EQ(2u, sink.Messages().size()) << "state " << c.state;
         EXPECT_EQ(static_cast<UINT>(WM_APP_TRICK_BOUNDARY), sink.Messages()[0].message);
         EXPECT_EQ(c.first, sink.Messages()[0].wParam);
         EXPECT_EQ(100, sink.Messages()[0].lParam);
         EXPECT_EQ(c.second, sink.Messages()[1].wParam);
         EXPECT_EQ(3, sink.Messages()[1].lParam);
-        EXPECT_EQ(kStateTimeShiftRunning, graph.GetState());
+        EXPECT_EQ(kStateTimeShiftRunning, graph->GetState());
+    }
+}
+
+// The main window, handling the first boundary message, asks the thread to
+// stop: the thread leaves the rest of the handling and ends by itself, with
+// no second message and without being ended by force.
+TEST_F(GraphEventThreadTest, AStopAskedDuringTheBoundaryHandlingEndsTheThreadThere) {
+    for (const int state : {kStateTimeShiftForward, kStateTimeShiftBackward}) {
+        sink.Clear();
+        if (!graph->IsGraphEventThreadRunning()) {
+            ASSERT_EQ(S_OK, graph->StartGraphEventThread());
+        }
+        sink.OnMessage([&](const MessageSink::Message&) { graph->AskGraphEventThreadToStop(); });
+        graph->SetState(state);
+        graph->SetGraphMode(kGraphModeLiveTv);
+        ASSERT_TRUE(sink.PumpUntil(1)) << "state " << state;
+        EXPECT_TRUE(WaitFor([&] { return !graph->IsGraphEventThreadRunning(); })) << "state " << state;
+        graph->StopGraphEventThread();
+        graph->SetGraphMode(kGraphModeNone);
+        EXPECT_EQ(1u, sink.Messages().size()) << "state " << state;
+        EXPECT_EQ(kStateTimeShiftRunning, graph->GetState());
     }
 }
 
 TEST_F(GraphEventThreadTest, TheSuppressFlagKeepsFastForwardRunning) {
-    graph.SetTrickBoundarySuppress(1);
-    graph.SetState(kStateTimeShiftForward);
-    graph.SetGraphMode(kGraphModeLiveTv);
-    sink.PumpUntil(1, 400);
+    graph->SetTrickBoundarySuppress(1);
+    graph->SetState(kStateTimeShiftForward);
+    graph->SetGraphMode(kGraphModeLiveTv);
+    WatchAFewPasses();
     EXPECT_TRUE(sink.Messages().empty());
-    EXPECT_EQ(kStateTimeShiftForward, graph.GetState());
+    EXPECT_EQ(kStateTimeShiftForward, graph->GetState());
+}
+
+// At the end of a played file the thread closes the file, restores the
+// device state and reports the end (lParam 11 after a rewind); a teardown
+// the main window starts while it handles the report stops the thread
+// normally.
+TEST_F(GraphEventThreadTest, TheEndOfAFileIsReportedAndATeardownThenStopsTheThread) {
+    struct Case {
+        int state;
+        LPARAM reported;
+    };
+    for (const Case& c : {Case{kStateFilePlayback, 10}, Case{kStateFileForward, 10}, Case{kStateFileBackward, 11}}) {
+        Rebuild();
+        sink.Clear();
+        PlayFileToItsEnd();
+        sink.OnMessage([&](const MessageSink::Message&) { graph->AskGraphEventThreadToStop(); });
+        graph->SetState(c.state);
+        graph->SetGraphMode(kGraphModeFileProgramStream);
+        ASSERT_TRUE(sink.PumpUntil(1)) << "state " << c.state;
+        EXPECT_EQ(static_cast<UINT>(WM_APP_PLAYBACK_END), sink.Messages()[0].message);
+        EXPECT_EQ(3u, sink.Messages()[0].wParam);
+        EXPECT_EQ(c.reported, sink.Messages()[0].lParam);
+        EXPECT_EQ(c.state, graph->GetState());
+        LONGLONG length = 0;
+        EXPECT_EQ(E_FAIL, graph->GetReceivePlayback()->GetLength(&length)) << "the file is closed";
+        graph->StopThreadsAndTeardown();
+        EXPECT_FALSE(graph->IsGraphEventThreadRunning());
+        EXPECT_EQ(1u, sink.Messages().size());
+        sink.OnMessage(nullptr);
+    }
 }
 
 TEST_F(DeviceGraphTest, WithoutAPlaybackGraphTheEventThreadEndsByItself) {
     CDeviceGraph graph;
     ASSERT_EQ(S_OK, graph.StartGraphEventThread());
-    Sleep(600);
-    const DWORD start = GetTickCount();
+    EXPECT_TRUE(WaitFor([&] { return !graph.IsGraphEventThreadRunning(); }));
     graph.StopGraphEventThread();
-    // A thread still running would cost the whole 1,000 ms wait.
-    EXPECT_LT(GetTickCount() - start, 500u);
     EXPECT_FALSE(graph.IsGraphEventThreadRunning());
 }
 
