@@ -156,6 +156,10 @@ void CDeviceGraph::RemoveAndRelease(IGraphBuilder* graph, ComRef<IBaseFilter>& f
 }
 
 void CDeviceGraph::ReleaseSourceGroup() {
+    // "DVB Source" leaves a stopped playback graph, also when the BDA graph
+    // is released under a playing graph (a tuner model that cannot run).
+    if (m_pSourceFilter && m_pMediaControl)
+        m_pMediaControl->Stop();
     RemoveAndRelease(m_pGraph.get(), m_pSourceFilter);
     m_pSourceControl.Reset();
     m_pSourceToneBurst.Reset();

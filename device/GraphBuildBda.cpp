@@ -143,11 +143,16 @@ int CDeviceGraph::BuildGraph() {
         return 1;
     }
 
+    // A capture device without its playback graph is no device: the build
+    // fails, so that the manager leaves it out.
     HRESULT playback = S_OK;
     if (IsCaptureKind(m_descriptor.kind)) {
         playback = BuildPlaybackGraph();
-        if (playback != E_FAIL)
-            StartGraphEventThread();
+        if (playback == E_FAIL) {
+            StopThreadsAndTeardown();
+            return 0;
+        }
+        StartGraphEventThread();
         if (!m_analogMode)
             return 1;
     }
@@ -482,6 +487,9 @@ HRESULT CDeviceGraph::StopBdaGraph() {
 void CDeviceGraph::ReleaseBdaGraph() {
     if (m_analogMode)
         return;
+    // Filters leave a stopped graph: no streaming thread may run into a
+    // filter that is being released.
+    StopBdaGraph();
     ReleaseSourceGroup();
     m_pDumpLink.Reset();
     RemoveAndRelease(m_pBdaGraph.get(), m_pDumpFilter);

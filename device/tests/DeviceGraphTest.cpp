@@ -839,6 +839,121 @@ TEST_F(DeviceGraphTest, CaptureDevicesBuildThePlaybackGraphAndAnalogModeGoesOn) 
     SysFreeString(descriptor.id);
 }
 
+// Stands in for a filter that is not installed: registered for this
+// process only, it refuses every instance.
+class MissingFilter : public IClassFactory {
+public:
+    explicit MissingFilter(REFCLSID clsid) {
+        m_registered = SUCCEEDED(CoRegisterClassObject(clsid, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                                       &m_cookie));
+    }
+    virtual ~MissingFilter() {
+        if (m_registered)
+            CoRevokeClassObject(m_cookie);
+    }
+    MissingFilter(const MissingFilter&) = delete;
+    MissingFilter& operator=(const MissingFilter&) = delete;
+
+    bool Registered() const { return m_registered; }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+            *ppv = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Lives on the test's stack.
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID, void** ppv) override {
+        *ppv = nullptr;
+        return REGDB_E_CLASSNOTREG;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    DWORD m_cookie = 0;
+    bool m_registered = false;
+};
+
+// Without its playback graph (here: no "DVB Splitter") a device is none:
+// the build fails and leaves neither graph nor thread, for the
+// file-playback graph and for a capture device alike.
+TEST_F(DeviceGraphTest, APlaybackGraphThatCannotBeBuiltFailsTheBuild) {
+    MissingFilter splitter(kClsidDvbSplitter);
+    ASSERT_TRUE(splitter.Registered());
+    struct Case {
+        const char* name;
+        int playSourceType;
+        int kind;
+    };
+    for (const Case& c : {Case{"file playback", kPlaySourceFilePlayback, 0},
+                          Case{"capture device", kPlaySourceDigital, 0x1000}}) {
+        CDeviceGraph graph;
+        DeviceDescriptor descriptor = Descriptor(L"{d8257770-561a-4c8f-b055-969398d34e0b}", 0x1000, c.kind);
+        graph.SetDescriptor(descriptor);
+        SysFreeString(descriptor.id);
+        graph.SetPlaySourceType(c.playSourceType);
+        EXPECT_EQ(0, graph.BuildGraph()) << c.name;
+        EXPECT_FALSE(graph.IsGraphEventThreadRunning()) << c.name;
+        EXPECT_EQ(nullptr, graph.GetPlaybackGraph()) << c.name;
+    }
+}
+
+FILTER_STATE StateOf(IBaseFilter* filter) {
+    FILTER_STATE state = State_Running;
+    filter->GetState(0, &state);
+    return state;
+}
+
+// Released while both graphs run (as when a re-selected tuner model cannot
+// run), the BDA graph and the playback graph are stopped before filters
+// leave them: every filter of the BDA graph leaves it (a running graph
+// refuses to let a connected filter go), and "DVB Source" leaves the
+// playback graph stopped.
+TEST_F(DeviceGraphTest, ReleasingTheBdaGraphStopsBothGraphsBeforeTheirFiltersLeave) {
+    CDeviceGraph graph;
+    DeviceDescriptor descriptor = Descriptor(L"{36e5e5fb-5190-4eaf-af45-5da22515ca17}", 30, 8);
+    graph.SetDescriptor(descriptor);
+    SysFreeString(descriptor.id);
+    ASSERT_EQ(1, graph.BuildGraph());
+    graph.SelectTunerModel(graph.GetCurrentModel());
+    ASSERT_TRUE(graph.IsBdaGraphRunning());
+    ASSERT_TRUE(SUCCEEDED(graph.GetMediaControl()->Run()));
+
+    IGraphBuilder* bda = graph.GetBdaGraph();
+    bda->AddRef();
+    std::vector<FilterInGraph> filters = FiltersOf(bda);
+    ASSERT_EQ(4u, filters.size());
+    IBaseFilter* source = graph.GetSourceFilter();
+    source->AddRef();
+    filters.push_back({L"DVB Source", CLSID_DvbSource, source});
+    for (const FilterInGraph& entry : filters)
+        ASSERT_EQ(State_Running, StateOf(entry.filter));
+
+    graph.ReleaseBdaGraph();
+    EXPECT_TRUE(graph.IsBdaGraphReleased());
+    EXPECT_FALSE(graph.IsBdaGraphRunning());
+    EXPECT_EQ(nullptr, graph.GetSourceFilter());
+    std::vector<FilterInGraph> left = FiltersOf(bda);
+    for (const FilterInGraph& entry : left)
+        ADD_FAILURE() << "left in the BDA graph: " << std::string(entry.name.begin(), entry.name.end());
+    ReleaseAll(left);
+    std::vector<FilterInGraph> playback = FiltersOf(graph.GetPlaybackGraph());
+    EXPECT_FALSE(Holds(playback, CLSID_DvbSource));
+    ReleaseAll(playback);
+    for (const FilterInGraph& entry : filters) {
+        const std::string name(entry.name.begin(), entry.name.end());
+        EXPECT_EQ(State_Stopped, StateOf(entry.filter)) << name;
+        EXPECT_FALSE(AnyPinConnected(entry.filter)) << name;
+    }
+    ReleaseAll(filters);
+    EXPECT_EQ(0u, bda->Release());
+    graph.StopThreadsAndTeardown();
+}
+
 // Two receivers of one kind: the LNB power the first graph sent does not
 // keep the second graph from switching its own receiver on.
 TEST_F(DeviceGraphTest, EachGraphSwitchesItsOwnLnbPower) {
