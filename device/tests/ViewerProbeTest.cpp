@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/WaitFor.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,8 +21,6 @@ namespace {
 constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 constexpr const char* kDecoderKey = "Software\\Cyberlink";
 constexpr const char* kFrameClass = "SolvaneClass";
-constexpr DWORD kStartTimeoutMs = 60000;
-constexpr DWORD kExitTimeoutMs = 20000;
 
 constexpr const char* kBuildTrace = "11-8 start build BDA Graph ****";
 constexpr const char* kSuccessTrace = "### 11-8 Initshow()  end, and return ture *****";
@@ -35,25 +34,8 @@ std::string ViewerPath() {
     return path;
 }
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-template <typename Condition>
-bool PollPumping(Condition condition, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start >= timeoutMs)
-            return false;
-        PumpMessages();
-        Sleep(50);
-    }
-    return true;
-}
+using lumarq::test::kHangLimitMs;
+using lumarq::test::WaitFor;
 
 // The texts every process of the session writes with OutputDebugString,
 // while no debugger is attached, with the id of the writing process.
@@ -65,6 +47,7 @@ public:
     };
 
     DebugOutputMonitor() {
+        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_bufferReady = CreateEventA(nullptr, FALSE, TRUE, "DBWIN_BUFFER_READY");
         m_dataReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
         m_mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBufferSize, "DBWIN_BUFFER");
@@ -74,12 +57,13 @@ public:
             m_thread = std::thread([this] { Run(); });
     }
     ~DebugOutputMonitor() {
-        m_stop = true;
+        if (m_stop)
+            SetEvent(m_stop);
         if (m_thread.joinable())
             m_thread.join();
         if (m_view)
             UnmapViewOfFile(m_view);
-        for (HANDLE handle : {m_mapping, m_dataReady, m_bufferReady}) {
+        for (HANDLE handle : {m_mapping, m_dataReady, m_bufferReady, m_stop}) {
             if (handle)
                 CloseHandle(handle);
         }
@@ -87,7 +71,7 @@ public:
     DebugOutputMonitor(const DebugOutputMonitor&) = delete;
     DebugOutputMonitor& operator=(const DebugOutputMonitor&) = delete;
 
-    bool Listening() const { return m_bufferReady && m_dataReady && m_view; }
+    bool Listening() const { return m_stop && m_bufferReady && m_dataReady && m_view; }
 
     std::vector<std::string> TextsOf(DWORD processId) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -103,9 +87,8 @@ private:
     static constexpr DWORD kBufferSize = 4096;
 
     void Run() {
-        while (!m_stop) {
-            if (WaitForSingleObject(m_dataReady, 100) != WAIT_OBJECT_0)
-                continue;
+        const HANDLE wakers[] = {m_stop, m_dataReady};
+        while (WaitForMultipleObjects(2, wakers, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
             DWORD processId = 0;
             std::memcpy(&processId, m_view, sizeof(processId));
             const char* text = m_view + sizeof(processId);
@@ -118,11 +101,11 @@ private:
         }
     }
 
+    HANDLE m_stop = nullptr;
     HANDLE m_bufferReady = nullptr;
     HANDLE m_dataReady = nullptr;
     HANDLE m_mapping = nullptr;
     const char* m_view = nullptr;
-    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<Line> m_lines;
     std::thread m_thread;
@@ -211,16 +194,20 @@ TEST_F(ViewerProbeTest, AFreshInstallationDiscoversTheReceiversBeforeTheFrameCom
                                folder.Path().c_str(), &startup, &viewer));
 
     HWND frame = nullptr;
-    EXPECT_TRUE(PollPumping(
-        [&] {
-            frame = VisibleFrameOf(viewer.dwProcessId);
-            return frame != nullptr || WaitForSingleObject(viewer.hProcess, 0) == WAIT_OBJECT_0;
-        },
-        kStartTimeoutMs));
+    EXPECT_TRUE(WaitFor([&] {
+        frame = VisibleFrameOf(viewer.dwProcessId);
+        return frame != nullptr || WaitForSingleObject(viewer.hProcess, 0) == WAIT_OBJECT_0;
+    }));
     ASSERT_NE(nullptr, frame);
 
-    const std::vector<std::string> texts = monitor.TextsOf(viewer.dwProcessId);
+    // The monitor may still be taking the last texts written before the
+    // frame came up.
+    std::vector<std::string> texts;
     const auto count = [&](const char* text) { return std::count(texts.begin(), texts.end(), text); };
+    EXPECT_TRUE(WaitFor([&] {
+        texts = monitor.TextsOf(viewer.dwProcessId);
+        return count(kSuccessTrace) > 0;
+    }));
     // One BDA build per simulated receiver, then the end of discovery.
     EXPECT_EQ(4, count(kBuildTrace));
     EXPECT_EQ(1, count(kSuccessTrace));
@@ -231,11 +218,10 @@ TEST_F(ViewerProbeTest, AFreshInstallationDiscoversTheReceiversBeforeTheFrameCom
     EXPECT_TRUE(lastBuild != texts.rend() && success != texts.end() && lastBuild.base() <= success);
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PollPumping([&] { return WaitForSingleObject(viewer.hProcess, 0) == WAIT_OBJECT_0; },
-                            kExitTimeoutMs));
+    EXPECT_TRUE(WaitFor([&] { return WaitForSingleObject(viewer.hProcess, 0) == WAIT_OBJECT_0; }));
     if (WaitForSingleObject(viewer.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(viewer.hProcess, 1);
-        WaitForSingleObject(viewer.hProcess, kExitTimeoutMs);
+        WaitForSingleObject(viewer.hProcess, kHangLimitMs);
     }
     CloseHandle(viewer.hThread);
     CloseHandle(viewer.hProcess);
