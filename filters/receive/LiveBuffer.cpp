@@ -18,6 +18,9 @@ bool CLiveBuffer::SetWriteIndex(int index) {
     if (overran) {
         m_overruns.fetch_add(1, std::memory_order_relaxed);
         m_resumeAfterOverrun.store(index, std::memory_order_release);
+        // The host's next bytes go over unread ones: a reader whose copy
+        // sees any of them sees this mark after it (the fence in Take).
+        std::atomic_thread_fence(std::memory_order_release);
     }
     return true;
 }
@@ -34,12 +37,18 @@ int CLiveBuffer::Available(bool* dropped) {
     return write >= read ? write - read : kSize - read + write;
 }
 
-void CLiveBuffer::Take(uint8_t* out, int count) {
+bool CLiveBuffer::Take(uint8_t* out, int count) {
     const int read = m_read.load(std::memory_order_relaxed);
     const int first = count < kSize - read ? count : kSize - read;
     std::memcpy(out, m_bytes.data() + read, first);
     std::memcpy(out + first, m_bytes.data(), count - first);
+    // Until the read index moves the host may lap it; an overrun published
+    // by now may have written over what was just copied.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (m_resumeAfterOverrun.load(std::memory_order_relaxed) >= 0)
+        return false;
     m_read.store((read + count) % kSize, std::memory_order_release);
+    return true;
 }
 
 void CLiveBuffer::RewindRead() {

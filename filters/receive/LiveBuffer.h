@@ -7,7 +7,10 @@
 // The host never looks at the read index. A publication that moves the write
 // index over unread bytes is an overrun: it is counted, and the reader drops
 // what is left unread and goes on with what the host writes after it,
-// instead of taking lapped bytes for new ones.
+// instead of taking lapped bytes for new ones. The reader looks again once
+// it has copied: an overrun published meanwhile may have written over the
+// copy, which is then dropped as well. (What a host writes over unread bytes
+// before it publishes the overrun cannot be seen.)
 #pragma once
 
 #include <atomic>
@@ -32,8 +35,10 @@ public:
     // result is 0 and *dropped is set).
     int Available(bool* dropped = nullptr);
     // Copies count bytes (at most Available) from the read index, wrapping
-    // at the end of the buffer, and moves the read index past them.
-    void Take(uint8_t* out, int count);
+    // at the end of the buffer, and moves the read index past them. False
+    // when an overrun came before the copy was done: the copy is not to be
+    // used, and the next Available drops what is unread.
+    bool Take(uint8_t* out, int count);
 
     int WriteIndex() const { return m_write.load(std::memory_order_acquire); }
     int ReadIndex() const { return m_read.load(std::memory_order_acquire); }

@@ -58,21 +58,25 @@ HRESULT CReceiveStream::Read(BYTE* buffer, LONG count, BOOL, LONG* bytesRead) {
 }
 
 HRESULT CReceiveStream::ReadLive(BYTE* buffer, LONG count, LONG* bytesRead) {
-    int available = 0;
+    LONG take = 0;
     for (int wait = 0; wait < kLiveWaits; ++wait) {
         Sleep(kLiveWaitMs);
         bool dropped = false;
-        available = m_live.Available(&dropped);
+        const int available = m_live.Available(&dropped);
         // The host lapped the reader: the packet being collected lost bytes.
         if (dropped)
             m_splitter.Clear();
-        if (available >= count)
+        take = std::min<LONG>(available, count);
+        // The last wait takes what there is.
+        if (take < count && wait + 1 < kLiveWaits)
+            continue;
+        if (m_live.Take(buffer, take))
             break;
+        // Lapped while copying: the copy is dropped, the wait goes on.
+        take = 0;
     }
-    const LONG take = std::min<LONG>(available, count);
     if (take < count)
         ++m_counters.liveTimeouts;
-    m_live.Take(buffer, take);
     *bytesRead = take;
     if (m_recording.load())
         Record(buffer, take);
