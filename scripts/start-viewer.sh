@@ -2,8 +2,10 @@
 # start-viewer.sh BUILD VIEWER_EXE
 # Installs the viewer and its data files as the program folder inside the
 # build's Wine prefix and starts it there: on $DISPLAY when set, else on a
-# private Xvfb display, writing a screenshot to BUILD/screenshot.png and then
-# closing the viewer. The program folder is the viewer's current directory,
+# private Xvfb display, writing a screenshot to BUILD/screenshot.png, then
+# closing the viewer and ending the prefix's Wine session (no wineserver
+# stays behind). A prefix that cannot be made ends the run with an error.
+# The program folder is the viewer's current directory,
 # which is where its settings point until the installation stores a folder.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,8 +29,18 @@ WINEDEBUG="${WINEDEBUG:--all}"
 WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
+# On the private display the prefix's desktop dies with the display, so the
+# whole Wine session of the prefix ends with this run, however it ends.
+if [ -n "${LUMARQ_SCREENSHOT:-}" ]; then
+    trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1 || true' EXIT
+fi
+
 # Make the prefix the way the tests do.
-"$root/cmake/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
+if ! failure=$("$root/cmake/wine-run.sh" cmd /c exit 0 2>&1 >/dev/null); then
+    echo "run: the Wine prefix $WINEPREFIX cannot be made" >&2
+    [ -z "$failure" ] || printf '%s\n' "$failure" >&2
+    exit 1
+fi
 "$root/scripts/register-sims.sh" "$build/i686"
 
 program_dir="$WINEPREFIX/drive_c/Program Files (x86)/Nerova/Lumarq"
