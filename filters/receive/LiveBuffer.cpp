@@ -51,8 +51,9 @@ bool CLiveBuffer::Take(uint8_t* out, int count) {
     return true;
 }
 
-void CLiveBuffer::RewindRead() {
-    m_read.store(0, std::memory_order_release);
+void CLiveBuffer::DropUnread() {
+    m_resumeAfterOverrun.store(-1, std::memory_order_relaxed);
+    m_read.store(m_write.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 void CLiveBuffer::Reset() {

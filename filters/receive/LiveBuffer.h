@@ -42,8 +42,9 @@ public:
 
     int WriteIndex() const { return m_write.load(std::memory_order_acquire); }
     int ReadIndex() const { return m_read.load(std::memory_order_acquire); }
-    // The read index back to 0; the write index stays (the filter's Stop).
-    void RewindRead();
+    // The reader skips what is unread and goes on with what the host writes
+    // next (the filter's Stop): bytes served before never come again.
+    void DropUnread();
     // Both indexes to 0 (the graph is being rebuilt).
     void Reset();
 

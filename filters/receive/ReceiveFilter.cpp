@@ -43,7 +43,7 @@ STDMETHODIMP CReceiveFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv
 
 STDMETHODIMP CReceiveFilter::Stop() {
     const HRESULT hr = CPullSourceFilter::Stop();
-    m_stream.RewindLiveRead();
+    m_stream.DropLiveUnread();
     return hr;
 }
 

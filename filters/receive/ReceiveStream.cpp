@@ -118,9 +118,11 @@ void CReceiveStream::AbandonRecording() {
     m_recordFailure = kRecordWriteFailed;
 }
 
-void CReceiveStream::RewindLiveRead() {
+void CReceiveStream::DropLiveUnread() {
     Guard guard(m_lock);
-    m_live.RewindRead();
+    m_live.DropUnread();
+    // The packet being collected for the recording ends with the stream.
+    m_splitter.Clear();
 }
 
 void CReceiveStream::ResetLive() {

@@ -55,8 +55,9 @@ public:
     int WriteIndex() const { return m_live.WriteIndex(); }
     int ReadIndex() const { return m_live.ReadIndex(); }
     uint64_t LiveOverruns() const { return m_live.Overruns(); }
-    // The filter stopped: reading starts again at the buffer's start.
-    void RewindLiveRead();
+    // The filter stopped: what the host wrote so far is not served after it
+    // runs again, reading goes on with what the host writes next.
+    void DropLiveUnread();
     void ResetLive();
 
     // Recording file.

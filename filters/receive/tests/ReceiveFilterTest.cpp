@@ -585,10 +585,11 @@ TEST_F(ReceiveFilterTest, SplitterOptionGoesToTheDvbSplitter) {
     graph->RemoveFilter(filter.get());
 }
 
-// The live buffer: what the host publishes is pulled; Stop sends the
-// reader back to the buffer's start while the write index stays; the graph
-// reset takes every connection apart and empties the buffer.
-TEST_F(ReceiveFilterTest, LiveBufferFeedsTheConsumerAndStopRewindsTheReader) {
+// The live buffer: what the host publishes is pulled; after a Stop the
+// reader goes on with what the host publishes next and never serves again
+// what it served before; the graph reset takes every connection apart and
+// empties the buffer.
+TEST_F(ReceiveFilterTest, LiveBufferFeedsTheConsumerAndStopLeavesNothingStale) {
     Ref<IBaseFilter> filter = CreateFilter();
     Ref<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
     BYTE* buffer = nullptr;
@@ -600,24 +601,34 @@ TEST_F(ReceiveFilterTest, LiveBufferFeedsTheConsumerAndStopRewindsTheReader) {
     EXPECT_EQ(E_INVALIDARG, control->SetWriteIndex(0x200000));
     EXPECT_EQ(E_INVALIDARG, control->SetWriteIndex(-5));
 
+    // The host's side: two samples' worth of bytes after those before.
+    LONG written = 0;
+    auto publish = [&](BYTE seed) {
+        for (LONG i = 0; i < 2 * kSample; ++i)
+            buffer[written + i] = static_cast<BYTE>(i * 13 + seed);
+        const Bytes bytes(buffer + written, buffer + written + 2 * kSample);
+        written += 2 * kSample;
+        EXPECT_EQ(S_OK, control->SetWriteIndex(written));
+        return bytes;
+    };
+    auto pulled = [](PlaybackGraph& graph, size_t count) {
+        return lumarq::test::WaitFor([&] { return graph.Puller().Count() >= count; });
+    };
+
     PlaybackGraph g;
     BuildPlaybackGraph(filter.get(), g);
     ASSERT_EQ(S_OK, RenderOutput(g));
-    for (LONG i = 0; i < 2 * kSample; ++i)
-        buffer[i] = static_cast<BYTE>(i * 13 + 1);
-    ASSERT_EQ(S_OK, control->SetWriteIndex(2 * kSample));
-    const Bytes published(buffer, buffer + 2 * kSample);
+    const Bytes first = publish(1);
     ASSERT_TRUE(SUCCEEDED(RunGraph(g.graph.get())));
-    for (int wait = 0; wait < 500 && g.Puller().Count() < published.size(); ++wait)
-        Sleep(10);
-    EXPECT_EQ(published, g.Puller().Bytes());
+    ASSERT_TRUE(pulled(g, first.size()));
+    EXPECT_EQ(first, g.Puller().Bytes());
 
     Stop(g.graph.get());
     g.Puller().Clear();
     ASSERT_TRUE(SUCCEEDED(RunGraph(g.graph.get())));
-    for (int wait = 0; wait < 500 && g.Puller().Count() < published.size(); ++wait)
-        Sleep(10);
-    EXPECT_EQ(published, g.Puller().Bytes()) << "read again from the buffer's start";
+    const Bytes second = publish(2);
+    ASSERT_TRUE(pulled(g, second.size()));
+    EXPECT_EQ(second, g.Puller().Bytes()) << "only what was published after the stop";
 
     ASSERT_EQ(S_OK, control->ResetGraph());
     EXPECT_EQ(State_Stopped, StateOf(filter.get()));

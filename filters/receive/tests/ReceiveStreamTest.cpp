@@ -83,10 +83,15 @@ TEST_F(ReceiveStreamTest, LiveReadsTakeWhatTheHostPublishedAcrossTheBufferEnd) {
     EXPECT_FALSE(stream.SetWriteIndex(-1));
     EXPECT_EQ(200, stream.WriteIndex());
 
-    // Stop rewinds the reader; the write index stays.
-    stream.RewindLiveRead();
-    EXPECT_EQ(0, stream.ReadIndex());
-    EXPECT_EQ(200, stream.WriteIndex());
+    // Stop drops what is unread; the reader goes on with what comes next
+    // and never serves bytes of before again.
+    HostWrite(stream, Pattern(50, 9));
+    stream.DropLiveUnread();
+    EXPECT_EQ(250, stream.ReadIndex());
+    EXPECT_EQ(250, stream.WriteIndex());
+    const Bytes after = Pattern(40, 10);
+    HostWrite(stream, after);
+    EXPECT_EQ(after, ReadBytes(stream, 40));
     stream.ResetLive();
     EXPECT_EQ(0, stream.WriteIndex());
     EXPECT_EQ(0u, stream.LiveOverruns());
