@@ -144,6 +144,10 @@ HRESULT CTrickPlayReader::ReadRewind(CLargeFile& file, LONGLONG& position, BYTE*
                     return E_FAIL;
                 }
                 position -= kBlockSize;
+            } else {
+                // A run that starts within a block's length of the end
+                // begins with the file's last block, not a short one.
+                position = std::max<LONGLONG>(0, std::min(position, file.GetLength() - kBlockSize));
             }
             const Fill fill = ReadBlock(file, position);
             file.Seek(position, CLargeFile::FromBegin, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -272,45 +273,54 @@ TEST_F(ReceiveStreamTest, FastForwardPassesTheIPicturesAndEndsAtTheFileEnd) {
 }
 
 // Reverse play hands on the I-pictures newest first, each whole, without
-// the one on screen when it starts, and ends below 1 MiB.
+// the one on screen when it starts, and ends below 1 MiB; also when it
+// starts within the last block's length of the end.
 TEST_F(ReceiveStreamTest, RewindPassesTheIPicturesBackwardsAndEndsNearTheStart) {
     std::string kinds;
     for (int gop = 0; gop < 40; ++gop)
         kinds += "IPPPPPPPPPPP";
     const Recording recording = MakeRecording(kinds, 40000, 10000, false);
     const std::string path = WriteFixture("rewind.mpg", recording.file);
-    CReceiveStream stream;
-    ASSERT_EQ(S_OK, stream.LoadFile(path.c_str()));
-    const LONGLONG start = 4 * 0x100000;
-    ASSERT_EQ(S_OK, stream.MoveTo(start));
-    ASSERT_TRUE(stream.StartRewind());
-    Bytes delivered;
-    HRESULT hr = S_OK;
-    while (hr == S_OK)
-        Append(delivered, ReadBytes(stream, 0x8000, &hr));
-    EXPECT_EQ(E_FAIL, hr);
-    EXPECT_EQ(1, stream.EndFlag());
-    EXPECT_LT(stream.Position(), 0x100000);
+    const LONGLONG size = static_cast<LONGLONG>(recording.file.size());
+    struct Case {
+        const char* name;
+        LONGLONG start;
+    };
+    for (const Case& c : {Case{"middle", 4 * 0x100000}, Case{"last block", size - 0x40000}}) {
+        CReceiveStream stream;
+        ASSERT_EQ(S_OK, stream.LoadFile(path.c_str()));
+        ASSERT_EQ(S_OK, stream.MoveTo(c.start));
+        ASSERT_TRUE(stream.StartRewind());
+        Bytes delivered;
+        HRESULT hr = S_OK;
+        while (hr == S_OK)
+            Append(delivered, ReadBytes(stream, 0x8000, &hr));
+        EXPECT_EQ(E_FAIL, hr) << c.name;
+        EXPECT_EQ(1, stream.EndFlag()) << c.name;
+        EXPECT_LT(stream.Position(), 0x100000) << c.name;
 
-    // The newest I-picture that starts in the first block is the one on
-    // screen: reverse play begins with the one before it.
-    size_t newest = 0;
-    while (newest + 1 < recording.intraOffsets.size() &&
-           recording.intraOffsets[newest + 1] + 6 < static_cast<size_t>(start) + 0x80000)
-        ++newest;
-    ASSERT_GT(newest, 5u);
-    size_t at = 0;
-    size_t index = newest;
-    while (at < delivered.size()) {
-        ASSERT_GT(index, 0u) << "more than the I-pictures before the start";
-        --index;
-        const Bytes& picture = recording.intraPictures[index];
-        ASSERT_LE(picture.size(), delivered.size() - at);
-        ASSERT_TRUE(std::equal(picture.begin(), picture.end(), delivered.begin() + at)) << "I-picture " << index;
-        at += picture.size();
+        // The newest I-picture that starts in the first block is the one on
+        // screen: reverse play begins with the one before it. Near the end
+        // the first block is the file's last.
+        const size_t blockEnd = static_cast<size_t>(std::min(c.start + 0x80000, size));
+        size_t newest = 0;
+        while (newest + 1 < recording.intraOffsets.size() && recording.intraOffsets[newest + 1] + 6 < blockEnd)
+            ++newest;
+        ASSERT_GT(newest, 5u) << c.name;
+        size_t at = 0;
+        size_t index = newest;
+        while (at < delivered.size()) {
+            ASSERT_GT(index, 0u) << c.name << ": more than the I-pictures before the start";
+            --index;
+            const Bytes& picture = recording.intraPictures[index];
+            ASSERT_LE(picture.size(), delivered.size() - at) << c.name;
+            ASSERT_TRUE(std::equal(picture.begin(), picture.end(), delivered.begin() + at))
+                << c.name << ": I-picture " << index;
+            at += picture.size();
+        }
+        EXPECT_LT(recording.intraOffsets[index], static_cast<size_t>(0x180000)) << c.name << ": reached the start";
+        stream.StopRewind();
     }
-    EXPECT_LT(recording.intraOffsets[index], static_cast<size_t>(0x180000)) << "reached the start";
-    stream.StopRewind();
 }
 
 // A recording without pictures: both directions move on block by block and
