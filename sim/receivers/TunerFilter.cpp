@@ -274,7 +274,8 @@ HRESULT CSimTransportPin::DoBufferProcessingLoop() {
         HRESULT hr = FillBuffer(sample);
         if (hr == S_OK) {
             m_pacer->WaitUntilDue(m_generator->PacketsMade());
-            hr = Deliver(sample);
+            // A retune while the sample waited makes it stale: dropped.
+            m_tuner->DeliverForTune(m_tune, [&] { hr = Deliver(sample); });
         }
         sample->Release();
         // Downstream refused (flushing or stopped): wait for the next command.
@@ -599,6 +600,7 @@ STDMETHODIMP CSimTunerFilter::StartChanges() {
 STDMETHODIMP CSimTunerFilter::CheckChanges() { return S_OK; }
 
 STDMETHODIMP CSimTunerFilter::CommitChanges() {
+    std::lock_guard<std::mutex> delivery(m_deliveryMutex);
     std::lock_guard<std::mutex> lock(m_tuneMutex);
     m_current = m_pending;
     m_changesPending = false;

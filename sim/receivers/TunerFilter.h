@@ -238,6 +238,20 @@ public:
     // For the output pin: the multiplex locked now and the tune it came
     // from; null while unlocked.
     const sim::Mux* LockedMux(uint64_t* tune);
+    // Delivers a sample of that tune unless a commit came since; a commit
+    // waits for a delivery in progress, so that nothing of the tune before
+    // follows a commit. False when the sample is of an old tune.
+    template <typename Deliver>
+    bool DeliverForTune(uint64_t tune, Deliver deliver) {
+        std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+        {
+            std::lock_guard<std::mutex> lock(m_tuneMutex);
+            if (m_lock.Tunes() != tune)
+                return false;
+        }
+        deliver();
+        return true;
+    }
     bool IsRunning() const { return m_running; }
     const sim::Broadcast& Broadcast() const { return *m_broadcast; }
     int64_t GuideBaseUtc() const { return m_guideBaseUtc; }
@@ -250,6 +264,8 @@ private:
     std::shared_ptr<const sim::Broadcast> m_broadcast;
     int64_t m_guideBaseUtc;
 
+    // Taken before m_tuneMutex when both are.
+    std::mutex m_deliveryMutex;
     std::mutex m_tuneMutex;
     sim::LockModel m_lock;
     TuningValues m_pending;

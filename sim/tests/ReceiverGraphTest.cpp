@@ -6,7 +6,6 @@
 #include <chrono>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "device/NetworkProvider.h"
 #include "sim/broadcast/BroadcastParser.h"
@@ -15,15 +14,16 @@
 #include "device/DecoderInterfaces.h"
 #include "sim/tests/ReceiverTestSupport.h"
 #include "sim/tests/TsReader.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
 
 using namespace simtest;
+using lumarq::test::WaitFor;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr DWORD kLockDelayMs = 300;
-constexpr milliseconds kLockWait(4000);
 
 // A BDA graph as the device layer builds it: Network Provider and tuner,
 // and with `full` the receiver component and the dump.
@@ -109,16 +109,13 @@ protected:
 
 std::string NameOf(const sim::TunerProfile& profile) { return sim::FamilyName(profile.family); }
 
-// Waits for the lock; the time it took, or nothing when it did not come.
+// Waits for the lock and says how long it took; false when only a hang
+// kept it away.
 bool WaitForLock(IBDA_SignalStatistics* statistics, Clock::time_point since, milliseconds* took) {
-    while (Clock::now() - since < kLockWait) {
-        if (IsLocked(statistics)) {
-            *took = std::chrono::duration_cast<milliseconds>(Clock::now() - since);
-            return true;
-        }
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return false;
+    if (!WaitFor([&] { return IsLocked(statistics); }))
+        return false;
+    *took = std::chrono::duration_cast<milliseconds>(Clock::now() - since);
+    return true;
 }
 
 TEST_F(ReceiverGraphTest, NetworkProviderConnectsEachTunerAndTheTopologyAppears) {
@@ -263,7 +260,9 @@ TEST_F(ReceiverGraphTest, FrequenciesOffTheDescriptionNeverLock) {
             tunes.push_back({"other polarisation", mux.frequency, mux.polarisation > 0 ? 0 : 1});
         for (const OffTune& off : tunes) {
             ASSERT_EQ(S_OK, Tune(bda.tuner(), profile, off.frequency, mux.rate, off.polarisation)) << off.name;
-            std::this_thread::sleep_for(milliseconds(kLockDelayMs * 2));
+            // Past the time a described frequency would have locked in.
+            const Clock::time_point tuned = Clock::now();
+            WaitFor([&] { return Clock::now() - tuned > milliseconds(kLockDelayMs * 2); });
             BOOLEAN present = TRUE;
             BOOLEAN locked = TRUE;
             LONG strength = -1;
@@ -342,13 +341,13 @@ TEST_F(ReceiverGraphTest, LockedTunerDeliversItsMultiplexToTheDumpAsDescribed) {
         ASSERT_EQ(S_OK, bda.Run());
 
         // Running but not tuned: nothing comes.
-        EXPECT_TRUE(ReadPackets(bda.StreamNumber(), 1, 300).empty());
+        EXPECT_TRUE(PacketsWithin(bda.StreamNumber(), 300).empty());
 
         const TestMux& first = MuxOf(profile.family, 0);
         ASSERT_EQ(S_OK, Tune(bda.tuner(), profile, first.frequency, first.rate, first.polarisation));
         milliseconds took{0};
         ASSERT_TRUE(WaitForLock(statistics.get(), Clock::now(), &took));
-        const Bytes stream = ReadPackets(bda.StreamNumber(), kPackets, 10000);
+        const Bytes stream = ReadPackets(bda.StreamNumber(), kPackets);
         ASSERT_EQ(kPackets * 188, stream.size());
         EXPECT_EQ(0, ContinuityErrors(stream));
         const std::vector<Pat> pats = PatsOf(stream);
@@ -367,12 +366,12 @@ TEST_F(ReceiverGraphTest, LockedTunerDeliversItsMultiplexToTheDumpAsDescribed) {
         const TestMux& second = MuxOf(profile.family, 1);
         ASSERT_EQ(S_OK, Tune(bda.tuner(), profile, second.frequency, second.rate, second.polarisation));
         ASSERT_TRUE(WaitForLock(statistics.get(), Clock::now(), &took));
-        EXPECT_TRUE(HasPatOf(ReadPackets(bda.StreamNumber(), kPackets, 10000), second.transportStreamId));
+        EXPECT_TRUE(HasPatOf(ReadPackets(bda.StreamNumber(), kPackets), second.transportStreamId));
 
-        // Tuned away: the stream stops.
+        // Tuned away: the stream stops with the commit; nothing of the
+        // multiplex before follows it.
         ASSERT_EQ(S_OK, Tune(bda.tuner(), profile, 40000, first.rate, first.polarisation));
-        std::this_thread::sleep_for(milliseconds(200));
-        EXPECT_TRUE(ReadPackets(bda.StreamNumber(), 1, 500).empty());
+        EXPECT_TRUE(PacketsWithin(bda.StreamNumber(), 500).empty());
     }
 }
 

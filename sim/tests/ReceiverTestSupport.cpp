@@ -9,6 +9,7 @@
 #include "sim/receivers/ReceiverConfig.h"
 #include "sim/receivers/ReceiverIds.h"
 #include "sim/receivers/TsDumpRing.h"
+#include "testsupport/WaitFor.h"
 
 namespace simtest {
 
@@ -263,23 +264,37 @@ bool IsLocked(IBDA_SignalStatistics* statistics) {
     return SUCCEEDED(statistics->get_SignalLocked(&locked)) && locked;
 }
 
-std::vector<uint8_t> ReadPackets(int streamNumber, std::size_t count, DWORD timeoutMs) {
+namespace {
+
+// Reads the dump's stream while `more` says so.
+template <typename More>
+std::vector<uint8_t> ReadWhile(int streamNumber, DWORD limitMs, More more) {
     std::vector<uint8_t> stream;
     sim::TsDumpRingReader reader;
     if (!reader.Open(streamNumber))
         return stream;
-    const DWORD start = GetTickCount();
     std::vector<uint8_t> buffer(188 * 512);
-    while (stream.size() < count * 188 && GetTickCount() - start < timeoutMs) {
-        const std::size_t got = reader.Read(buffer.data(), buffer.size());
-        if (got == 0) {
-            Sleep(5);
-            continue;
-        }
-        stream.insert(stream.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
-    }
+    lumarq::test::WaitFor(
+        [&] {
+            const std::size_t got = reader.Read(buffer.data(), buffer.size());
+            stream.insert(stream.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+            return !more(stream);
+        },
+        limitMs);
+    return stream;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadPackets(int streamNumber, std::size_t count) {
+    std::vector<uint8_t> stream = ReadWhile(streamNumber, lumarq::test::kHangLimitMs,
+                                            [&](const std::vector<uint8_t>& read) { return read.size() < count * 188; });
     stream.resize(std::min(stream.size(), count * 188));
     return stream;
+}
+
+std::vector<uint8_t> PacketsWithin(int streamNumber, DWORD windowMs) {
+    return ReadWhile(streamNumber, windowMs, [](const std::vector<uint8_t>&) { return true; });
 }
 
 }  // namespace simtest

@@ -126,8 +126,11 @@ HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t freq
 Ref<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner);
 bool IsLocked(IBDA_SignalStatistics* statistics);
 
-// Reads whole packets from the dump's stream until `count` have come or
-// the time is up.
-std::vector<uint8_t> ReadPackets(int streamNumber, std::size_t count, DWORD timeoutMs);
+// Reads whole packets from the dump's stream, from now on, until `count`
+// have come; fewer only when a hang kept them away.
+std::vector<uint8_t> ReadPackets(int streamNumber, std::size_t count);
+// What the dump's stream brings from now on while the window lasts: for
+// the checks that nothing comes.
+std::vector<uint8_t> PacketsWithin(int streamNumber, DWORD windowMs);
 
 }  // namespace simtest
