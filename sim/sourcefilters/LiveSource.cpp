@@ -321,11 +321,14 @@ void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
                     passed.insert(passed.end(), packet, packet + kTransportPacketSize);
             },
             packetCounters_);
-        if (recording_ && !passed.empty())
-            std::fwrite(passed.data(), 1, passed.size(), recording_);
+        // Still under the lock: a selection made now sees nothing of the
+        // one before arrive after it.
+        if (!passed.empty()) {
+            if (recording_)
+                std::fwrite(passed.data(), 1, passed.size(), recording_);
+            output_.Write(passed.data(), passed.size());
+        }
     }
-    if (!passed.empty())
-        output_.Write(passed.data(), passed.size());
 }
 
 }  // namespace sim

@@ -16,26 +16,42 @@
 #include "sim/sourcefilters/TsDemux.h"
 #include "sim/sourcefilters/tests/CoreTestSupport.h"
 #include "sim/sourcefilters/tests/TestDescription.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
 
 using coretest::Bytes;
+using lumarq::test::WaitFor;
 using std::chrono::milliseconds;
 using namespace filtertest;
 
 constexpr std::size_t kPacket = sim::kTransportPacketSize;
+constexpr milliseconds kHangLimit(lumarq::test::kHangLimitMs);
 
+// The bytes from..to of the stream, as far as it reaches.
+Bytes Part(const Bytes& stream, std::size_t from, std::size_t to) {
+    from = std::min(from, stream.size());
+    to = std::min(std::max(from, to), stream.size());
+    return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(from), stream.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// A read takes nothing before all its bytes are there, and then all of
+// them in the order written, also when they come from another thread.
 TEST(LiveByteQueue, AReadWaitsForAllItsBytes) {
     sim::LiveByteQueue queue(188 * 10, 188);
+    const uint8_t first[2] = {1, 1};
+    queue.Write(first, sizeof(first));
+    uint8_t out[6] = {};
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::TimedOut, queue.Read(out, sizeof(out), milliseconds(0)));
+    EXPECT_EQ(2u, queue.Held());
+
     std::thread writer([&queue] {
-        for (uint8_t i = 1; i <= 3; ++i) {
-            std::this_thread::sleep_for(milliseconds(30));
+        for (uint8_t i = 2; i <= 3; ++i) {
             const uint8_t bytes[2] = {i, i};
             queue.Write(bytes, sizeof(bytes));
         }
     });
-    uint8_t out[6] = {};
-    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Complete, queue.Read(out, sizeof(out), milliseconds(2000)));
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Complete, queue.Read(out, sizeof(out), kHangLimit));
     writer.join();
     const uint8_t expected[6] = {1, 1, 2, 2, 3, 3};
     EXPECT_EQ(0, std::memcmp(expected, out, sizeof(out)));
@@ -66,16 +82,12 @@ TEST(LiveByteQueue, DropsWholeOldPacketsWhenNobodyReads) {
     EXPECT_EQ(2, out[kPacket - 1]);
 }
 
+// A read that would wait until a hang ends with the flush instead.
 TEST(LiveByteQueue, AFlushEndsAWaitingRead) {
     sim::LiveByteQueue queue(188 * 10, 188);
-    std::thread flusher([&queue] {
-        std::this_thread::sleep_for(milliseconds(30));
-        queue.BeginFlush();
-    });
+    std::thread flusher([&queue] { queue.BeginFlush(); });
     uint8_t out[4];
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Flushing, queue.Read(out, sizeof(out), milliseconds(5000)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    EXPECT_EQ(sim::LiveByteQueue::ReadResult::Flushing, queue.Read(out, sizeof(out), kHangLimit));
     flusher.join();
     queue.EndFlush();
     queue.Write(out, sizeof(out));
@@ -131,21 +143,32 @@ protected:
 
     // Polls the program query until it ends.
     sim::ProgramQuery::Status WaitForQuery(int* count) {
-        for (int poll = 0; poll < 100; ++poll) {
-            const sim::ProgramQuery::Status status = source_.PollProgramQuery(count);
-            if (status != sim::ProgramQuery::Status::Running)
-                return status;
-            std::this_thread::sleep_for(milliseconds(100));
-        }
-        return sim::ProgramQuery::Status::Running;
+        sim::ProgramQuery::Status status = sim::ProgramQuery::Status::Running;
+        WaitFor([&] { return (status = source_.PollProgramQuery(count)) != sim::ProgramQuery::Status::Running; });
+        return status;
     }
 
     Bytes ReadOutput(std::size_t packets) {
         Bytes bytes(packets * kPacket);
         EXPECT_EQ(sim::LiveByteQueue::ReadResult::Complete,
-                  source_.Output().Read(bytes.data(), bytes.size(), milliseconds(5000)));
+                  source_.Output().Read(bytes.data(), bytes.size(), kHangLimit));
         return bytes;
     }
+
+    // Hands the stream to the linked source through the dump, a part at a
+    // time, each once the source has read the one before (the dump's ring
+    // would otherwise run over).
+    void Feed(sim::TsDumpRingWriter& dump, const Bytes& stream) {
+        constexpr std::size_t kPart = 312 * kPacket;
+        for (std::size_t at = 0; at < stream.size(); at += kPart) {
+            const std::size_t size = std::min(kPart, stream.size() - at);
+            dump.Write(stream.data() + at, size);
+            fed_ += size / kPacket;
+            ASSERT_TRUE(WaitFor([&] { return source_.Counters().packets >= fed_; }));
+        }
+    }
+
+    uint64_t fed_ = 0;
 };
 
 TEST_F(LiveSourceTest, OwnTuningLocksToTheMultiplexOfTheFrequency) {
@@ -200,21 +223,25 @@ TEST_F(LiveSourceTest, TheOutputCarriesTheSelectedServiceOnly) {
     EXPECT_EQ(expected, coretest::PidsOf(stream));
 
     source_.SelectPids(0, 0, 0, 0);
-    std::this_thread::sleep_for(milliseconds(200));
     EXPECT_EQ(0u, source_.Output().Held()) << "all zero stops the stream";
 
     source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
     source_.SetAudioPid(0x0103);
-    ReadOutput(100);
+    // What came before the audio PID changed.
+    source_.DropHeldOutput();
     const std::set<uint16_t> pids = coretest::PidsOf(ReadOutput(400));
     EXPECT_TRUE(pids.count(0x0103));
     EXPECT_FALSE(pids.count(0x0102));
 }
 
+// Fed through a dump, the stream stops where the test says, so that the
+// source cannot learn more after it forgot.
 TEST_F(LiveSourceTest, GuideAndSubtitlesAreThoseOfTheSelectedService) {
-    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    sim::TsDumpRingWriter dump;
+    ASSERT_EQ(S_OK, dump.Create());
+    ASSERT_TRUE(source_.LinkToDump(dump.StreamNumber()));
     source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
-    std::this_thread::sleep_for(milliseconds(1500));
+    Feed(dump, coretest::Generate(coretest::MuxOf(sim::DeliveryFamily::Terrestrial), 1500));
     const std::vector<sim::EitEvent> events = source_.Events();
     ASSERT_EQ(2u, events.size());
     EXPECT_EQ("Now On One", events[0].title);
@@ -236,7 +263,11 @@ TEST_F(LiveSourceTest, ARecordingHoldsWhatTheOutputCarries) {
     source_.SelectPids(kTerraTwo.videoPid, kTerraTwo.audioPid, kTerraTwo.pcrPid, kTerraTwo.serviceId);
     ASSERT_TRUE(source_.StartRecording(path));
     EXPECT_FALSE(source_.StartRecording(path)) << "one recording at a time";
-    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_TRUE(WaitFor([&] {
+        WIN32_FILE_ATTRIBUTE_DATA attributes = {};
+        return GetFileAttributesExA(path, GetFileExInfoStandard, &attributes) &&
+               attributes.nFileSizeLow > 50 * kPacket;
+    }));
     source_.StopRecording();
     Bytes recorded;
     if (std::FILE* file = std::fopen(path, "rb")) {
@@ -268,11 +299,16 @@ TEST_F(LiveSourceTest, ALinkedSourceReadsTheDumpsStreamAndDoesNotTune) {
     source_.StartProgramQuery();
     source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
     const Bytes stream = coretest::Generate(coretest::MuxOf(sim::DeliveryFamily::Terrestrial), 2500);
-    for (std::size_t at = 0; at < stream.size(); at += 312 * kPacket) {
-        dump.Write(stream.data() + at, std::min(312 * kPacket, stream.size() - at));
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    EXPECT_TRUE(source_.Signal().locked);
+    std::size_t at = stream.size() / 2 / kPacket * kPacket;
+    Feed(dump, Part(stream, 0, at));
+    // Locked while the stream arrives: each packet more renews the lock for
+    // a test kept off the processor for longer than a lock lasts.
+    EXPECT_TRUE(WaitFor([&] {
+        Feed(dump, Part(stream, at, at + kPacket));
+        at += kPacket;
+        return source_.Signal().locked;
+    }));
+    Feed(dump, Part(stream, at, stream.size()));
     int count = 0;
     EXPECT_EQ(sim::ProgramQuery::Status::Done, WaitForQuery(&count));
     EXPECT_EQ(3, count);
