@@ -151,9 +151,11 @@ STDMETHODIMP CSplitterInputPin::EndFlush() {
 // ---------------------------------------------------------------- output pins
 
 CSplitterOutputPin::CSplitterOutputPin(CDvbSplitterFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR name,
-                                       const CMediaType& type, long bufferSize, long bufferCount,
-                                       std::size_t queueLength)
+                                       sim::StreamKind kind, const CMediaType& type, long bufferSize,
+                                       long bufferCount, std::size_t queueLength)
     : CBaseOutputPin(TEXT("Splitter output"), filter, lock, phr, name),
+      m_splitter(filter),
+      m_kind(kind),
       m_type(type),
       m_bufferSize(bufferSize),
       m_bufferCount(bufferCount),
@@ -241,6 +243,11 @@ HRESULT CSplitterOutputPin::DeliverUnit(const uint8_t* data, std::size_t size, b
         return S_OK;
     bool first = true;
     while (size > 0) {
+        // A unit cut short leaves a gap the next one reports.
+        if (!m_splitter->Passes(m_kind)) {
+            m_discontinuity = true;
+            return S_OK;
+        }
         IMediaSample* sample = nullptr;
         HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
         if (FAILED(hr))
@@ -456,11 +463,13 @@ void CDvbSplitterFilter::MakeOutputPins() {
     }
     HRESULT hr = S_OK;
     if (video) {
-        m_video = std::make_unique<CSplitterOutputPin>(this, &m_lock, &hr, L"Video", VideoType(*video),
+        m_video = std::make_unique<CSplitterOutputPin>(this, &m_lock, &hr, L"Video", sim::StreamKind::Video,
+                                                       VideoType(*video),
                                                        kVideoBufferBytes, kVideoBuffers, kVideoQueueLength);
     }
     if (audio) {
-        m_audio = std::make_unique<CSplitterOutputPin>(this, &m_lock, &hr, L"Audio", AudioType(*audio),
+        m_audio = std::make_unique<CSplitterOutputPin>(this, &m_lock, &hr, L"Audio", sim::StreamKind::Audio,
+                                                       AudioType(*audio),
                                                        kAudioBufferBytes, kAudioBuffers, kAudioQueueLength);
     }
     IncrementPinVersion();
@@ -524,6 +533,10 @@ void CDvbSplitterFilter::SetOutputSwitch(bool on) {
         if (!on && pin)
             pin->DropWaiting();
     }
+}
+
+bool CDvbSplitterFilter::Passes(sim::StreamKind kind) const {
+    return m_outputSwitch && (kind != sim::StreamKind::Video || m_videoOutput);
 }
 
 bool CDvbSplitterFilter::HasAudio() {
@@ -603,11 +616,9 @@ void CDvbSplitterFilter::FeedAndDeliver(const uint8_t* data, std::size_t size) {
         m_splitter.Feed(data, size);
         units.swap(m_pending);
     }
-    if (!m_outputSwitch)
-        return;
     for (const PendingUnit& unit : units) {
         CSplitterOutputPin* pin = unit.kind == sim::StreamKind::Video ? m_video.get() : m_audio.get();
-        if (!pin || (unit.kind == sim::StreamKind::Video && !m_videoOutput))
+        if (!pin || !Passes(unit.kind))
             continue;
         pin->Queue(unit.data.data(), unit.data.size(), unit.afterGap);
     }

@@ -40,11 +40,14 @@ private:
     IAsyncReader* m_reader = nullptr;
 };
 
-// Delivers from a thread of its own (DeliveryQueue) while the filter runs.
+// Delivers from a thread of its own (DeliveryQueue) while the filter runs;
+// what the output switches cover is dropped there, so that nothing passes
+// a switch once it is off but a sample the downstream filter holds now.
 class CSplitterOutputPin : public CBaseOutputPin {
 public:
     CSplitterOutputPin(CDvbSplitterFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR name,
-                       const CMediaType& type, long bufferSize, long bufferCount, std::size_t queueLength);
+                       sim::StreamKind kind, const CMediaType& type, long bufferSize, long bufferCount,
+                       std::size_t queueLength);
 
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT GetMediaType(int position, CMediaType* type) override;
@@ -67,6 +70,8 @@ private:
     // Copies the unit into as many samples as it needs.
     HRESULT DeliverUnit(const uint8_t* data, std::size_t size, bool afterGap);
 
+    CDvbSplitterFilter* m_splitter;
+    sim::StreamKind m_kind;
     CMediaType m_type;
     long m_bufferSize;
     long m_bufferCount;
@@ -140,6 +145,8 @@ public:
     // For the interfaces. Switching off drops what waits to be delivered.
     void SetVideoOutput(bool on);
     void SetOutputSwitch(bool on);
+    // Whether the switches let a stream of this kind out.
+    bool Passes(sim::StreamKind kind) const;
     bool HasAudio();
     bool VideoFormat(sim::VideoSequence& format);
     std::vector<uint8_t> DvbSubtitleInfo();

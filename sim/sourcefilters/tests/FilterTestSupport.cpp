@@ -70,6 +70,36 @@ CaptureSink::~CaptureSink() = default;
 
 CBasePin* CaptureSink::GetPin(int n) { return n == 0 ? &pin_ : nullptr; }
 
+STDMETHODIMP CaptureSink::Stop() {
+    LetGo();
+    return CBaseFilter::Stop();
+}
+
+void CaptureSink::Hold() {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    held_ = true;
+}
+
+void CaptureSink::LetGo() {
+    {
+        std::lock_guard<std::mutex> lock(holdLock_);
+        held_ = false;
+    }
+    letGo_.notify_all();
+}
+
+bool CaptureSink::Keeping() const {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    return keeping_;
+}
+
+void CaptureSink::KeepWhileHeld() {
+    std::unique_lock<std::mutex> lock(holdLock_);
+    keeping_ = held_;
+    letGo_.wait(lock, [this] { return !held_; });
+    keeping_ = false;
+}
+
 CaptureSink::Pin::Pin(CaptureSink* sink, HRESULT* phr)
     : CBaseInputPin(TEXT("Capture sink input"), sink, &sink->lock_, phr, L"In"), sink_(sink) {}
 
@@ -86,7 +116,13 @@ STDMETHODIMP CaptureSink::Pin::Receive(IMediaSample* sample) {
     if (SUCCEEDED(sample->GetPointer(&data)) && sample->GetActualDataLength() >= 4)
         sink_->lastWord_ = static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24);
     ++sink_->samples_;
+    sink_->KeepWhileHeld();
     return S_OK;
+}
+
+STDMETHODIMP CaptureSink::Pin::BeginFlush() {
+    sink_->LetGo();
+    return CBaseInputPin::BeginFlush();
 }
 
 }  // namespace filtertest

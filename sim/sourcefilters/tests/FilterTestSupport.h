@@ -10,12 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "dshow/Streams.h"
 #include "sim/sourcefilters/tests/TestDescription.h"
 #include "sim/tests/ReceiverTestSupport.h"
+#include "testsupport/WaitFor.h"
 
 namespace filtertest {
 
+using lumarq::test::WaitFor;
 using simtest::Ref;
 
 // The test description in a temporary folder, named with the lock delay
@@ -40,7 +45,9 @@ CMediaType ConnectionType(IPin* pin);
 
 // A renderer stand-in: takes samples of one major type (and subtype, unless
 // GUID_NULL) on its pin "In", counts them and keeps the first four bytes of
-// the last one.
+// the last one. Held, it keeps the next sample (counted) and the thread that
+// delivered it until it lets go, so that a test knows which sample is on its
+// way; a stop or a flush lets go.
 class CaptureSink : public CBaseFilter {
 public:
     explicit CaptureSink(const GUID& majorType, const GUID& subtype = GUID_NULL);
@@ -48,9 +55,15 @@ public:
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override;
+    STDMETHODIMP Stop() override;
 
     long Samples() const { return samples_; }
     uint32_t LastWord() const { return lastWord_; }
+
+    void Hold();
+    void LetGo();
+    // A sample is kept now.
+    bool Keeping() const;
 
 private:
     class Pin : public CBaseInputPin {
@@ -58,10 +71,13 @@ private:
         Pin(CaptureSink* sink, HRESULT* phr);
         HRESULT CheckMediaType(const CMediaType* type) override;
         STDMETHODIMP Receive(IMediaSample* sample) override;
+        STDMETHODIMP BeginFlush() override;
 
     private:
         CaptureSink* sink_;
     };
+
+    void KeepWhileHeld();
 
     CCritSec lock_;
     GUID majorType_;
@@ -69,18 +85,10 @@ private:
     Pin pin_;
     std::atomic<long> samples_{0};
     std::atomic<uint32_t> lastWord_{0};
+    mutable std::mutex holdLock_;
+    std::condition_variable letGo_;
+    bool held_ = false;
+    bool keeping_ = false;
 };
-
-// Waits until the condition holds or the time is up; the last check's result.
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return condition();
-        Sleep(20);
-    }
-    return true;
-}
 
 }  // namespace filtertest

@@ -22,7 +22,6 @@ using simtest::ComInit;
 using simtest::FindPin;
 
 constexpr DWORD kLockDelayMs = 100;
-constexpr DWORD kFlowWaitMs = 8000;
 
 uint32_t ServiceRgb(int serviceId) {
     const sim::YCbCr colour = sim::ServiceColour(static_cast<uint16_t>(serviceId));
@@ -141,7 +140,7 @@ TEST_F(PlaybackGraph, ChosenServiceFlowsAsFramesOfItsColourAndAsSound) {
     EXPECT_EQ(16, wave->wBitsPerSample);
 
     ASSERT_EQ(S_OK, Run());
-    EXPECT_TRUE(WaitFor([&] { return video_->Samples() >= 10 && audio_->Samples() >= 10; }, kFlowWaitMs))
+    EXPECT_TRUE(WaitFor([&] { return video_->Samples() >= 10 && audio_->Samples() >= 10; }))
         << video_->Samples() << " video, " << audio_->Samples() << " audio samples";
     EXPECT_EQ(ServiceRgb(kTerraTwo.serviceId), video_->LastWord() & 0x00FFFFFF);
 }
@@ -189,33 +188,43 @@ TEST_F(PlaybackGraph, TheSplitterReportsTheFormatsOfWhatItSplits) {
     DeleteMediaType(offered);
 }
 
+// Samples in flight when a switch goes off are known: the sinks are held
+// with one sample each, the switch goes off, and that sample is the last
+// one through. Nothing passes a switch that is off.
 TEST_F(PlaybackGraph, OutputSwitchesStopWhatTheyCover) {
     TuneTerrestrial(kTerraOne);
     ASSERT_EQ(S_OK, Connect(source_.get(), L"Stream 1", splitter_.get(), L"Input"));
     ConnectDecodersAndSinks();
     ASSERT_EQ(S_OK, Run());
-    ASSERT_TRUE(WaitFor([&] { return video_->Samples() >= 5 && audio_->Samples() >= 5; }, kFlowWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return video_->Samples() >= 5 && audio_->Samples() >= 5; }));
     Ref<ITsSplitterPreview> preview = splitter_.As<ITsSplitterPreview>(IID_ITsSplitterPreview);
     Ref<ITsVideoOutput> videoOutput = splitter_.As<ITsVideoOutput>(IID_ITsVideoOutput);
 
+    video_->Hold();
+    audio_->Hold();
+    ASSERT_TRUE(WaitFor([&] { return video_->Keeping() && audio_->Keeping(); }));
     EXPECT_EQ(0, preview->SetOutputSwitch(0));
-    Sleep(300);
     long videoBefore = video_->Samples();
     long audioBefore = audio_->Samples();
-    Sleep(600);
+    video_->LetGo();
+    audio_->LetGo();
+    // Nothing may come: the source goes on streaming for a while.
+    WaitFor([] { return false; }, 500);
     EXPECT_EQ(videoBefore, video_->Samples());
     EXPECT_EQ(audioBefore, audio_->Samples());
 
+    video_->Hold();
     EXPECT_EQ(0, preview->SetOutputSwitch(1));
+    ASSERT_TRUE(WaitFor([&] { return video_->Keeping(); }));
     EXPECT_EQ(0, videoOutput->EnableVideoOutput(0));
-    Sleep(300);
     videoBefore = video_->Samples();
     audioBefore = audio_->Samples();
-    EXPECT_TRUE(WaitFor([&] { return audio_->Samples() >= audioBefore + 10; }, kFlowWaitMs));
+    video_->LetGo();
+    EXPECT_TRUE(WaitFor([&] { return audio_->Samples() >= audioBefore + 10; }));
     EXPECT_EQ(videoBefore, video_->Samples()) << "video off keeps the sound";
 
     EXPECT_EQ(0, videoOutput->EnableVideoOutput(1));
-    EXPECT_TRUE(WaitFor([&] { return video_->Samples() >= videoBefore + 5; }, kFlowWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return video_->Samples() >= videoBefore + 5; }));
 }
 
 TEST_F(PlaybackGraph, ARadioServiceGivesTheSplitterAnAudioPinOnly) {
@@ -260,7 +269,7 @@ TEST_F(PlaybackGraph, AProgramStreamFromAFilePlaysThroughTheSplitter) {
     ASSERT_EQ(S_OK, Connect(file.get(), L"Output", splitter_.get(), L"Input"));
     ConnectDecodersAndSinks();
     ASSERT_EQ(S_OK, Run());
-    EXPECT_TRUE(WaitFor([&] { return video_->Samples() >= 10 && audio_->Samples() >= 10; }, kFlowWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return video_->Samples() >= 10 && audio_->Samples() >= 10; }));
     EXPECT_EQ(ServiceRgb(kTerraTwo.serviceId), video_->LastWord() & 0x00FFFFFF);
     graph_.As<IMediaControl>(IID_IMediaControl)->Stop();
     graph_->RemoveFilter(file.get());

@@ -126,13 +126,14 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
 
         Ref<IMediaControl> media = graph.As<IMediaControl>(IID_IMediaControl);
         ASSERT_TRUE(SUCCEEDED(media->Run()));
-        EXPECT_TRUE(WaitFor([&] { return sound->Samples() >= 10; }, 10000)) << sound->Samples() << " sound samples";
-        // The old renderer hands out its picture while paused.
+        EXPECT_TRUE(WaitFor([&] { return sound->Samples() >= 10; })) << sound->Samples() << " sound samples";
+        // The old renderer hands out its picture while paused, once a
+        // picture came after the pause.
         OAFilterState state = State_Stopped;
         media->Pause();
-        EXPECT_EQ(S_OK, media->GetState(4000, &state));
+        EXPECT_EQ(S_OK, media->GetState(lumarq::test::kHangLimitMs, &state));
         uint32_t pixel = 0;
-        EXPECT_TRUE(ShownPixel(renderer, pixel));
+        EXPECT_TRUE(WaitFor([&] { return ShownPixel(renderer, pixel); }));
         EXPECT_EQ(ServiceRgb(kTerraOne.serviceId), pixel);
         media->Stop();
         for (const auto& filter : filters)

@@ -36,14 +36,12 @@ protected:
         ASSERT_TRUE(control_ && frontEnds_ && aux_ && caData_);
     }
 
-    // The scan's query: start, poll every 100 ms while it runs.
+    // The scan's query: start, poll while it runs; the source ends it,
+    // done or failed.
     int QueryPrograms(int* count) {
         control_->StartProgramQuery();
         int status = 0;
-        for (int poll = 0; poll < 100 && status == 0; ++poll) {
-            Sleep(100);
-            EXPECT_EQ(0, control_->PollProgramQuery(&status, count));
-        }
+        EXPECT_TRUE(WaitFor([&] { return control_->PollProgramQuery(&status, count) != 0 || status != 0; }));
         return status;
     }
 
@@ -133,7 +131,7 @@ TEST_F(SourceInterfaces, GuideAndSubtitlesAreThoseOfTheServicePlayed) {
     ASSERT_NE(0, control_->Tune(kTerrestrialKhz, 8, 0, 0, 0));
     control_->SetPids(0, kTerraOne.videoPid, kTerraOne.audioPid, 0, kTerraOne.pcrPid, kTerraOne.serviceId, 0, 0);
     int count = 0;
-    EXPECT_TRUE(WaitFor([&] { return control_->GetEventCount(&count) == 0 && count == 2; }, 8000)) << count;
+    EXPECT_TRUE(WaitFor([&] { return control_->GetEventCount(&count) == 0 && count == 2; })) << count;
     std::vector<EpgEvent> events(2);
     EXPECT_EQ(0, control_->GetEvents(events.data(), 2));
     EXPECT_STREQ("Now On One", events[0].title);
@@ -279,7 +277,8 @@ TEST_F(SourceInterfaces, LinkedToADumpTheSourceServesTheStreamTheBdaGraphReceive
     control_->SetPids(0, kTerraTwo.videoPid, kTerraTwo.audioPid, 0, kTerraTwo.pcrPid, kTerraTwo.serviceId, 0, 0);
     Ref<IAsyncReader> reader = FindPin(source_.get(), L"Stream 1").As<IAsyncReader>(IID_IAsyncReader);
     std::vector<BYTE> packets(188 * 300);
-    ASSERT_EQ(S_OK, reader->SyncRead(0, static_cast<LONG>(packets.size()), packets.data()));
+    // A live read gives up after a while; a reader asks again.
+    ASSERT_TRUE(WaitFor([&] { return reader->SyncRead(0, static_cast<LONG>(packets.size()), packets.data()) == S_OK; }));
     std::set<uint16_t> pids;
     for (std::size_t at = 0; at < packets.size(); at += 188) {
         ASSERT_EQ(0x47, packets[at]);
