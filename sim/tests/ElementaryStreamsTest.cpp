@@ -131,20 +131,22 @@ TEST(Mpeg2Video, FrameHeadersDescribeThePicture) {
     EXPECT_EQ(30, slices);
 }
 
+// Only lower bounds on the time passed, less what a sleep may wake early:
+// a busy machine may add to any wait.
 TEST(RealTimePacer, WaitsForTheMuxRateAndStartsAfreshWhenFarBehind) {
     using Clock = std::chrono::steady_clock;
     // 20 packets a second: 5 packets are due after a quarter second.
-    sim::RealTimePacer pacer(20 * 188 * 8);
     const Clock::time_point begin = Clock::now();
+    sim::RealTimePacer pacer(20 * 188 * 8);
     pacer.WaitUntilDue(5);
     EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(240));
     EXPECT_EQ(0u, pacer.Slips());
 
     // More than a second behind: no wait, and the count starts afresh.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(1300));
+    const Clock::time_point resumed = Clock::now();
     pacer.WaitUntilDue(6);
     EXPECT_EQ(1u, pacer.Slips());
-    const Clock::time_point resumed = Clock::now();
     pacer.WaitUntilDue(8);
     EXPECT_GE(Clock::now() - resumed, std::chrono::milliseconds(90));
 }
