@@ -54,37 +54,6 @@ IBaseFilter* FindFilter(IFilterGraph* graph, const WCHAR* name) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- upstream reader
-
-CUpstreamReader::CUpstreamReader(IAsyncReader* reader) : m_reader(reader) { m_reader->AddRef(); }
-
-CUpstreamReader::~CUpstreamReader() { m_reader->Release(); }
-
-HRESULT CUpstreamReader::Read(BYTE* buffer, LONG length, LONG* bytesRead) {
-    *bytesRead = 0;
-    HRESULT hr = m_reader->SyncRead(m_position, length, buffer);
-    if (hr == S_OK) {
-        m_position += length;
-        *bytesRead = length;
-        return S_OK;
-    }
-    if (hr != S_FALSE)
-        return hr;
-    // Fewer bytes than asked: those up to the end of the upstream stream.
-    LONGLONG total = 0;
-    LONGLONG available = 0;
-    if (FAILED(m_reader->Length(&total, &available)))
-        return E_FAIL;
-    LONGLONG got = total - m_position;
-    if (got <= 0)
-        return S_FALSE;
-    if (got > length)
-        got = length;
-    m_position += got;
-    *bytesRead = static_cast<LONG>(got);
-    return S_FALSE;
-}
-
 // ---------------------------------------------------------------- pull pin
 
 HRESULT CTimeShiftPullPin::EndOfStream() { return m_pin->EndOfStream(); }
@@ -315,7 +284,9 @@ void CTimeShiftFilter::OnInputConnected(IPin* upstream, const CMediaType& type) 
     // The same reader again (a seek re-renders the graph while time shifting
     // runs) keeps its position in the upstream stream.
     if (!m_upstreamReader || m_upstreamReader->Reader() != reader)
-        m_upstreamReader = std::make_shared<CUpstreamReader>(reader);
+        // A read waits for the upstream no longer than the writer's batch
+        // waits for filling.
+        m_upstreamReader = std::make_shared<CUpstreamReader>(reader, CTimeShiftStream::kWriteBatchMs);
     reader->Release();
     m_stream.AttachUpstream(m_upstreamReader);
 }

@@ -16,29 +16,10 @@
 #include "filters/timeshift/DvdBurner.h"
 #include "filters/timeshift/TimeShiftInterfaces.h"
 #include "filters/timeshift/TimeShiftStream.h"
+#include "filters/timeshift/UpstreamReader.h"
 
 class CTimeShiftFilter;
 class CTimeShiftInputPin;
-
-// The upstream pin's reader, read in order from position 0.
-class CUpstreamReader : public IUpstreamSource {
-public:
-    explicit CUpstreamReader(IAsyncReader* reader);
-    ~CUpstreamReader() override;
-    CUpstreamReader(const CUpstreamReader&) = delete;
-    CUpstreamReader& operator=(const CUpstreamReader&) = delete;
-
-    // SyncRead at the running position. A short read (S_FALSE) counts the
-    // bytes up to the reader's length; a failure moves nothing.
-    HRESULT Read(BYTE* buffer, LONG length, LONG* bytesRead) override;
-    void Reset() { m_position = 0; }
-    HRESULT Length(LONGLONG* total, LONGLONG* available) { return m_reader->Length(total, available); }
-    IAsyncReader* Reader() const { return m_reader; }
-
-private:
-    IAsyncReader* m_reader;
-    LONGLONG m_position = 0;
-};
 
 // The pull-pin object of "Stream In": it finds the upstream reader and
 // agrees an allocator with it. It is never started: the filter reads the

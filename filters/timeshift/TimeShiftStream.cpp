@@ -178,13 +178,22 @@ void CTimeShiftStream::StopTimeShifting() {
     m_writerRunning = false;
     m_stopRequested = true;
     SetEvent(m_stopEvent);
+    // A writer waiting for the upstream gets its read handed back.
+    std::shared_ptr<IUpstreamSource> upstream = Upstream();
+    bool cancelling = upstream && WaitForSingleObject(m_writerThread, 0) == WAIT_TIMEOUT;
+    if (cancelling)
+        upstream->BeginCancel();
     if (WaitForSingleObject(m_writerThread, kWriterStopWaitMs) == WAIT_TIMEOUT) {
-        // The writer takes our locks only for moments; where it can block
-        // for long (the upstream, the disk) it holds none, so ending it
-        // cannot leave this stream locked.
+        // Only a writer stuck where the cancel does not reach (an upstream
+        // that ignores it, a hung disk) gets here. The writer takes our
+        // locks only for moments; where it can block for long (the
+        // upstream, the disk) it holds none, so ending it cannot leave this
+        // stream locked.
         lumarq::ForceEndThread(m_writerThread, 1, "time-shift writer");
         ++m_forcedStops;
     }
+    if (cancelling)
+        upstream->EndCancel();
     CloseHandle(m_writerThread);
     CloseHandle(m_stopEvent);
     m_writerThread = nullptr;
@@ -231,10 +240,12 @@ void CTimeShiftStream::WriterLoop() {
                 break;
             batched = 0;
         }
-        if (got <= 0) {
+        // Nothing in time: the upstream's wait was the pause; ask again.
+        if (got <= 0 && hr != VFW_E_TIMEOUT) {
             // Nothing came (the upstream may be stopped while a seek rebuilds
-            // the graph): try again shortly, unless told to stop.
-            if (FAILED(hr))
+            // the graph, or our stop cancelled the read): try again shortly,
+            // unless told to stop.
+            if (FAILED(hr) && !m_stopRequested)
                 ++m_upstreamFailures;
             WaitForSingleObject(m_stopEvent, 10);
         }
@@ -319,13 +330,26 @@ HRESULT CTimeShiftStream::ReadLive(BYTE* buffer, LONG count, LONG* bytesRead) {
     std::shared_ptr<IUpstreamSource> upstream = Upstream();
     if (!upstream)
         return VFW_E_NOT_CONNECTED;
-    LONG got = 0;
-    HRESULT hr = upstream->Read(buffer, count, &got);
-    if (got <= 0)
+    // The upstream answers in pieces and may have nothing yet: ask on until
+    // the count is there, its stream ends, it fails or the wait for data
+    // runs out.
+    LONG total = 0;
+    HRESULT hr = S_OK;
+    DWORD start = GetTickCount();
+    while (total < count) {
+        LONG got = 0;
+        hr = upstream->Read(buffer + total, count - total, &got);
+        total += got;
+        if (hr == S_FALSE || (FAILED(hr) && hr != VFW_E_TIMEOUT))
+            break;
+        if (got <= 0 && GetTickCount() - start >= m_dataWaitMs)
+            break;
+    }
+    if (total <= 0)
         return FAILED(hr) ? hr : S_OK;
     if (m_burner)
-        m_burner->PutData(buffer, got);
-    *bytesRead = got;
+        m_burner->PutData(buffer, total);
+    *bytesRead = total;
     return S_OK;
 }
 

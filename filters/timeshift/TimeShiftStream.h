@@ -26,10 +26,15 @@
 class IUpstreamSource {
 public:
     virtual ~IUpstreamSource() = default;
-    // Reads the next bytes. *bytesRead counts only the bytes that arrived:
-    // fewer than length (S_OK or S_FALSE) at the end of the stream, 0 with a
-    // failure code when nothing could be read.
+    // Reads the next bytes. *bytesRead counts only the bytes that arrived,
+    // possibly fewer than length; S_FALSE once the stream has ended. With
+    // nothing read: VFW_E_TIMEOUT when nothing came in time (reading again
+    // goes on from the same position), else the failure.
     virtual HRESULT Read(BYTE* buffer, LONG length, LONG* bytesRead) = 0;
+    // BeginCancel makes a Read that waits return at once and refuses reads
+    // until EndCancel; a source whose reads never wait needs neither.
+    virtual void BeginCancel() {}
+    virtual void EndCancel() {}
 };
 
 // Told when time shifting stops by itself.
@@ -92,7 +97,9 @@ public:
     // Opens the ring and starts the writer; on failure nothing is left
     // behind and the stream stays live.
     HRESULT StartTimeShifting();
-    // Stops the writer (a bounded wait), deletes the part files, goes live.
+    // Stops the writer, cancelling its upstream read, deletes the part
+    // files and goes live. A writer that does not end within
+    // kWriterStopWaitMs all the same is ended by force, as a last resort.
     void StopTimeShifting();
     bool IsActive() const { return m_active && m_failure == S_OK; }
     // A writer thread exists (it may have ended by itself after a failure).
@@ -126,7 +133,8 @@ public:
     const CRingFileBuffer& Ring() const { return m_ring; }
     const CMemoryFifo& Fifo() const { return m_fifo; }
 
-    // How long a read waits for data (tests shorten it).
+    // How long a read waits for data, from the ring or, live, from the
+    // upstream (tests change it).
     void SetDataWaitLimit(DWORD ms) { m_dataWaitMs = ms; }
 
 private:
