@@ -13,7 +13,9 @@ public:
     virtual HRESULT SetPointer(LONGLONG position) = 0;
     // Reads up to count bytes. *bytesRead counts only bytes that were really
     // read into the buffer: fewer than count (S_OK) when no more are there,
-    // or a failure code. align: the caller asked for an aligned read.
+    // VFW_E_TIMEOUT when no more came in time (a live stream; the reader
+    // takes what came and goes on), or a failure code. align: the caller
+    // asked for an aligned read.
     virtual HRESULT Read(BYTE* buffer, LONG count, BOOL align, LONG* bytesRead) = 0;
     // The total length; *available (may be null) the part that can be read now.
     virtual LONGLONG Size(LONGLONG* available) = 0;

@@ -151,7 +151,8 @@ STDMETHODIMP CPullOutputPin::WaitForNext(DWORD timeoutMs, IMediaSample** sample,
         return E_POINTER;
     LONG actual = 0;
     HRESULT hr = m_io->WaitForNext(timeoutMs, sample, user, &actual);
-    if (SUCCEEDED(hr) && *sample)
+    // Whatever the result, the sample holds only the bytes that were read.
+    if (*sample)
         (*sample)->SetActualDataLength(actual);
     return hr;
 }

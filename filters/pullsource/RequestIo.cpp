@@ -19,11 +19,13 @@ HRESULT CReadRequest::Complete() {
     if (hr == S_OK) {
         LONG got = 0;
         hr = m_stream->Read(m_buffer, m_length, m_aligned, &got);
-        if (SUCCEEDED(hr)) {
-            m_actual = got;
-            if (got < m_length)
-                hr = S_FALSE;
-        }
+        m_actual = got;
+        // A live stream that waited in vain is neither at its end nor broken:
+        // the reader takes what came and asks again.
+        if (hr == VFW_E_TIMEOUT)
+            hr = S_OK;
+        else if (SUCCEEDED(hr) && got < m_length)
+            hr = S_FALSE;
     }
     m_stream->Unlock();
     m_result = hr;

@@ -18,7 +18,8 @@ public:
                  IMediaSample* sample, DWORD_PTR cookie);
 
     // Reads under the stream's lock. A read of fewer bytes than asked gives
-    // S_FALSE; ActualLength tells how many arrived.
+    // S_FALSE, unless the stream timed out: that is S_OK with what came.
+    // ActualLength tells how many bytes arrived, also on a failure.
     HRESULT Complete();
     // Drops the request unread (a flush): the result stays VFW_E_TIMEOUT.
     void Cancel() { m_result = VFW_E_TIMEOUT; }

@@ -1,5 +1,7 @@
 #include "filters/receive/ReceiveStream.h"
 
+#include <vfwmsgs.h>
+
 #include <algorithm>
 
 namespace {
@@ -75,11 +77,13 @@ HRESULT CReceiveStream::ReadLive(BYTE* buffer, LONG count, LONG* bytesRead) {
         // Lapped while copying: the copy is dropped, the wait goes on.
         take = 0;
     }
-    if (take < count)
-        ++m_counters.liveTimeouts;
     *bytesRead = take;
     if (m_recording.load())
         Record(buffer, take);
+    if (take < count) {
+        ++m_counters.liveTimeouts;
+        return VFW_E_TIMEOUT;
+    }
     return S_OK;
 }
 

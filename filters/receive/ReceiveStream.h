@@ -41,7 +41,9 @@ public:
     CReceiveStream();
     ~CReceiveStream() override;
 
-    // IByteStream. The stream is read in order: SetPointer has no effect.
+    // IByteStream. The stream is read in order: SetPointer has no effect. A
+    // live read that finds too little in time hands over what there is and
+    // answers VFW_E_TIMEOUT.
     HRESULT SetPointer(LONGLONG position) override;
     HRESULT Read(BYTE* buffer, LONG count, BOOL align, LONG* bytesRead) override;
     LONGLONG Size(LONGLONG* available) override;

@@ -3,6 +3,7 @@
 // allocator choice, and a whole stream pulled through the platform's graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -25,7 +26,8 @@ public:
 BYTE PatternByte(LONGLONG position) { return static_cast<BYTE>((position * 7 + position / 251) & 0xFF); }
 
 // A stream of pattern bytes. A gate, when armed, holds each Read until it is
-// opened; holeAt makes the read that covers it stop short there.
+// opened; holeAt makes the read that covers it stop short there and answer
+// holeResult (S_OK: no more for now; VFW_E_TIMEOUT: no more came in time).
 class PatternStream : public IByteStream {
 public:
     explicit PatternStream(LONGLONG size, LONG alignment = 1) : m_size(size), m_alignment(alignment) {}
@@ -45,13 +47,16 @@ public:
         LONGLONG end = m_position + count;
         if (end > m_size)
             end = m_size;
-        if (holeAt >= m_position && holeAt < end)
+        HRESULT result = S_OK;
+        if (holeAt >= m_position && holeAt < end) {
             end = holeAt;
+            result = holeResult;
+        }
         for (LONGLONG p = m_position; p < end; ++p)
             buffer[p - m_position] = PatternByte(p);
         *bytesRead = static_cast<LONG>(end - m_position);
         m_position = end;
-        return S_OK;
+        return result;
     }
     LONGLONG Size(LONGLONG* available) override {
         if (available)
@@ -66,6 +71,7 @@ public:
     CAMEvent gate{TRUE};
     CAMEvent readStarted{FALSE};
     LONGLONG holeAt = -1;
+    HRESULT holeResult = S_OK;
     std::atomic<int> reads{0};
 
 private:
@@ -242,6 +248,66 @@ TEST_F(PullFixture, RequestsCompleteInOrderAndAShortReadCountsOnlyAtTheEnd) {
 
     for (auto* sample : samples)
         delete sample;
+}
+
+// A read that stops short or times out hands over what it got, whichever
+// way it is asked for: the sample's length says how much. A time-out is no
+// failure and no end (a live stream goes on with the next read); a read
+// that stops short is the end of the stream (S_FALSE to a synchronous
+// reader), or a fault before the end for an asynchronous one.
+TEST_F(PullFixture, ShortAndTimedOutReadsHandOverWhatTheyRead) {
+    struct Case {
+        const char* name;
+        LONGLONG holeAt;
+        HRESULT streamResult;
+        LONGLONG position;
+        LONG actual;
+        HRESULT waitForNext;
+        HRESULT syncReadAligned;  // both with the range cut at the end
+        HRESULT syncRead;
+    };
+    const Case cases[] = {
+        {"timed out", 5000, VFW_E_TIMEOUT, 4096, 904, S_OK, S_OK, S_OK},
+        {"timed out with nothing", 4096, VFW_E_TIMEOUT, 4096, 0, S_OK, S_OK, S_OK},
+        {"short", 5000, S_OK, 4096, 904, E_FAIL, S_FALSE, S_FALSE},
+        {"at the end", -1, S_OK, 8192, 10000 - 8192, S_OK, S_OK, S_FALSE},
+        {"failed", 5000, E_FAIL, 4096, 904, E_FAIL, E_FAIL, E_FAIL},
+    };
+    for (const Case& c : cases) {
+        TestPullFilter filter(10000);
+        filter.AddRef();
+        filter.stream.holeAt = c.holeAt;
+        filter.stream.holeResult = c.streamResult;
+        IAsyncReader* reader = filter.OutputPin();
+        std::vector<BYTE> buffer(4096, 0xEE);
+        BufferSample sample(buffer.data(), 4096);
+        auto handedOver = [&](LONG count) {
+            for (LONG k = 0; k < count; ++k) {
+                if (buffer[k] != PatternByte(c.position + k))
+                    return false;
+            }
+            return true;
+        };
+
+        sample.SetRange(c.position, 4096);
+        ASSERT_EQ(S_OK, reader->Request(&sample, 1)) << c.name;
+        IMediaSample* done = nullptr;
+        DWORD_PTR cookie = 0;
+        EXPECT_EQ(c.waitForNext, reader->WaitForNext(lumarq::test::kHangLimitMs, &done, &cookie)) << c.name;
+        EXPECT_EQ(&sample, done) << c.name;
+        EXPECT_EQ(c.actual, sample.GetActualDataLength()) << c.name;
+        EXPECT_TRUE(handedOver(c.actual)) << c.name;
+
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        sample.SetRange(c.position, 4096);
+        EXPECT_EQ(c.syncReadAligned, reader->SyncReadAligned(&sample)) << c.name;
+        EXPECT_EQ(c.actual, sample.GetActualDataLength()) << c.name;
+        EXPECT_TRUE(handedOver(c.actual)) << c.name;
+
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        EXPECT_EQ(c.syncRead, reader->SyncRead(c.position, 4096, buffer.data())) << c.name;
+        EXPECT_TRUE(handedOver(c.actual)) << c.name;
+    }
 }
 
 TEST_F(PullFixture, AlignedStreamsRefuseMisalignedRangesAndCutToTheAlignedEnd) {
@@ -430,6 +496,36 @@ TEST_F(PullFixture, StopOrSeekDuringAReadReportsNoError) {
     }
     EXPECT_GT(puller.samples.load(), 0);
     puller.Disconnect();
+}
+
+// A pulling consumer reads on past a read that timed out, with the bytes it
+// got, to the end of the stream.
+TEST_F(PullFixture, PullPinReadsOnPastATimedOutRead) {
+    const LONGLONG size = 3 * 65536 + 123;
+    const LONGLONG hole = 65536 + 1000;
+    TestPullFilter filter(size);
+    filter.AddRef();
+    filter.stream.holeAt = hole;
+    filter.stream.holeResult = VFW_E_TIMEOUT;
+    CollectingPullPin puller;
+    ASSERT_EQ(S_OK, puller.Connect(static_cast<IAsyncReader*>(filter.OutputPin()), nullptr, FALSE));
+    ALLOCATOR_PROPERTIES props = {};
+    puller.Allocator()->GetProperties(&props);
+    ASSERT_EQ(65536, props.cbBuffer);
+    ASSERT_EQ(S_OK, puller.Active());
+    ASSERT_TRUE(puller.ended.Wait(lumarq::test::kHangLimitMs));
+    EXPECT_EQ(S_OK, puller.error.load());
+    puller.Inactive();
+    puller.Disconnect();
+
+    // The second sample carries the bytes before the hole; the third goes on
+    // from its own position.
+    std::vector<BYTE> expected;
+    for (LONGLONG p = 0; p < size; ++p) {
+        if (p < hole || p >= 2 * 65536)
+            expected.push_back(PatternByte(p));
+    }
+    EXPECT_TRUE(expected == puller.bytes);
 }
 
 TEST_F(PullFixture, AWholeStreamPassesThroughThePlatformGraph) {

@@ -722,8 +722,10 @@ TEST_F(ReceiveFilterTest, RecordsTheLiveStreamItServesAsAProgramStream) {
         feed.Restart();
         ASSERT_TRUE(SUCCEEDED(RunGraph(g.graph.get())));
         ASSERT_TRUE(feed.Write(live, [&g]() { return g.Puller().Count(); }));
-        // The consumer stops at the read that finds the buffer run dry.
-        ASSERT_TRUE(g.Puller().ended.Wait(10000));
+        // The last read waits in vain for a whole sample and hands over what
+        // is left.
+        ASSERT_TRUE(lumarq::test::WaitFor([&] { return g.Puller().Count() >= live.size(); }));
+        EXPECT_FALSE(g.Puller().ended.Check()) << "the consumer reads on";
         ASSERT_EQ(S_OK, record->StopRecord());
         ASSERT_EQ(S_OK, control->ResetGraph());
 

@@ -1,6 +1,7 @@
 #include "filters/receive/ReceiveStream.h"
 
 #include <windows.h>
+#include <vfwmsgs.h>
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(ReceiveStreamTest, LiveReadsTakeWhatTheHostPublishedAcrossTheBufferEnd) {
 }
 
 // Too little data for 3 s: only what is there is handed on, never the old
-// contents of the caller's buffer.
+// contents of the caller's buffer, and the read says it timed out.
 TEST_F(ReceiveStreamTest, LiveTimeOutReportsOnlyTheBytesThatArrived) {
     CReceiveStream stream;
     const Bytes some = Pattern(10, 3);
@@ -107,7 +108,7 @@ TEST_F(ReceiveStreamTest, LiveTimeOutReportsOnlyTheBytesThatArrived) {
     Bytes out(100, 0xEE);
     LONG got = -1;
     const Clock::time_point before = Clock::now();
-    EXPECT_EQ(S_OK, stream.Read(out.data(), 100, FALSE, &got));
+    EXPECT_EQ(VFW_E_TIMEOUT, stream.Read(out.data(), 100, FALSE, &got));
     EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(2900));
     EXPECT_EQ(10, got);
     EXPECT_TRUE(std::equal(some.begin(), some.end(), out.begin()));

@@ -19,6 +19,7 @@
 #include "filters/receive/tests/PesTestData.h"
 #include "filters/receive/tests/PullingSink.h"
 #include "filters/receive/tests/TsPesExtractor.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ int main(int argc, char** argv) {
             puller.Clear();
             feed.Restart();
             control->Run();
-            if (!feed.Write(live, [&puller]() { return puller.Count(); }))
+            if (!feed.Write(live, [&puller]() { return puller.Count(); }) ||
+                !lumarq::test::WaitFor([&] { return puller.Count() >= live.size(); }))
                 result = Fail("feeding the live buffer", E_FAIL);
-            puller.ended.Wait(15000);
             if (FAILED(hr = record->StopRecord()))
                 result = Fail("StopRecord", hr);
             receiveGraph->ResetGraph();
