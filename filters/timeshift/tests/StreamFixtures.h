@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include <vfwmsgs.h>
 
 #include "dshow/Sync.h"
 #include "filters/timeshift/TimeShiftStream.h"
@@ -81,17 +84,26 @@ private:
     LONG m_pieceLength = 0;
 };
 
-// A live upstream: serves content in order, at a rate when given one
-// (bytes per second, 0: as fast as asked), up to a limit when set, and can
-// be made to fail or to hang.
+// A live upstream: serves content in order, up to a limit when set (its
+// end), and only what the gate lets through: a read that the gate holds
+// back waits a moment for the gate and then answers VFW_E_TIMEOUT, as a
+// live source that has nothing yet. It can be made to fail, or to hang
+// until its read is cancelled (or, ignoring the cancel, until released).
 class FakeUpstream : public IUpstreamSource {
 public:
-    explicit FakeUpstream(Content content, double rate = 0) : m_content(std::move(content)), m_rate(rate) {}
+    static constexpr DWORD kGateWaitMs = 10;
+
+    explicit FakeUpstream(Content content) : m_content(std::move(content)) {}
 
     HRESULT Read(BYTE* buffer, LONG length, LONG* bytesRead) override {
         *bytesRead = 0;
-        if (hang)
-            release.Wait();
+        if (hang) {
+            ++hungReads;
+            HANDLE events[2] = {release, m_cancelled};
+            WaitForMultipleObjects(ignoresCancel ? 1 : 2, events, FALSE, INFINITE);
+        }
+        if (m_cancelled.Check())
+            return VFW_E_WRONG_STATE;
         if (failing)
             return E_FAIL;
         LONGLONG from = position;
@@ -99,28 +111,36 @@ public:
             length = static_cast<LONG>(std::max<LONGLONG>(0, limit - from));
         if (length == 0)
             return S_FALSE;
-        if (m_rate > 0) {
-            if (m_start == 0)
-                m_start = GetTickCount();
-            while ((GetTickCount() - m_start) / 1000.0 * m_rate < from + length)
-                Sleep(1);
+        if (gate && !gate(from + length)) {
+            WaitForSingleObject(m_cancelled, kGateWaitMs);
+            return m_cancelled.Check() ? VFW_E_WRONG_STATE : VFW_E_TIMEOUT;
         }
         m_content(from, buffer, length);
         position = from + length;
         *bytesRead = length;
         return limit >= 0 && position == limit ? S_FALSE : S_OK;
     }
+    void BeginCancel() override {
+        ++cancels;
+        m_cancelled.Set();
+    }
+    void EndCancel() override { m_cancelled.Reset(); }
 
     std::atomic<LONGLONG> position{0};
     std::atomic<LONGLONG> limit{-1};
+    // Whether the bytes up to end may be handed out; none: all may. Set it
+    // before a writer reads.
+    std::function<bool(LONGLONG end)> gate;
     std::atomic<bool> failing{false};
     std::atomic<bool> hang{false};
+    std::atomic<bool> ignoresCancel{false};
+    std::atomic<LONG> hungReads{0};
+    std::atomic<LONG> cancels{0};
     CAMEvent release{TRUE};
 
 private:
     Content m_content;
-    double m_rate;
-    DWORD m_start = 0;
+    CAMEvent m_cancelled{TRUE};
 };
 
 }  // namespace timeshift_test

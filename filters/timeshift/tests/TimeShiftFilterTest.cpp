@@ -21,8 +21,11 @@
 #include "filters/timeshift/tests/TempFolder.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "testsupport/WaitFor.h"
 
 using namespace timeshift_test;
+using lumarq::test::kHangLimitMs;
+using lumarq::test::WaitFor;
 
 namespace {
 
@@ -59,16 +62,6 @@ private:
 ULONG RefCount(IUnknown* object) {
     object->AddRef();
     return object->Release();
-}
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(5);
-    }
-    return true;
 }
 
 // The library under test, loaded as a COM client would.
@@ -120,22 +113,30 @@ IPin* FindPin(IBaseFilter* filter, const WCHAR* name) {
 
 // ---------------------------------------------------------------- test filters
 
-// A live source: position records served through IAsyncReader at a rate,
-// as the broadcast source does.
+// A live source: position records served through IAsyncReader. It hands
+// out bytes only while its gate lets them through, as a live source has
+// only what was broadcast so far; a read that waits for the gate gives up
+// when the reader is flushed.
 class LiveStream : public IByteStream {
 public:
-    explicit LiveStream(double rate) : m_rate(rate) {}
+    using Gate = std::function<bool()>;
+
     HRESULT SetPointer(LONGLONG position) override {
         m_position = position;
         return S_OK;
     }
     HRESULT Read(BYTE* buffer, LONG count, BOOL, LONG* bytesRead) override {
-        if (m_start == 0)
-            m_start = GetTickCount();
-        while ((GetTickCount() - m_start) / 1000.0 * m_rate < m_position + count)
-            Sleep(1);
+        *bytesRead = 0;
+        if (!Open()) {
+            ++waitingReads;
+            bool open = WaitFor([&] { return Open() || m_engine->IsFlushing(); });
+            --waitingReads;
+            if (!open || !Open())
+                return VFW_E_WRONG_STATE;
+        }
         PositionRecords(m_position, buffer, count);
         m_position += count;
+        served = std::max<LONGLONG>(served, m_position);
         *bytesRead = count;
         return S_OK;
     }
@@ -148,28 +149,41 @@ public:
     void Lock() override { m_lock.Lock(); }
     void Unlock() override { m_lock.Unlock(); }
 
+    void SetEngine(CRequestIo* engine) { m_engine = engine; }
+    // None: every byte may go.
+    void SetGate(Gate gate) {
+        CAutoLock lock(&m_gateLock);
+        m_gate = std::move(gate);
+    }
+
     static constexpr LONGLONG kSize = 0xD600000000;
+    std::atomic<LONG> waitingReads{0};
+    std::atomic<LONGLONG> served{0};  // the end of the furthest read
 
 private:
+    bool Open() {
+        CAutoLock lock(&m_gateLock);
+        return !m_gate || m_gate();
+    }
+
     CCritSec m_lock;
-    double m_rate;
-    DWORD m_start = 0;
+    CCritSec m_gateLock;
+    Gate m_gate;
+    CRequestIo* m_engine = nullptr;
     LONGLONG m_position = 0;
 };
 
 class LiveSource : public CPullSourceFilter {
 public:
-    explicit LiveSource(double rate)
-        : CPullSourceFilter(TEXT("Live source"), nullptr, CLSID_NULL, &m_stream, L"Stream 1", nullptr),
-          m_stream(rate) {
+    LiveSource() : CPullSourceFilter(TEXT("Live source"), nullptr, CLSID_NULL, &stream, L"Stream 1", nullptr) {
+        stream.SetEngine(RequestIo());
         CMediaType type(&MEDIATYPE_Stream);
         type.SetSubtype(&MEDIASUBTYPE_MPEG2_TRANSPORT);
         SetOutputType(type);
     }
     ~LiveSource() override { RequestIo()->BeginFlush(); }
 
-private:
-    LiveStream m_stream;
+    LiveStream stream;
 };
 
 // A pulling consumer that connects only to "Stream Out", so that rendering
@@ -220,6 +234,12 @@ public:
     Consumer() : CBaseFilter(TEXT("Consumer"), nullptr, &m_lock, CLSID_NULL), input(this, &m_lock) {}
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int n) override { return n == 0 ? &input : nullptr; }
+    // Counted: whoever stops the graph stops this filter too.
+    STDMETHODIMP Stop() override {
+        ++stops;
+        return CBaseFilter::Stop();
+    }
+    std::atomic<LONG> stops{0};
 
     // Reads through Request and WaitForNext in samples of the reader's
     // allocator, as a splitter does; the bytes come back in order.
@@ -242,7 +262,7 @@ public:
             if (SUCCEEDED(hr)) {
                 IMediaSample* done = nullptr;
                 DWORD_PTR cookie = 0;
-                hr = input.reader->WaitForNext(20000, &done, &cookie);
+                hr = input.reader->WaitForNext(kHangLimitMs, &done, &cookie);
                 if (SUCCEEDED(hr)) {
                     BYTE* data = nullptr;
                     done->GetPointer(&data);
@@ -566,7 +586,7 @@ struct GraphFixture : ComFixture {
     }
     FILTER_STATE GraphState() {
         OAFilterState state = -1;
-        control->GetState(2000, &state);
+        control->GetState(kHangLimitMs, &state);
         return static_cast<FILTER_STATE>(state);
     }
     int TimeShiftState() {
@@ -648,7 +668,7 @@ TEST_F(GraphFixture, AFileUpstreamPassesThroughLiveUnchanged) {
 }
 
 TEST_F(GraphFixture, ADownstreamThatDoesNotPullCannotConnect) {
-    auto* source = new LiveSource(8.0 * MiB);
+    auto* source = new LiveSource;
     source->AddRef();
     ASSERT_EQ(S_OK, graph->AddFilter(source, L"Source"));
     Ref<IPin> input(FindPin(timeShift.get(), L"Stream In"));
@@ -672,21 +692,30 @@ TEST_F(GraphFixture, ADownstreamThatDoesNotPullCannotConnect) {
 }
 
 // The live source through the filter to the consumer; time shifting with a
-// small ring.
+// small ring. The source hands out data only while the time-shift writer is
+// less than `window` bytes ahead of the reader (W - R: the available history
+// less the play position), and holds still during a push so that the push
+// reaches the live edge: the reader keeps pace on a machine of any speed.
+// Live, it hands out what is asked.
 struct TimeShiftFixture : GraphFixture {
     LiveSource* source = nullptr;
-    double rate = 8.0 * MiB;
     LONGLONG buffer = 2 * MiB;
+    LONGLONG window = MiB;
 
     void SetUp() override {
         GraphFixture::SetUp();
-        source = new LiveSource(rate);
+        source = new LiveSource;
         source->AddRef();
+        source->stream.SetGate([this] {
+            return TimeShiftState() == 0 || (Available() - PlayPosition() < window && Pushing() == 0);
+        });
         ASSERT_EQ(S_OK, graph->AddFilter(source, L"Source"));
         ConnectThrough(source->OutputPin());
         ASSERT_EQ(S_OK, shift->SetBufferSize(buffer));
     }
     void TearDown() override {
+        if (source)
+            source->stream.SetGate(nullptr);
         GraphFixture::TearDown();
         if (source)
             source->Release();
@@ -706,9 +735,8 @@ TEST_F(TimeShiftFixture, PausingARunningGraphRecordsAndReadingBackGivesTheExactB
     ASSERT_TRUE(SUCCEEDED(control->Pause()));
     EXPECT_EQ(1, TimeShiftState());
     EXPECT_TRUE(FileExists(Part0()));
-    ASSERT_TRUE(WaitFor([&] { return FileSize(Part0()) > 0; }));
-    LONGLONG first = FileSize(Part0());
-    ASSERT_TRUE(WaitFor([&] { return FileSize(Part0()) > first; })) << "the part file does not grow";
+    // Recording goes on while nobody reads.
+    ASSERT_TRUE(WaitFor([&] { return FileSize(Part0()) >= window / 2; })) << "the part file does not grow";
 
     // Reading back goes on exactly where live play stopped, also over
     // several laps of the ring (12 MiB through a 3 MiB ring).
@@ -734,12 +762,11 @@ TEST_F(TimeShiftFixture, PausingARunningGraphRecordsAndReadingBackGivesTheExactB
     EXPECT_FALSE(FileExists(Part0())) << "stop deletes the parts";
 }
 
-// Seeks sleep and rebuild the graph: a slower source and a larger ring keep
-// the history from running over meanwhile.
+// Enough history recorded while paused to seek in; a larger ring.
 struct SeekFixture : TimeShiftFixture {
     SeekFixture() {
-        rate = 1.0 * MiB;
         buffer = 4 * MiB;
+        window = 2 * MiB;
     }
 };
 
@@ -781,13 +808,14 @@ TEST_F(SeekFixture, SeekingRewindingFastForwardingAndGoingBackToLive) {
     for (int i = 0; i < 50 && Pushing(); ++i)
         bytes = Pull(64 * KiB);
     EXPECT_EQ(0, Pushing());
+    // What the writer had at most not stored yet when the seek began.
+    const LONGLONG liveEdge = source->stream.served - CTimeShiftStream::kWriteBatch - CTimeShiftStream::kWriterBlock;
     ASSERT_EQ(S_OK, shift->EndPushForward(1));
     EXPECT_EQ(1, TimeShiftState());
     bytes = Pull(64 * KiB);
     LONGLONG atLive = FirstRecord(bytes);
     ASSERT_TRUE(RecordsFrom(bytes, atLive));
-    EXPECT_GT(atLive, start + 0x20000) << "playback at the live edge";
-    EXPECT_GT(PlayPosition(), Available() - MiB) << "no further back than the seek's settling time";
+    EXPECT_GE(atLive, liveEdge) << "playback at the live edge";
 
     // Back to live: time shifting ends, the parts go, the source plays on.
     ASSERT_EQ(S_OK, shift->Rerender());
@@ -802,43 +830,90 @@ TEST_F(SeekFixture, SeekingRewindingFastForwardingAndGoingBackToLive) {
 
 TEST_F(TimeShiftFixture, AnOverrunWhilePausedMovesTheReaderWithoutDrivingTheGraph) {
     ASSERT_TRUE(SUCCEEDED(control->Run()));
-    Pull(64 * KiB);
+    const LONGLONG start = static_cast<LONGLONG>(Pull(64 * KiB).size());
+    const LONG stopsBefore = consumer->stops;
+    // Nothing reads, and the source no longer waits for the reader: the
+    // writer runs over the reader.
+    source->stream.SetGate(nullptr);
     ASSERT_TRUE(SUCCEEDED(control->Pause()));
-    // Nothing reads while the ring fills past its size.
-    ASSERT_TRUE(WaitFor([&] { return Available() == buffer && PlayPosition() < buffer / 2; }));
-    Sleep(600);
+    const LONGLONG ring = buffer + kGuard;
+    ASSERT_TRUE(WaitFor([&] { return source->stream.served >= start + 2 * ring; }));
     EXPECT_EQ(State_Paused, GraphState());
     EXPECT_EQ(1, TimeShiftState());
+    EXPECT_EQ(stopsBefore, consumer->stops.load()) << "the overrun drove the graph";
+    // The reader was moved on to kept bytes: at least past the first
+    // overrun's oldest byte.
     std::vector<BYTE> bytes = Pull(64 * KiB);
-    ASSERT_TRUE(RecordsFrom(bytes, FirstRecord(bytes)));
+    LONGLONG first = FirstRecord(bytes);
+    ASSERT_TRUE(RecordsFrom(bytes, first));
+    EXPECT_GE(first, start + kGuard - CTimeShiftStream::kOverrunMargin);
 
-    DWORD before = GetTickCount();
     ASSERT_EQ(S_OK, control->Stop());
-    EXPECT_LT(GetTickCount() - before, 3000u);
     EXPECT_FALSE(FileExists(Part0()));
 }
 
 TEST_F(TimeShiftFixture, APartFileThatCannotBeMadeRaisesAnErrorInsteadOfRecording) {
-    ASSERT_EQ(S_OK, shift->SetPath(folder.File("missing\\ts").c_str()));
+    const char text[] = "a file of the user's";
+    WriteWholeFile(folder.File("mine0"), text, sizeof(text));
     Ref<IMediaEvent> events;
     ASSERT_EQ(S_OK, graph->QueryInterface(IID_IMediaEvent, events.putVoid()));
-    ASSERT_TRUE(SUCCEEDED(control->Run()));
-    ASSERT_TRUE(SUCCEEDED(control->Pause()));
-    EXPECT_EQ(0, TimeShiftState());
-    long code = 0;
-    LONG_PTR first = 0;
-    LONG_PTR second = 0;
-    bool aborted = false;
-    while (events->GetEvent(&code, &first, &second, 1000) == S_OK) {
-        if (code == EC_ERRORABORT && FAILED(static_cast<HRESULT>(first)))
-            aborted = true;
-        events->FreeEventParams(code, first, second);
+    struct Case {
+        const char* what;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"no such folder", folder.File("missing\\ts")},
+        {"a file with the first part's name", folder.File("mine")},
+    };
+    LONGLONG live = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(S_OK, shift->SetPath(c.prefix.c_str()));
+        ASSERT_TRUE(SUCCEEDED(control->Run()));
+        ASSERT_TRUE(SUCCEEDED(control->Pause()));
+        EXPECT_EQ(0, TimeShiftState());
+        long code = 0;
+        LONG_PTR first = 0;
+        LONG_PTR second = 0;
+        bool aborted = false;
+        while (!aborted && events->GetEvent(&code, &first, &second, kHangLimitMs) == S_OK) {
+            aborted = code == EC_ERRORABORT && FAILED(static_cast<HRESULT>(first));
+            events->FreeEventParams(code, first, second);
+        }
+        EXPECT_TRUE(aborted);
+        // Live play goes on.
+        ASSERT_TRUE(SUCCEEDED(control->Run()));
+        std::vector<BYTE> bytes = Pull(64 * KiB);
+        ASSERT_TRUE(RecordsFrom(bytes, live));
+        live += static_cast<LONGLONG>(bytes.size());
     }
-    EXPECT_TRUE(aborted);
-    // Live play goes on.
+    EXPECT_EQ(static_cast<LONGLONG>(sizeof(text)), FileSize(folder.File("mine0"))) << "the user's file was changed";
+}
+
+// The writer waits in an upstream that has nothing to give: stopping the
+// graph cancels its read (a forced end would fail this program), and the
+// next time shifting and stop work as well.
+TEST_F(TimeShiftFixture, StoppingWhileTheUpstreamHoldsBackItsDataStopsTheWriterNormally) {
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    LONGLONG live = static_cast<LONGLONG>(Pull(64 * KiB).size());
+    source->stream.SetGate([] { return false; });
+    for (LONG round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(SUCCEEDED(control->Run()));
+        ASSERT_TRUE(SUCCEEDED(control->Pause()));
+        ASSERT_EQ(1, TimeShiftState());
+        ASSERT_TRUE(WaitFor([&] { return source->stream.waitingReads == 1; }));
+        ASSERT_EQ(S_OK, control->Stop());
+        EXPECT_EQ(0, TimeShiftState());
+        EXPECT_FALSE(FileExists(Part0()));
+        EXPECT_EQ(0, source->stream.waitingReads.load());
+    }
+    // Live again, from the byte after the last one played: the cancelled
+    // reads took nothing.
+    source->stream.SetGate(nullptr);
     ASSERT_TRUE(SUCCEEDED(control->Run()));
     std::vector<BYTE> bytes = Pull(64 * KiB);
-    ASSERT_TRUE(RecordsFrom(bytes, 0));
+    ASSERT_TRUE(RecordsFrom(bytes, live));
 }
 
 }  // namespace

@@ -11,29 +11,21 @@
 #include "filters/timeshift/TimeShiftStream.h"
 #include "filters/timeshift/tests/StreamFixtures.h"
 #include "filters/timeshift/tests/TempFolder.h"
+#include "testsupport/ForcedEndWatch.h"
+#include "testsupport/WaitFor.h"
 
 using namespace timeshift_test;
+using lumarq::test::WaitFor;
 
 namespace {
 
 constexpr LONGLONG KiB = 1024;
 constexpr LONGLONG MiB = 1024 * 1024;
-constexpr double kRate = 16.0 * MiB;  // bytes per second of the paced upstream
 
 std::vector<BYTE> Expected(const Content& content, LONGLONG position, LONG length) {
     std::vector<BYTE> bytes(length);
     content(position, bytes.data(), length);
     return bytes;
-}
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(5);
-    }
-    return true;
 }
 
 class RecordingEvents : public ITimeShiftEvents {
@@ -56,13 +48,25 @@ struct StreamFixture : ::testing::Test {
     std::shared_ptr<FakeUpstream> upstream;
     Content content = PositionRecords;
 
-    void Make(LONGLONG partSize, LONGLONG ringSize, double rate, Content with = PositionRecords) {
+    void Make(LONGLONG partSize, LONGLONG ringSize, Content with = PositionRecords) {
         content = with;
         stream = std::make_unique<CTimeShiftStream>(partSize);
         ASSERT_TRUE(stream->SetPathPrefix(prefix.c_str()));
         ASSERT_TRUE(stream->SetRingSize(ringSize));
-        upstream = std::make_shared<FakeUpstream>(content, rate);
+        // However slow the writer thread runs, a read gets its data.
+        stream->SetDataWaitLimit(lumarq::test::kHangLimitMs);
+        upstream = std::make_shared<FakeUpstream>(content);
         stream->AttachUpstream(upstream);
+    }
+    // The upstream keeps the writer less than `window` bytes ahead of the
+    // reader, and holds still during a push, so that the reader always keeps
+    // pace and a push reaches the live edge, on a machine of any speed.
+    void GateOnReader(LONGLONG window) {
+        CTimeShiftStream* s = stream.get();
+        upstream->gate = [s, window](LONGLONG) {
+            return s->PushState() == CTimeShiftStream::PushNormal &&
+                   s->WritePosition() - s->ReadPosition() < window;
+        };
     }
     void TearDown() override {
         if (upstream)
@@ -96,7 +100,7 @@ struct StreamFixture : ::testing::Test {
 };
 
 TEST_F(StreamFixture, LiveReadsPassTheUpstreamBytesThroughAndOnlyThose) {
-    Make(CRingFileBuffer::kPartSize, 8 * MiB, 0);
+    Make(CRingFileBuffer::kPartSize, 8 * MiB);
     EXPECT_EQ(CTimeShiftStream::kConnectedLength, stream->Size(nullptr));
     EXPECT_EQ(S_OK, stream->SetPointer(CTimeShiftStream::kConnectedLength));
     EXPECT_EQ(S_FALSE, stream->SetPointer(-1));
@@ -120,10 +124,19 @@ TEST_F(StreamFixture, LiveReadsPassTheUpstreamBytesThroughAndOnlyThose) {
     EXPECT_EQ(E_FAIL, ReadSome(buffer.data(), 64 * KiB, &got));
     EXPECT_EQ(0, got);
     EXPECT_FALSE(FileExists(prefix + "0")) << "live play writes no part file";
+
+    // An upstream with nothing to give: the read gives up after the wait.
+    upstream->failing = false;
+    upstream->limit = -1;
+    upstream->gate = [](LONGLONG) { return false; };
+    stream->SetDataWaitLimit(50);
+    EXPECT_EQ(VFW_E_TIMEOUT, ReadSome(buffer.data(), 64 * KiB, &got));
+    EXPECT_EQ(0, got);
 }
 
 TEST_F(StreamFixture, TimeShiftingServesExactlyTheBytesStoredAndStopDeletesThem) {
-    Make(CRingFileBuffer::kPartSize, 32 * MiB, kRate);
+    Make(CRingFileBuffer::kPartSize, 32 * MiB);
+    GateOnReader(2 * MiB);
     std::vector<BYTE> buffer(64 * KiB);
     LONG got = 0;
     for (int i = 0; i < 16; ++i)
@@ -134,9 +147,8 @@ TEST_F(StreamFixture, TimeShiftingServesExactlyTheBytesStoredAndStopDeletesThem)
     ASSERT_EQ(S_OK, stream->StartTimeShifting());
     EXPECT_TRUE(stream->IsActive());
     EXPECT_TRUE(FileExists(prefix + "0"));
-    ASSERT_TRUE(WaitFor([&] { return FileSize(prefix + "0") > 0; }));
-    LONGLONG first = FileSize(prefix + "0");
-    ASSERT_TRUE(WaitFor([&] { return FileSize(prefix + "0") > first + MiB; }));
+    // Recording goes on while nobody reads.
+    ASSERT_TRUE(WaitFor([&] { return FileSize(prefix + "0") >= MiB; }));
 
     // Reading back: the stream goes on exactly where the live part stopped.
     for (int i = 0; i < 64; ++i)
@@ -153,7 +165,8 @@ TEST_F(StreamFixture, TimeShiftingServesExactlyTheBytesStoredAndStopDeletesThem)
 
 TEST_F(StreamFixture, TheRingLapsOverSmallPartsWithoutLosingOrRepeatingAByte) {
     const LONGLONG part = 256 * KiB;
-    Make(part, 2 * MiB, kRate);
+    Make(part, 2 * MiB);
+    GateOnReader(MiB);
     ASSERT_EQ(S_OK, stream->StartTimeShifting());
     const LONGLONG lapTotal = 12 * MiB;
     std::vector<BYTE> buffer(48 * KiB);
@@ -187,10 +200,13 @@ TEST_F(StreamFixture, TheRingLapsOverSmallPartsWithoutLosingOrRepeatingAByte) {
 }
 
 TEST_F(StreamFixture, AnOverrunMovesTheReaderToTheOldestKeptByteAndEndsAPush) {
-    Make(CRingFileBuffer::kPartSize, 2 * MiB, kRate);
-    ASSERT_EQ(S_OK, stream->StartTimeShifting());
+    // Four rings' worth while nobody reads; then the writer stands still.
+    Make(CRingFileBuffer::kPartSize, 2 * MiB);
+    upstream->limit = 8 * MiB;
     stream->SetPushState(CTimeShiftStream::PushBackward);
-    ASSERT_TRUE(WaitFor([&] { return stream->Overruns() >= 2; }));
+    ASSERT_EQ(S_OK, stream->StartTimeShifting());
+    ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() == 8 * MiB; }));
+    EXPECT_GE(stream->Overruns(), 2);
     EXPECT_EQ(CTimeShiftStream::PushNormal, stream->PushState());
     EXPECT_TRUE(stream->IsActive());
     EXPECT_LE(stream->WritePosition() - stream->ReadPosition(),
@@ -201,12 +217,14 @@ TEST_F(StreamFixture, AnOverrunMovesTheReaderToTheOldestKeptByteAndEndsAPush) {
 }
 
 TEST_F(StreamFixture, FastForwardGivesTheIPicturesInOrderUntilTheLiveEdge) {
-    Make(CRingFileBuffer::kPartSize, 16 * MiB, kRate, units.AsContent());
+    Make(CRingFileBuffer::kPartSize, 16 * MiB, units.AsContent());
+    GateOnReader(4 * MiB);
     ASSERT_EQ(S_OK, stream->StartTimeShifting());
     ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() >= 3 * MiB; }));
     ASSERT_EQ(S_OK, stream->SeekToOffset(0));
 
     stream->StartPush(CTimeShiftStream::PushForward, 1);
+    const LONGLONG writtenAtPush = stream->WritePosition();
     std::vector<BYTE> output;
     std::vector<BYTE> buffer(4096);
     // The read that ends the push may already be a normal one: only the
@@ -222,14 +240,15 @@ TEST_F(StreamFixture, FastForwardGivesTheIPicturesInOrderUntilTheLiveEdge) {
     ASSERT_GE(tags.size(), 30u);
     for (size_t i = 0; i < tags.size(); ++i)
         ASSERT_EQ(static_cast<LONG>(i), tags[i]) << "picture " << i;
-    EXPECT_LT(stream->WritePosition() - stream->ReadPosition(), 2 * CTimeShiftStream::kTrickBlock);
+    EXPECT_GE(stream->ReadPosition(), writtenAtPush - CTimeShiftStream::kTrickBlock) << "ended short of the live edge";
     EXPECT_EQ(0, stream->Fifo().GetFill());
     // Normal play goes on from R.
     ExpectReadAtR(0, 4096);
 }
 
 TEST_F(StreamFixture, FastBackwardGivesTheIPicturesNewestFirstUntilTheOldestData) {
-    Make(CRingFileBuffer::kPartSize, 16 * MiB, kRate, units.AsContent());
+    Make(CRingFileBuffer::kPartSize, 16 * MiB, units.AsContent());
+    GateOnReader(4 * MiB);
     ASSERT_EQ(S_OK, stream->StartTimeShifting());
     ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() >= 3 * MiB; }));
     ASSERT_EQ(S_OK, stream->SeekToOffset(2 * MiB));
@@ -257,7 +276,8 @@ TEST_F(StreamFixture, FastBackwardGivesTheIPicturesNewestFirstUntilTheOldestData
 }
 
 TEST_F(StreamFixture, ABackwardStepTheRingRefusesEndsThePushWhereTheReaderStands) {
-    Make(CRingFileBuffer::kPartSize, 16 * MiB, kRate, units.AsContent());
+    Make(CRingFileBuffer::kPartSize, 16 * MiB, units.AsContent());
+    GateOnReader(4 * MiB);
     ASSERT_EQ(S_OK, stream->StartTimeShifting());
     ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() >= MiB; }));
     ASSERT_EQ(S_OK, stream->SeekToOffset(0x60000));
@@ -268,7 +288,7 @@ TEST_F(StreamFixture, ABackwardStepTheRingRefusesEndsThePushWhereTheReaderStands
 }
 
 TEST_F(StreamFixture, AReadThatTimesOutDeliversOnlyWhatIsStored) {
-    Make(CRingFileBuffer::kPartSize, 16 * MiB, 0);
+    Make(CRingFileBuffer::kPartSize, 16 * MiB);
     upstream->limit = MiB + 1000;
     stream->SetDataWaitLimit(200);
     ASSERT_EQ(S_OK, stream->StartTimeShifting());
@@ -294,11 +314,11 @@ TEST_F(StreamFixture, AReadThatTimesOutDeliversOnlyWhatIsStored) {
 
 TEST_F(StreamFixture, AFailedRingWriteStopsTimeShiftingWithAnErrorEvent) {
     ASSERT_TRUE(CreateDirectoryA((prefix + "1").c_str(), nullptr));
-    Make(256 * KiB, 4 * MiB, kRate);
+    Make(256 * KiB, 4 * MiB);
     RecordingEvents events;
     stream->SetEvents(&events);
     ASSERT_EQ(S_OK, stream->StartTimeShifting());
-    ASSERT_TRUE(events.failed.Wait(10000));
+    ASSERT_TRUE(events.failed.Wait(lumarq::test::kHangLimitMs));
     EXPECT_TRUE(FAILED(events.failure.load()));
     EXPECT_FALSE(stream->IsActive());
     EXPECT_LE(stream->WritePosition(), 256 * KiB) << "nothing counted that was not stored";
@@ -318,33 +338,96 @@ TEST_F(StreamFixture, AFailedRingWriteStopsTimeShiftingWithAnErrorEvent) {
     RemoveDirectoryA((prefix + "1").c_str());
 }
 
-TEST_F(StreamFixture, AStartThatCannotOpenTheRingLeavesTheStreamLive) {
-    Make(CRingFileBuffer::kPartSize, 4 * MiB, 0);
-    ASSERT_TRUE(stream->SetPathPrefix(folder.File("missing\\ts").c_str()));
-    EXPECT_TRUE(FAILED(stream->StartTimeShifting()));
-    EXPECT_FALSE(stream->IsActive());
-    EXPECT_FALSE(stream->HasSession());
+TEST_F(StreamFixture, AStartThatCannotOpenTheRingLeavesTheStreamLiveAndAUsersFileAlone) {
+    const char text[] = "a file of the user's";
+    const std::string usersFile = folder.File("mine0");
+    WriteWholeFile(usersFile, text, sizeof(text));
+    struct Case {
+        const char* what;
+        std::string prefix;
+        HRESULT expected;  // S_OK: any failure
+    };
+    const Case cases[] = {
+        {"no such folder", folder.File("missing\\ts"), S_OK},
+        {"a file with the first part's name", folder.File("mine"), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(CRingFileBuffer::kPartSize, 4 * MiB);
+        ASSERT_TRUE(stream->SetPathPrefix(c.prefix.c_str()));
+        HRESULT hr = stream->StartTimeShifting();
+        EXPECT_TRUE(FAILED(hr));
+        if (c.expected != S_OK) {
+            EXPECT_EQ(c.expected, hr);
+        }
+        EXPECT_FALSE(stream->IsActive());
+        EXPECT_FALSE(stream->HasSession());
+        std::vector<BYTE> buffer(4096);
+        LONG got = 0;
+        ASSERT_EQ(S_OK, ReadSome(buffer.data(), 4096, &got));
+        EXPECT_EQ(Expected(content, 0, 4096), buffer);
+        stream.reset();
+        ASSERT_EQ(static_cast<LONGLONG>(sizeof(text)), FileSize(usersFile)) << "the user's file was changed";
+    }
+}
+
+TEST_F(StreamFixture, StoppingAWriterWaitingUpstreamCancelsItsReadAndMovesNothing) {
+    Make(CRingFileBuffer::kPartSize, 4 * MiB);
+    upstream->limit = 100 * KiB;
+    ASSERT_EQ(S_OK, stream->StartTimeShifting());
+    ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() == 100 * KiB; }));
+    stream->StopTimeShifting();
+    // Twice: a stop leaves nothing behind that holds up the next one.
+    upstream->limit = -1;
+    upstream->hang = true;
+    upstream->cancels = 0;
+    for (LONG round = 1; round <= 2; ++round) {
+        ASSERT_EQ(S_OK, stream->StartTimeShifting());
+        // The writer waits in an upstream that never answers by itself.
+        ASSERT_TRUE(WaitFor([&] { return upstream->hungReads == round; }));
+        stream->StopTimeShifting();
+        EXPECT_EQ(round, upstream->cancels.load());
+        EXPECT_EQ(0, stream->ForcedWriterStops());
+        EXPECT_FALSE(stream->HasSession());
+        EXPECT_FALSE(FileExists(prefix + "0"));
+        EXPECT_EQ(0, stream->UpstreamFailures()) << "the cancel is no failure of the upstream";
+    }
+    // Live again from the byte after the last one the writer took.
+    upstream->hang = false;
     std::vector<BYTE> buffer(4096);
     LONG got = 0;
     ASSERT_EQ(S_OK, ReadSome(buffer.data(), 4096, &got));
-    EXPECT_EQ(Expected(content, 0, 4096), buffer);
+    ASSERT_EQ(4096, got);
+    EXPECT_EQ(Expected(content, 100 * KiB, 4096), buffer);
 }
 
-TEST_F(StreamFixture, StoppingAWriterStuckUpstreamTakesABoundedTime) {
-    Make(CRingFileBuffer::kPartSize, 4 * MiB, 0);
-    ASSERT_EQ(S_OK, stream->StartTimeShifting());
-    ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() > 0; }));
+TEST_F(StreamFixture, AWriterWhoseUpstreamIgnoresTheCancelIsEndedByForceAsTheLastResort) {
+    lumarq::test::ExpectForcedThreadEnd();
+    Make(CRingFileBuffer::kPartSize, 4 * MiB);
     upstream->hang = true;
-    Sleep(100);
-    DWORD start = GetTickCount();
+    upstream->ignoresCancel = true;
+    ASSERT_EQ(S_OK, stream->StartTimeShifting());
+    ASSERT_TRUE(WaitFor([&] { return upstream->hungReads == 1; }));
     stream->StopTimeShifting();
-    EXPECT_LT(GetTickCount() - start, CTimeShiftStream::kWriterStopWaitMs + 2000);
+    EXPECT_EQ(1, upstream->cancels.load());
     EXPECT_EQ(1, stream->ForcedWriterStops());
+    EXPECT_FALSE(stream->HasSession());
     EXPECT_FALSE(FileExists(prefix + "0"));
 }
 
+TEST_F(StreamFixture, ABatchIsStoredWhileTheUpstreamHasNothingNew) {
+    Make(CRingFileBuffer::kPartSize, 4 * MiB);
+    // Less than a batch, then nothing: the blocks read must not wait for
+    // the upstream's next one.
+    upstream->gate = [](LONGLONG end) { return end <= 3 * CTimeShiftStream::kWriterBlock; };
+    ASSERT_EQ(S_OK, stream->StartTimeShifting());
+    ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() == 3 * CTimeShiftStream::kWriterBlock; }));
+    ExpectReadAtR(0, CTimeShiftStream::kWriterBlock);
+    EXPECT_EQ(0, stream->UpstreamFailures()) << "an upstream with nothing yet has not failed";
+}
+
 TEST_F(StreamFixture, SettingsAndOffsetsKeepToTheirRanges) {
-    Make(CRingFileBuffer::kPartSize, 3 * MiB, 0);
+    Make(CRingFileBuffer::kPartSize, 3 * MiB);
     EXPECT_TRUE(stream->SetPathPrefix(std::string(259, 'a').c_str()));
     EXPECT_FALSE(stream->SetPathPrefix(std::string(260, 'a').c_str()));
     EXPECT_EQ(std::string(259, 'a'), stream->PathPrefix());
