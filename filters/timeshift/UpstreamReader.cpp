@@ -82,6 +82,7 @@ HRESULT CUpstreamReader::Ask(LONG length) {
     hr = m_reader->Length(&total, &available);
     if (FAILED(hr))
         return hr;
+    m_total = total;
     if (m_position >= total)
         return S_FALSE;
     // Whole alignment units; the reader cuts the last one at the stream's end.
@@ -116,10 +117,13 @@ HRESULT CUpstreamReader::Collect() {
     // A failed or flushed request moves nothing; the next read asks again.
     if (FAILED(hr))
         return hr;
-    LONG actual = std::clamp(done->GetActualDataLength(), 0L, m_asked);
-    m_held = actual;
+    // A short answer is what came in time (S_FALSE: up to the end); an
+    // empty one is nothing yet.
+    m_held = std::clamp(done->GetActualDataLength(), 0L, m_asked);
     m_offset = 0;
-    m_ended = actual < m_asked;
+    m_ended = hr == S_FALSE;
+    if (m_held == 0 && !m_ended)
+        return VFW_E_TIMEOUT;
     return S_OK;
 }
 
@@ -147,5 +151,5 @@ HRESULT CUpstreamReader::Read(BYTE* buffer, LONG length, LONG* bytesRead) {
     m_held -= n;
     m_position += n;
     *bytesRead = n;
-    return m_held == 0 && m_ended ? S_FALSE : S_OK;
+    return m_held == 0 && (m_ended || m_position >= m_total) ? S_FALSE : S_OK;
 }

@@ -25,8 +25,9 @@ public:
     CUpstreamReader& operator=(const CUpstreamReader&) = delete;
 
     // Not for two threads at once. Hands out the bytes of one answer of the
-    // upstream (fewer than length when the answer was smaller); S_FALSE
-    // once the upstream's stream has ended; a failure moves nothing.
+    // upstream (fewer than length when the answer was smaller: a live
+    // upstream answers with what came in time); S_FALSE once the upstream's
+    // stream has ended; a failure moves nothing.
     HRESULT Read(BYTE* buffer, LONG length, LONG* bytesRead) override;
     void BeginCancel() override { m_reader->BeginFlush(); }
     void EndCancel() override { m_reader->EndFlush(); }
@@ -50,6 +51,7 @@ private:
     LONG m_asked = 0;
     LONG m_held = 0;  // bytes of the last answer not handed out yet
     LONG m_offset = 0;
-    bool m_ended = false;  // the last answer was short: the stream ended there
+    bool m_ended = false;  // the upstream said its stream ends with the last answer
+    LONGLONG m_total = 0;  // the upstream's length when last asked
     LONGLONG m_position = 0;
 };

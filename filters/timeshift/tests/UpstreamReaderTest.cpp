@@ -32,9 +32,10 @@ constexpr LONGLONG kUnits = 10000000;
 constexpr DWORD kWaitMs = 20;
 
 // An upstream pin's asynchronous reader over position records. Answer:
-// each request is done at once. Hold: requests are kept until answered or
-// flushed. BlockInRequest: Request itself waits until a flush, as a source
-// that reads on the caller's thread.
+// each request is done at once, with at most answerAtMost bytes when that
+// is set (a live source that had only so much in time). Hold: requests are
+// kept until answered or flushed. BlockInRequest: Request itself waits
+// until a flush, as a source that reads on the caller's thread.
 class FakeAsyncReader : public IAsyncReader {
 public:
     enum class Mode { Answer, Hold, BlockInRequest };
@@ -175,6 +176,7 @@ public:
     }
 
     std::atomic<Mode> mode{Mode::Answer};
+    std::atomic<LONG> answerAtMost{-1};
     std::atomic<LONG> requests{0};
     std::atomic<LONG> blockedRequests{0};
     std::atomic<LONG> syncReads{0};
@@ -190,6 +192,8 @@ private:
     // Cut at the stream's end, as a pull output pin does.
     void Fill(IMediaSample* sample, LONGLONG position, LONGLONG length) {
         LONGLONG count = std::max<LONGLONG>(0, std::min(length, m_total - position));
+        if (answerAtMost >= 0)
+            count = std::min<LONGLONG>(count, answerAtMost);
         BYTE* data = nullptr;
         sample->GetPointer(&data);
         PositionRecords(position, data, static_cast<LONG>(count));
@@ -270,6 +274,25 @@ TEST(UpstreamReader, AReadWaitsOnlyItsTimeOutAndTheRequestStaysAsked) {
     EXPECT_EQ(Records(100, 0x6000 - 100), std::vector<BYTE>(buffer.begin(), buffer.begin() + got));
     EXPECT_EQ(1, fake.requests.load());
     EXPECT_EQ(0x6000, reader.Position());
+}
+
+TEST(UpstreamReader, AShortAnswerIsWhatCameAndReadingGoesOnAfterIt) {
+    FakeAsyncReader fake(MiB, 1);
+    CUpstreamReader reader(&fake, kWaitMs);
+    std::vector<BYTE> buffer(0x6000);
+    LONG got = 0;
+    fake.answerAtMost = 1000;
+    ASSERT_EQ(S_OK, reader.Read(buffer.data(), 0x6000, &got)) << "a short answer is no end of the stream";
+    ASSERT_EQ(1000, got);
+    EXPECT_EQ(Records(0, 1000), std::vector<BYTE>(buffer.begin(), buffer.begin() + got));
+    fake.answerAtMost = 0;
+    EXPECT_EQ(VFW_E_TIMEOUT, reader.Read(buffer.data(), 0x6000, &got)) << "an empty answer is nothing yet";
+    EXPECT_EQ(0, got);
+    fake.answerAtMost = -1;
+    ASSERT_EQ(S_OK, reader.Read(buffer.data(), 0x6000, &got));
+    ASSERT_EQ(0x6000, got);
+    EXPECT_EQ(Records(1000, 0x6000), buffer);
+    EXPECT_EQ(1000 + 0x6000, reader.Position());
 }
 
 TEST(UpstreamReader, ACancelHandsTheRequestBackAndMovesNothing) {
