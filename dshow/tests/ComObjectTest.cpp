@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dshow/tests/TestFilters.h"
+#include "testsupport/WaitFor.h"
 
 using namespace dshow_test;
 
@@ -82,8 +83,18 @@ TEST(MediaType, PartialTypesMatchOnTheFieldsTheyGive) {
 
 // ---------------------------------------------------------------- allocator
 
+// A memory allocator that tells how many GetBuffer calls wait for a sample.
+class WatchedAllocator : public CMemAllocator {
+public:
+    WatchedAllocator() : CMemAllocator(TEXT("Test allocator"), nullptr, nullptr) {}
+    LONG Waiting() {
+        CAutoLock lock(&m_Lock);
+        return m_lWaiting;
+    }
+};
+
 struct AllocatorFixture : ::testing::Test {
-    CMemAllocator* object = new CMemAllocator(TEXT("Test allocator"), nullptr, nullptr);
+    WatchedAllocator* object = new WatchedAllocator;
     Ref<IMemAllocator> allocator{object};
 
     HRESULT Set(LONG count, LONG size, LONG align = 1, LONG prefix = 0) {
@@ -163,7 +174,7 @@ TEST_F(AllocatorFixture, DecommitWakesAThreadWaitingForASample) {
         if (sample)
             sample->Release();
     });
-    Sleep(50);
+    EXPECT_TRUE(lumarq::test::WaitFor([&] { return object->Waiting() == 1; }));
     allocator->Decommit();
     waiter.join();
     EXPECT_EQ(VFW_E_NOT_COMMITTED, waited);
@@ -182,7 +193,7 @@ TEST_F(AllocatorFixture, ReleasedSampleWakesAWaiterAndComesBackClean) {
 
     IMediaSample* next = nullptr;
     std::thread waiter([&] { allocator->GetBuffer(&next, nullptr, nullptr, 0); });
-    Sleep(50);
+    EXPECT_TRUE(lumarq::test::WaitFor([&] { return object->Waiting() == 1; }));
     held->Release();
     waiter.join();
     ASSERT_NE(nullptr, next);

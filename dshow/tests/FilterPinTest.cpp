@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dshow/tests/TestFilters.h"
+#include "testsupport/WaitFor.h"
 
 using namespace dshow_test;
 
@@ -303,24 +304,21 @@ TEST_F(FilterPinFixture, StateChangesStartAndStopTheStreamingThread) {
     source->GetState(0, &state);
     EXPECT_EQ(State_Paused, state);
     // A source stream pushes from Pause on.
-    for (int i = 0; i < 500 && sinkObject->input.samples < 10; ++i)
-        Sleep(10);
-    EXPECT_GE(sinkObject->input.samples, 10);
+    EXPECT_TRUE(lumarq::test::WaitFor([&] { return sinkObject->input.samples >= 10; }));
 
     ASSERT_EQ(S_OK, sink->Run(0));
     ASSERT_EQ(S_OK, source->Run(0));
     source->GetState(0, &state);
     EXPECT_EQ(State_Running, state);
 
-    // Downstream stops first, as a graph does; the source thread then waits
-    // for its stop without delivering.
+    // Downstream stops first, as a graph does; the source's stop ends its
+    // thread, so nothing is delivered after it.
     ASSERT_EQ(S_OK, sink->Stop());
+    EXPECT_EQ(0, sourceObject->stream->threadsEnded.load());
     ASSERT_EQ(S_OK, source->Stop());
     source->GetState(0, &state);
     EXPECT_EQ(State_Stopped, state);
-    LONGLONG delivered = sourceObject->stream->delivered;
-    Sleep(50);
-    EXPECT_EQ(delivered, sourceObject->stream->delivered);
+    EXPECT_EQ(1, sourceObject->stream->threadsEnded.load());
     EXPECT_EQ(0, sinkObject->input.outOfOrder);
 }
 
@@ -416,7 +414,7 @@ TEST_F(FilterPinFixture, DeliversEverySampleThenEndOfStream) {
         sinkObject->input.ended.Reset();
         ASSERT_EQ(S_OK, sink->Run(0));
         ASSERT_EQ(S_OK, source->Run(0));
-        ASSERT_TRUE(sinkObject->input.ended.Wait(10000)) << round;
+        ASSERT_TRUE(sinkObject->input.ended.Wait(lumarq::test::kHangLimitMs)) << round;
         EXPECT_EQ(300, sinkObject->input.samples) << round;
         EXPECT_EQ(300000, sinkObject->input.bytes) << round;
         EXPECT_EQ(0, sinkObject->input.outOfOrder) << round;

@@ -9,6 +9,7 @@
 
 #include "dshow/MissingGuids.h"
 #include "dshow/tests/TestFilters.h"
+#include "testsupport/WaitFor.h"
 
 using namespace dshow_test;
 
@@ -77,7 +78,7 @@ TEST_F(GraphFixture, SourceAndSinkConnectRunAndLeaveTheGraph) {
     ASSERT_EQ(S_OK, graph->Connect(sourceObject->stream, &sinkObject->input));
     ASSERT_TRUE(SUCCEEDED(control->Run()));
     EXPECT_EQ(State_Running, GraphState());
-    ASSERT_TRUE(sinkObject->input.ended.Wait(10000));
+    ASSERT_TRUE(sinkObject->input.ended.Wait(lumarq::test::kHangLimitMs));
     EXPECT_EQ(50, sinkObject->input.samples);
     EXPECT_EQ(0, sinkObject->input.outOfOrder);
 
@@ -274,7 +275,7 @@ TEST_F(GraphFixture, PullPinReadsThePlatformFileSourceInBothModes) {
         EXPECT_EQ(static_cast<LONGLONG>(kSize), sinkObject->input.Duration());
 
         ASSERT_TRUE(SUCCEEDED(control->Run()));
-        ASSERT_TRUE(sinkObject->input.ended.Wait(10000)) << sync;
+        ASSERT_TRUE(sinkObject->input.ended.Wait(lumarq::test::kHangLimitMs)) << sync;
         EXPECT_EQ(S_OK, sinkObject->input.error) << sync;
         EXPECT_EQ(1, sinkObject->input.endOfStream) << sync;
         EXPECT_EQ(static_cast<LONGLONG>(kSize), sinkObject->input.bytes) << sync;
@@ -287,7 +288,7 @@ TEST_F(GraphFixture, PullPinReadsThePlatformFileSourceInBothModes) {
         sinkObject->input.ended.Reset();
         ASSERT_EQ(S_OK, sinkObject->input.Seek(1000, 5000));
         ASSERT_TRUE(SUCCEEDED(control->Run()));
-        ASSERT_TRUE(sinkObject->input.ended.Wait(10000)) << sync;
+        ASSERT_TRUE(sinkObject->input.ended.Wait(lumarq::test::kHangLimitMs)) << sync;
         EXPECT_EQ(1000, sinkObject->input.firstPosition) << sync;
         EXPECT_EQ(4000, sinkObject->input.bytes) << sync;
         EXPECT_EQ(0, sinkObject->input.mismatches) << sync;

@@ -80,6 +80,7 @@ public:
     LONG bufferSize = 188 * 64;
     LONGLONG limit = 0;
     std::atomic<LONGLONG> delivered{0};
+    std::atomic<int> threadsEnded{0};
 
 protected:
     HRESULT FillBuffer(IMediaSample* sample) override {
@@ -98,6 +99,10 @@ protected:
     }
     HRESULT OnThreadStartPlay() override {
         next = 0;
+        return S_OK;
+    }
+    HRESULT OnThreadDestroy() override {
+        ++threadsEnded;
         return S_OK;
     }
 

@@ -110,10 +110,10 @@ protected:
     BOOL m_bChanged = FALSE;  // properties set since the last Alloc
     BOOL m_bCommitted = FALSE;
     BOOL m_bDecommitInProgress = FALSE;
+    LONG m_lWaiting = 0;  // GetBuffer calls waiting for a sample
 
 private:
-    HANDLE m_hSem;       // counts wake-ups for waiting GetBuffer calls
-    LONG m_lWaiting = 0;
+    HANDLE m_hSem;  // counts wake-ups for waiting GetBuffer calls
 };
 
 // Samples in one block of memory, each aligned as asked.

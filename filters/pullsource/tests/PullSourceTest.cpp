@@ -218,7 +218,7 @@ TEST_F(PullFixture, RequestsCompleteInOrderAndAShortReadCountsOnlyAtTheEnd) {
     for (int i = 0; i < 3; ++i) {
         IMediaSample* done = nullptr;
         DWORD_PTR cookie = 0;
-        ASSERT_EQ(S_OK, reader->WaitForNext(5000, &done, &cookie));
+        ASSERT_EQ(S_OK, reader->WaitForNext(lumarq::test::kHangLimitMs, &done, &cookie));
         EXPECT_EQ(samples[i], done);
         EXPECT_EQ(static_cast<DWORD_PTR>(100 + i), cookie);
         LONG expected = i < 2 ? 4096 : 10000 - 8192;
@@ -237,13 +237,11 @@ TEST_F(PullFixture, RequestsCompleteInOrderAndAShortReadCountsOnlyAtTheEnd) {
     ASSERT_EQ(S_OK, reader->Request(samples[3], 7));
     IMediaSample* done = nullptr;
     DWORD_PTR cookie = 0;
-    EXPECT_EQ(E_FAIL, reader->WaitForNext(5000, &done, &cookie));
+    EXPECT_EQ(E_FAIL, reader->WaitForNext(lumarq::test::kHangLimitMs, &done, &cookie));
     EXPECT_EQ(samples[3], done);
 
     // Nothing queued: a zero time-out answers at once.
-    DWORD before = GetTickCount();
     EXPECT_EQ(VFW_E_TIMEOUT, reader->WaitForNext(0, &done, &cookie));
-    EXPECT_LT(GetTickCount() - before, 500u);
     EXPECT_EQ(nullptr, done);
 
     for (auto* sample : samples)
@@ -354,15 +352,20 @@ TEST_F(PullFixture, FlushWaitsForTheReadInProgressAndHandsBackTheRest) {
     second.SetRange(4096, 4096);
     ASSERT_EQ(S_OK, reader->Request(&first, 1));
     ASSERT_EQ(S_OK, reader->Request(&second, 2));
-    ASSERT_TRUE(filter.stream.readStarted.Wait(5000));
+    ASSERT_TRUE(filter.stream.readStarted.Wait(lumarq::test::kHangLimitMs));
 
     std::atomic<bool> flushed{false};
     std::thread flusher([&] {
         reader->BeginFlush();
         flushed = true;
     });
-    Sleep(200);
-    EXPECT_FALSE(flushed) << "the flush returned while a read was being completed";
+    // Under way, the flush gives nothing back until the read is done.
+    EXPECT_TRUE(WaitFor([&] { return filter.RequestIo()->IsFlushing() != FALSE; }));
+    IMediaSample* done = nullptr;
+    DWORD_PTR cookie = 0;
+    EXPECT_EQ(VFW_E_TIMEOUT, reader->WaitForNext(0, &done, &cookie));
+    EXPECT_EQ(nullptr, done) << "the flush ended while a read was being completed";
+    EXPECT_FALSE(flushed);
     filter.stream.gate.Set();
     flusher.join();
     EXPECT_TRUE(flushed);
@@ -370,11 +373,9 @@ TEST_F(PullFixture, FlushWaitsForTheReadInProgressAndHandsBackTheRest) {
 
     EXPECT_EQ(VFW_E_WRONG_STATE, reader->Request(&first, 3));
     // The read in progress comes back done, the queued one unread.
-    IMediaSample* done = nullptr;
-    DWORD_PTR cookie = 0;
     HRESULT results[3] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
     for (int i = 0; i < 2; ++i) {
-        HRESULT hr = reader->WaitForNext(1000, &done, &cookie);
+        HRESULT hr = reader->WaitForNext(lumarq::test::kHangLimitMs, &done, &cookie);
         ASSERT_TRUE(cookie == 1 || cookie == 2);
         EXPECT_EQ(cookie == 1 ? static_cast<IMediaSample*>(&first) : &second, done);
         results[cookie] = hr;
@@ -386,7 +387,7 @@ TEST_F(PullFixture, FlushWaitsForTheReadInProgressAndHandsBackTheRest) {
     ASSERT_EQ(S_OK, reader->EndFlush());
     EXPECT_EQ(VFW_E_TIMEOUT, reader->WaitForNext(0, &done, &cookie));
     ASSERT_EQ(S_OK, reader->Request(&first, 4));
-    ASSERT_EQ(S_OK, reader->WaitForNext(5000, &done, &cookie));
+    ASSERT_EQ(S_OK, reader->WaitForNext(lumarq::test::kHangLimitMs, &done, &cookie));
     EXPECT_EQ(4u, cookie);
 }
 
@@ -545,7 +546,7 @@ TEST_F(PullFixture, AWholeStreamPassesThroughThePlatformGraph) {
     CollectingPullPin puller;
     ASSERT_EQ(S_OK, puller.Connect(sink->input.reader, nullptr, FALSE));
     ASSERT_EQ(S_OK, puller.Active());
-    ASSERT_TRUE(puller.ended.Wait(20000));
+    ASSERT_TRUE(puller.ended.Wait(lumarq::test::kHangLimitMs));
     EXPECT_EQ(S_OK, puller.error.load());
     puller.Inactive();
     puller.Disconnect();

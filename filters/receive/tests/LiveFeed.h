@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filters/receive/ReceiveInterfaces.h"
+#include "testsupport/WaitFor.h"
 
 namespace rcvtest {
 
@@ -27,17 +28,12 @@ public:
     }
 
     // Writes the bytes in pieces; consumed() tells how many the consumer has
-    // taken since the restart. False when the consumer stalls for 10 s.
+    // taken since the restart. False when the consumer stalls.
     bool Write(const std::vector<BYTE>& bytes, const std::function<size_t()>& consumed, size_t piece = 0x10000) {
         for (size_t at = 0; at < bytes.size();) {
             const size_t count = std::min(piece, bytes.size() - at);
-            DWORD waited = 0;
-            while (m_published + count - consumed() > kBufferSize - 1 - 0x20000) {
-                if (waited >= 10000)
-                    return false;
-                Sleep(5);
-                waited += 5;
-            }
+            if (!lumarq::test::WaitFor([&] { return m_published + count - consumed() <= kBufferSize - 1 - 0x20000; }))
+                return false;
             for (size_t done = 0; done < count;) {
                 const size_t run = std::min(count - done, kBufferSize - m_write);
                 std::memcpy(m_buffer + m_write, bytes.data() + at + done, run);

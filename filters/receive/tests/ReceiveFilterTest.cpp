@@ -405,7 +405,7 @@ TEST_F(ReceiveFilterTest, PlaysARecordedTransportStreamToAPullingConsumer) {
     ASSERT_TRUE(g.sink->input.IsConnected());
 
     ASSERT_TRUE(SUCCEEDED(RunGraph(g.graph.get())));
-    ASSERT_TRUE(g.Puller().ended.Wait(20000));
+    ASSERT_TRUE(g.Puller().ended.Wait(lumarq::test::kHangLimitMs));
     EXPECT_EQ(E_FAIL, g.Puller().error.load()) << "the end of a recording is a short read";
     Bytes played = g.Puller().Bytes();
     ASSERT_EQ(static_cast<size_t>(Playable(size, 0)), played.size());
@@ -423,7 +423,7 @@ TEST_F(ReceiveFilterTest, PlaysARecordedTransportStreamToAPullingConsumer) {
     ASSERT_EQ(S_OK, g.playback->SetPosition(middle));
     EXPECT_TRUE(g.sink->input.IsConnected());
     EXPECT_EQ(State_Running, StateOf(filter.get()));
-    ASSERT_TRUE(g.Puller().ended.Wait(20000));
+    ASSERT_TRUE(g.Puller().ended.Wait(lumarq::test::kHangLimitMs));
     played = g.Puller().Bytes();
     ASSERT_EQ(static_cast<size_t>(Playable(size, middle)), played.size());
     EXPECT_TRUE(std::equal(played.begin(), played.end(), content.begin() + middle));
@@ -439,7 +439,7 @@ TEST_F(ReceiveFilterTest, PlaysARecordedTransportStreamToAPullingConsumer) {
     EXPECT_EQ(S_OK, g.playback->GetState(&atEnd));
     EXPECT_EQ(1, atEnd);
     ASSERT_EQ(S_OK, g.playback->SetPosition(length));
-    ASSERT_TRUE(g.Puller().ended.Wait(20000));
+    ASSERT_TRUE(g.Puller().ended.Wait(lumarq::test::kHangLimitMs));
     EXPECT_EQ(static_cast<size_t>(Playable(size, length)), g.Puller().Count());
     EXPECT_EQ(S_OK, g.playback->GetPosition(&position));
     EXPECT_EQ(length + Playable(size, length), position);
@@ -540,7 +540,7 @@ TEST_F(ReceiveFilterTest, TrickPlayMovesThePositionToTheFileEnds) {
     g.Puller().Clear();
     ASSERT_EQ(S_OK, g.playback->StartRewind());
     ASSERT_TRUE(SUCCEEDED(RunGraph(g.graph.get())));
-    ASSERT_TRUE(g.Puller().ended.Wait(20000));
+    ASSERT_TRUE(g.Puller().ended.Wait(lumarq::test::kHangLimitMs));
     int atEnd = 0;
     g.playback->GetState(&atEnd);
     EXPECT_EQ(1, atEnd);
@@ -555,7 +555,7 @@ TEST_F(ReceiveFilterTest, TrickPlayMovesThePositionToTheFileEnds) {
     g.Puller().Clear();
     ASSERT_EQ(S_OK, g.playback->StartFastForward());
     ASSERT_TRUE(SUCCEEDED(RunGraph(g.graph.get())));
-    ASSERT_TRUE(g.Puller().ended.Wait(20000));
+    ASSERT_TRUE(g.Puller().ended.Wait(lumarq::test::kHangLimitMs));
     g.playback->GetPosition(&position);
     EXPECT_GT(position, size - 0x80000);
     EXPECT_GT(g.Puller().Count(), 0u);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "filters/receive/ReceiveInterfaces.h"
+#include "testsupport/WaitFor.h"
 
 using ::testing::_;
 using ::testing::DoAll;
@@ -97,10 +98,11 @@ private:
         return FALSE;
     }
     void Run() {
-        for (int i = 0; i < 500 && !m_stop && !m_closed; ++i) {
-            EnumWindows(CloseIfShowing, reinterpret_cast<LPARAM>(this));
-            Sleep(10);
-        }
+        lumarq::test::WaitFor([this] {
+            if (!m_stop)
+                EnumWindows(CloseIfShowing, reinterpret_cast<LPARAM>(this));
+            return m_stop || m_closed;
+        });
     }
 
     std::string m_text;
