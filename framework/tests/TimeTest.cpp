@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <string>
 
 #include "framework/Time.h"
@@ -107,6 +105,8 @@ TEST(CTimeLocal, ConvertsSystemAndFileTimes)
     EXPECT_EQ(0, CTime(tooEarly).GetTime());
 }
 
+#ifdef _WIN32
+// The file times come from Windows's own conversion.
 TEST(CTimeLocal, TakesFileTimesAsTheInstantTheyName)
 {
     const struct {
@@ -129,6 +129,8 @@ TEST(CTimeLocal, TakesFileTimesAsTheInstantTheyName)
         EXPECT_EQ(c.expected, CTime(fileTime).GetTime()) << c.year << "-" << c.month;
     }
 }
+
+#endif
 
 TEST(CTimeSpanFormat, ExpandsDaysHoursMinutesSeconds)
 {

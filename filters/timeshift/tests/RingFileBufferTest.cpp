@@ -3,6 +3,7 @@
 // cannot store or open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "filters/timeshift/RingFileBuffer.h"
@@ -196,7 +197,7 @@ TEST_F(RingFixture, AClosedRingRefusesEverything) {
 }
 
 TEST_F(RingFixture, APartThatCannotBeOpenedStopsTheWriterWhereItStands) {
-    ASSERT_TRUE(CreateDirectoryA((prefix + "1").c_str(), nullptr));
+    ASSERT_TRUE(std::filesystem::create_directory(prefix + "1"));
     CRingFileBuffer ring(64 * KiB);
     ring.SetSize(MiB);
     ASSERT_TRUE(ring.Open(prefix));
@@ -208,7 +209,7 @@ TEST_F(RingFixture, APartThatCannotBeOpenedStopsTheWriterWhereItStands) {
     ExpectRead(ring, 0, 64 * KiB);
     ring.Delete();
     EXPECT_FALSE(FileExists(prefix + "0"));
-    RemoveDirectoryA((prefix + "1").c_str());
+    std::filesystem::remove(prefix + "1");
 }
 
 TEST_F(RingFixture, AReadOfBytesNotStoredReportsTheRealCount) {
