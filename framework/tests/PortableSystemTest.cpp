@@ -6,6 +6,16 @@
 #include <cstring>
 #include <string>
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#endif
+
 #include "framework/PortableSystem.h"
 #include "testsupport/TempFolder.h"
 
@@ -134,6 +144,64 @@ TEST_F(PortableFiles, MovesReplaceOnlyWhenAskedAndTempNamesAreNew) {
     CloseHandle(made);
     EXPECT_EQ(0u, GetTempFileNameA(PathOf("no folder").c_str(), "lst", 0, first));
 }
+
+#ifndef _WIN32
+// The open flags of the one descriptor of this process on the file, as
+// /proc tells them; -1 when it holds none or more than one.
+int OpenFlagsOf(const std::string& path) {
+    char real[PATH_MAX];
+    if (!realpath(path.c_str(), real))
+        return -1;
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return -1;
+    int flags = -1;
+    int found = 0;
+    while (const dirent* entry = readdir(descriptors)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        target[length] = '\0';
+        if (std::strcmp(target, real) != 0)
+            continue;
+        ++found;
+        std::ifstream info(std::string("/proc/self/fdinfo/") + entry->d_name);
+        std::string field;
+        while (info >> field) {
+            if (field == "flags:") {
+                info >> std::oct >> flags;
+                break;
+            }
+        }
+    }
+    closedir(descriptors);
+    return found == 1 ? flags : -1;
+}
+
+// A write-through write is on the disk when it returns: natively the file is
+// open O_DSYNC. Other files go through the page cache.
+TEST_F(PortableFiles, WriteThroughWritesAreSynchronousNatively) {
+    const struct {
+        DWORD flags;
+        bool synchronous;
+    } cases[] = {
+        {FILE_ATTRIBUTE_NORMAL, false},
+        {FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, true},
+        {FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, false},
+    };
+    for (const auto& c : cases) {
+        const HANDLE file =
+            CreateFileA(PathOf("sync.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, c.flags, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        const int flags = OpenFlagsOf(PathOf("sync.bin"));
+        EXPECT_NE(-1, flags);
+        EXPECT_EQ(c.synchronous, (flags & O_DSYNC) == O_DSYNC) << std::hex << c.flags;
+        CloseHandle(file);
+    }
+}
+#endif
 
 TEST(PortableCodePages, DoubleByteCodePagesKnowTheirLeadBytes) {
     const struct {
