@@ -16,7 +16,7 @@
 // own start; the same job on the first 4 MiB of the input shows what that
 // fixed part is. The sides take turns, and each keeps its best time.
 //
-//   remux_ffmpeg_bench [megabytes] [folder] [rounds]
+//   remux_ffmpeg_bench [MiB] [folder] [rounds]
 //   remux_ffmpeg_bench --remux <input> <output> <video PID> <audio PID>
 #include <fcntl.h>
 #include <spawn.h>
@@ -267,14 +267,14 @@ int main(int argc, char** argv) {
         return Remux(argv[2], argv[3], static_cast<uint16_t>(std::atoi(argv[4])),
                      static_cast<uint16_t>(std::atoi(argv[5])));
 
-    const long long megabytes = argc > 1 ? std::atoll(argv[1]) : 512;
+    const long long mebibytes = argc > 1 ? std::atoll(argv[1]) : 512;
     const std::string parent = bench::WorkFolder(argc > 2 ? argv[2] : nullptr);
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    if (megabytes < 1) {
-        std::fprintf(stderr, "usage: remux_ffmpeg_bench [megabytes] [folder] [rounds]\n");
+    if (mebibytes < 1) {
+        std::fprintf(stderr, "usage: remux_ffmpeg_bench [MiB] [folder] [rounds]\n");
         return 2;
     }
-    const uint64_t size = static_cast<uint64_t>(megabytes) << 20;
+    const uint64_t size = static_cast<uint64_t>(mebibytes) << 20;
 
     const sim::ParseResult parsed = sim::LoadBroadcastFile(SIM_DEFAULT_BROADCAST_PATH);
     if (!parsed.Ok() || parsed.broadcast.muxes.empty()) {
@@ -318,8 +318,8 @@ int main(int argc, char** argv) {
     const Result result = RunJob(whole, self, folder.Path(), videoPid, audioPid, rounds);
     const double inputMb = static_cast<double>(size) / 1e6;
 
-    std::printf("remux_ffmpeg_bench: %.1f MB transport stream in %s (%s), best of %d\n", inputMb, parent.c_str(),
-                bench::FileSystemName(folder.Path()).c_str(), rounds);
+    std::printf("remux_ffmpeg_bench: %lld MiB (%.1f MB) transport stream in %s (%s), best of %d\n", mebibytes, inputMb,
+                parent.c_str(), bench::FileSystemName(folder.Path()).c_str(), rounds);
     std::printf("input: service \"%s\" of the simulated broadcast's %s mux at %u kHz, as a recorder's PID filter\n"
                 "       passes it (PAT, PMT, all its PIDs): video PID %u %.1f%% of the packets, audio PID %u %.1f%%,\n"
                 "       the rest (tables, the other PIDs) %.1f%%; read from the page cache\n",

@@ -23,7 +23,7 @@
 // The sides take turns pass by pass, who goes first changes with each
 // round, and each side keeps its best figure.
 //
-//   ring_disk_bench [megabytes] [folder] [rounds]
+//   ring_disk_bench [MiB] [folder] [rounds]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -255,12 +255,12 @@ void PrintRow(const std::string& what, double ring, double disk, double direct, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long long megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
+    const long long mebibytes = argc > 1 ? std::atoll(argv[1]) : 1024;
     const std::string parent = bench::WorkFolder(argc > 2 ? argv[2] : nullptr);
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    const LONGLONG bytes = megabytes * MiB;
+    const LONGLONG bytes = mebibytes * MiB;
     if (bytes <= 0) {
-        std::fprintf(stderr, "usage: ring_disk_bench [megabytes] [folder] [rounds]\n");
+        std::fprintf(stderr, "usage: ring_disk_bench [MiB] [folder] [rounds]\n");
         return 2;
     }
 
@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("ring_disk_bench: %lld MiB of the %s mux at %u kHz (%.2f Mbit/s) in %s (%s), best of %d\n", megabytes,
+    std::printf("ring_disk_bench: %lld MiB of the %s mux at %u kHz (%.2f Mbit/s) in %s (%s), best of %d\n", mebibytes,
                 sim::FamilyName(mux->family), mux->frequencyKhz, streamRate * 8 / 1e6, parent.c_str(),
                 bench::FileSystemName(folder.Path()).c_str(), rounds);
     std::printf("ring: CRingFileBuffer as the time-shift writer drives it: %d KiB writes to its part files (plain, no\n"
@@ -335,12 +335,13 @@ int main(int argc, char** argv) {
                 "      the files are dropped from the page cache (still cached then: at most %.1f%%); each is read\n"
                 "      once, right after it was written\n",
                 100 * stillCached);
-    if (stillCached > 0.01)
-        std::printf("      the file system kept them in memory: the reads \"from the disk\" are memory rates\n");
     if (direct)
         std::printf("direct I/O: the device itself, O_DIRECT with the same blocks from an aligned buffer (a reference)\n");
     else
         std::printf("direct I/O: not taken by this file system; no reference figures\n");
+    if (stillCached > 0.01)
+        std::printf("the file system kept the files in memory: the figures from the disk and with direct I/O are\n"
+                    "memory rates\n");
     std::printf("%-30s %10s %10s %10s %8s %10s\n", "MB/s", "ring", "disk", "ring/disk", "x stream", "direct I/O");
     const Rates& ring = best[kRing];
     const Rates& disk = best[kDisk];
