@@ -1,7 +1,7 @@
 // A file handle with 64-bit positions, for recordings larger than 4 GB.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include "framework/File.h"
 #include "framework/Object.h"

@@ -1,6 +1,9 @@
 // Time to save and load a channel-list file of 10,000 records beside the time
 // to write and read the same number of bytes raw (the raw write with the same
-// write-through and flush), and the ratio of the two.
+// write-through and flush), and the ratio of the two. These are cached
+// rates: Wine opens write-through files without O_DSYNC, so only the flush
+// waits for the disk, and loads and raw reads come from the page cache (the
+// native list_disk_bench goes past it).
 #include <windows.h>
 
 #include <algorithm>
@@ -137,6 +140,8 @@ int main() {
     const double rawRead = BestOf([] {}, [&] { return RawRead(rawPath, bytes); });
 
     std::printf("channel-list file, %u records, %zu bytes, best of %d\n", kRecords, size, kRounds);
+    std::printf("cached rates: Wine's write-through waits for the disk only at the flush; loads and raw reads\n"
+                "come from the page cache (native list_disk_bench: past it)\n");
     std::printf("save %8.2f ms   raw write %8.2f ms   ratio %5.2f\n", save * 1e3, rawWrite * 1e3,
                 save / rawWrite);
     std::printf("load %8.2f ms   raw read  %8.2f ms   ratio %5.2f\n", load * 1e3, rawRead * 1e3,

@@ -9,7 +9,8 @@
 // The stream (one programme: MPEG-2 video, MPEG audio) is made first in the
 // build folder and removed at the end. ffmpeg is started through the Unix
 // shell that Wine hands a non-Windows program to; what it says goes to
-// ffmpeg.log beside the files.
+// ffmpeg.log beside the files. Input and outputs stay in the page cache:
+// cached rates.
 #include <windows.h>
 
 #include <algorithm>
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
         if (ffmpeg > 0 && (theirs < 0 || ffmpeg < theirs))
             theirs = ffmpeg;
     }
-    std::printf("transport stream: %.1f MB\n", size);
+    std::printf("transport stream: %.1f MB; cached rates: input and outputs stay in the page cache\n", size);
     if (ours > 0)
         std::printf("qvRcv splitter and writer: %7.3f s %8.1f MB/s\n", ours, size / ours);
     else

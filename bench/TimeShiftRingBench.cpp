@@ -5,7 +5,8 @@
 // the same amount, the same folder) as a ratio. Reads go once in the disk
 // test's block size and once in a splitter's 64 KiB requests; a last run
 // reads while the writer writes. Disk and ring take turns, three rounds,
-// and each side keeps its best figure.
+// and each side keeps its best figure. Both sides run on the page cache, so
+// these are cached rates; the native ring_disk_bench measures past it.
 //
 //   timeshift_ring_bench [megabytes]
 #include <windows.h>
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
     std::printf("stream: %s mux at %u kHz, %.2f Mbit/s; %lld MiB through a ring in %s, best of %d\n",
                 sim::FamilyName(chosen->family), chosen->frequencyKhz, streamRate * 8 / 1e6, megabytes, temp,
                 kRounds);
+    std::printf("cached rates: ring and disk files stay in the page cache (native ring_disk_bench: past it)\n");
     std::printf("%-24s %12s %12s %8s %12s\n", "", "ring MB/s", "disk MB/s", "ratio", "x stream");
     std::printf("%-24s %12.1f %12.1f %7.0f%% %12.1f\n", "write (writer thread)", mb(ring.write), mb(disk.write),
                 100 * ring.write / disk.write, ring.write / streamRate);

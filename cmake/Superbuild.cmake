@@ -16,8 +16,22 @@ foreach(arch i686 x86_64)
         USES_TERMINAL_BUILD ON)
 endforeach()
 
-# One CTest run covers both trees.
+# The native tree: the window-free code built by clang with AddressSanitizer
+# and UndefinedBehaviorSanitizer, its unit tests and the fuzz targets.
+ExternalProject_Add(native
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+    BINARY_DIR "${CMAKE_BINARY_DIR}/native"
+    CMAKE_ARGS
+        "-DLUMARQ_NATIVE=ON"
+        "-DCMAKE_C_COMPILER=clang-14"
+        "-DCMAKE_CXX_COMPILER=clang++-14"
+        "-DCMAKE_BUILD_TYPE=$<IF:$<BOOL:${CMAKE_BUILD_TYPE}>,${CMAKE_BUILD_TYPE},RelWithDebInfo>"
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    USES_TERMINAL_BUILD ON)
+
+# One CTest run covers the three trees.
 enable_testing()
-file(WRITE "${CMAKE_BINARY_DIR}/windows-trees.cmake"
-    "subdirs(\"${CMAKE_BINARY_DIR}/i686\" \"${CMAKE_BINARY_DIR}/x86_64\")\n")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/windows-trees.cmake")
+file(WRITE "${CMAKE_BINARY_DIR}/trees.cmake"
+    "subdirs(\"${CMAKE_BINARY_DIR}/i686\" \"${CMAKE_BINARY_DIR}/x86_64\" \"${CMAKE_BINARY_DIR}/native\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/trees.cmake")

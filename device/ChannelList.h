@@ -2,7 +2,7 @@
 // field, with the reader and writer of the list files.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <cstdint>
 

@@ -84,7 +84,13 @@ struct ChannelRecord {
 inline constexpr std::size_t kChannelRecordSize = 992;
 inline constexpr std::size_t kScanTuneBlockSize = 64;
 
+// The viewer and the filters share the records in memory, all of them 32-bit:
+// there the layout below is pinned whole. The native test build (64-bit)
+// only reads and writes list files, field by field; its wider pointer fields
+// move the offsets from part1Link on.
+#if !defined(LUMARQ_NATIVE)
 static_assert(sizeof(void*) == 4, "ChannelRecord is the 32-bit viewer's in-memory record");
+#endif
 
 static_assert(sizeof(ScanTuneBlock) == kScanTuneBlockSize);
 static_assert(offsetof(ScanTuneBlock, lnbType) == 4);
@@ -104,7 +110,6 @@ static_assert(offsetof(ScanTuneBlock, rest) == 52);
 static_assert(sizeof(ServicePart1) == 608);
 static_assert(sizeof(ServicePart2) == 212);
 
-static_assert(sizeof(ChannelRecord) == kChannelRecordSize);
 static_assert(offsetof(ChannelRecord, label) == 0);
 static_assert(offsetof(ChannelRecord, secondName) == 10);
 static_assert(offsetof(ChannelRecord, sourceType) == 60);
@@ -139,6 +144,8 @@ static_assert(offsetof(ChannelRecord, service1.programName) == 253);
 static_assert(offsetof(ChannelRecord, service1.provider) == 509);
 static_assert(offsetof(ChannelRecord, service1.padding) == 765);
 static_assert(offsetof(ChannelRecord, part1Link) == 768);
+#if !defined(LUMARQ_NATIVE)
+static_assert(sizeof(ChannelRecord) == kChannelRecordSize);
 static_assert(offsetof(ChannelRecord, service2) == 772);
 static_assert(offsetof(ChannelRecord, service2.audioPid) == 776);
 static_assert(offsetof(ChannelRecord, service2.nameCopy) == 780);
@@ -154,3 +161,4 @@ static_assert(offsetof(ChannelRecord, service2.serviceValue) == 872);
 static_assert(offsetof(ChannelRecord, service2.filterData4) == 876);
 static_assert(offsetof(ChannelRecord, part2Link) == 984);
 static_assert(offsetof(ChannelRecord, next) == 988);
+#endif

@@ -8,7 +8,7 @@
 // complete on disk, so a failed or interrupted save leaves the old file.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,11 @@
 // The main of every test program: GoogleTest and GoogleMock, and the watch
-// on forced thread ends (a thread stop that needed TerminateThread).
+// on forced thread ends (a thread stop that needed TerminateThread; the
+// native build has no such thing, and no watch).
 
+#ifdef _WIN32
 #include "framework/ForcedThreadEnd.h"
 #include "testsupport/ForcedEndWatch.h"
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
 namespace lumarq::test {
 namespace {
 
@@ -48,9 +52,13 @@ void ExpectForcedThreadEnd() {
 }
 
 }  // namespace lumarq::test
+#endif
 
 int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
+#ifndef _WIN32
+    return RUN_ALL_TESTS();
+#else
     auto* listener = new lumarq::test::ForcedEndListener;
     lumarq::test::g_listener = listener;
     testing::UnitTest::GetInstance()->listeners().Append(listener);  // owned by GoogleTest
@@ -61,4 +69,5 @@ int main(int argc, char** argv) {
         result = 1;
     }
     return result;
+#endif
 }

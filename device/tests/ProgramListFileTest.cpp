@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,40 +1,31 @@
 #include "device/tests/TestFiles.h"
 
-#include <windows.h>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
-TempFolder::TempFolder() {
-    static int counter = 0;
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    path_ = std::string(base) + "lumarq_device_" + std::to_string(GetCurrentProcessId()) + "_" +
-            std::to_string(GetTickCount()) + "_" + std::to_string(++counter);
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
+#include "testsupport/TempFolder.h"
+
+TempFolder::TempFolder() : path_(lumarq::test::MakeTempFolder("lumarq_device_")) {}
 
 TempFolder::~TempFolder() {
-    for (const std::string& name : FileNames()) {
-        DeleteFileA(Path(name.c_str()).c_str());
-    }
-    RemoveDirectoryA(path_.c_str());
+    lumarq::test::RemoveTree(path_);
+}
+
+std::string TempFolder::Path(const char* name) const {
+    return lumarq::test::JoinPath(path_, name);
 }
 
 std::vector<std::string> TempFolder::FileNames() const {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            names.push_back(found.cFileName);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
+        if (entry.is_regular_file(error)) {
+            names.push_back(entry.path().filename().string());
         }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    }
     return names;
 }
 
@@ -108,7 +99,7 @@ Bytes FixtureRecord(const FixtureValues& values) {
 bool RecordMatches(const ChannelRecord& record, const Bytes& fixture) {
     const uint8_t* raw = reinterpret_cast<const uint8_t*>(&record);
     return std::memcmp(raw, fixture.data(), 768) == 0 &&
-           std::memcmp(raw + 772, fixture.data() + 772, 212) == 0 &&
+           std::memcmp(&record.service2, fixture.data() + 772, sizeof record.service2) == 0 &&
            record.part1Link == nullptr && record.part2Link == nullptr;
 }
 

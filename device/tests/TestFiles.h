@@ -18,7 +18,7 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string Path(const char* name) const { return path_ + "\\" + name; }
+    std::string Path(const char* name) const;
     // Names of the files now in the folder.
     std::vector<std::string> FileNames() const;
 

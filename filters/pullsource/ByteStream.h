@@ -2,7 +2,7 @@
 // reads from. Plain C++ over Win32 types, no DirectShow in it.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableTypes.h"
 
 class IByteStream {
 public:

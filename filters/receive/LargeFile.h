@@ -2,7 +2,7 @@
 // files beyond 4 GiB can be sized, sought and read. No buffering of its own.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 class CLargeFile {
 public:

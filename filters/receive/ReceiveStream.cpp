@@ -1,7 +1,5 @@
 #include "filters/receive/ReceiveStream.h"
 
-#include <vfwmsgs.h>
-
 #include <algorithm>
 
 namespace {

@@ -5,7 +5,7 @@
 // passed on. Reads never hand over bytes that were not read for them.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <atomic>
 #include <cstdint>

@@ -13,7 +13,7 @@
 // before this one's start.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 // a chunk; slices and the other headers do not.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableTypes.h"
 
 struct CChunk {
     const BYTE* data = nullptr;

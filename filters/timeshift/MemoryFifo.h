@@ -4,7 +4,7 @@
 // under its lock.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <vector>
 

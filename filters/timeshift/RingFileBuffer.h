@@ -5,7 +5,7 @@
 // without user-mode buffering, so a byte is readable once Write returned.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <atomic>
 #include <string>

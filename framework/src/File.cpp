@@ -1,7 +1,9 @@
 #include "framework/File.h"
 
+#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +13,9 @@
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CFile, CObject)
+#ifdef _WIN32
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+#endif
 
 CFileException::CFileException(int cause, LONG osError, const char* fileName)
     : m_cause(cause), m_lOsError(osError), m_strFileName(fileName)
@@ -251,6 +255,8 @@ void CFile::Rename(const char* oldName, const char* newName)
         ThrowLastError(oldName);
 }
 
+#ifdef _WIN32
+
 namespace {
 
 // The handle already has its position and contents (CreateFileA did the
@@ -456,3 +462,5 @@ void CStdioFile::WriteString(const char* text)
     if (std::fputs(text ? text : "", m_pStream) == EOF)
         throw CFileException(CFileException::diskFull, StreamOsError(), m_strFileName);
 }
+
+#endif  // _WIN32

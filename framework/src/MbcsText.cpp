@@ -1,6 +1,6 @@
 #include "MbcsText.h"
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <algorithm>
 

@@ -5,6 +5,27 @@
 
 namespace {
 
+// The C runtime's 64-bit time calls. They know no time before 1970 nor after
+// 3000; the native C library (64-bit time_t) is held to the same range.
+#ifdef _WIN32
+using Time64 = __time64_t;
+Time64 Mktime64(struct tm* parts) { return _mktime64(parts); }
+Time64 Now64() { return _time64(nullptr); }
+const struct tm* Localtime64(const Time64* time) { return _localtime64(time); }
+const struct tm* Gmtime64(const Time64* time) { return _gmtime64(time); }
+#else
+using Time64 = time_t;
+constexpr Time64 kLastTime64 = 32535215999;  // 3000-12-31 23:59:59 UTC
+Time64 Mktime64(struct tm* parts)
+{
+    const Time64 time = mktime(parts);
+    return time < 0 || time > kLastTime64 ? -1 : time;
+}
+Time64 Now64() { return time(nullptr); }
+const struct tm* Localtime64(const Time64* time) { return *time < 0 || *time > kLastTime64 ? nullptr : localtime(time); }
+const struct tm* Gmtime64(const Time64* time) { return *time < 0 || *time > kLastTime64 ? nullptr : gmtime(time); }
+#endif
+
 bool InRange(int value, int low, int high)
 {
     return value >= low && value <= high;
@@ -86,7 +107,7 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
     parts.tm_min = minute;
     parts.tm_sec = second;
     parts.tm_isdst = dst;
-    time_ = _mktime64(&parts);
+    time_ = Mktime64(&parts);
 }
 
 CTime::CTime(const SYSTEMTIME& localTime, int dst)
@@ -109,13 +130,13 @@ CTime::CTime(const FILETIME& utcFileTime, int)
 
 CTime CTime::GetCurrentTime()
 {
-    return CTime(_time64(nullptr));
+    return CTime(Now64());
 }
 
 bool CTime::GetLocalTm(struct tm* out) const
 {
-    const __time64_t time = time_;
-    const struct tm* parts = time_ < 0 ? nullptr : _localtime64(&time);
+    const Time64 time = time_;
+    const struct tm* parts = time_ < 0 ? nullptr : Localtime64(&time);
     if (!parts || !out)
         return false;
     *out = *parts;
@@ -124,8 +145,8 @@ bool CTime::GetLocalTm(struct tm* out) const
 
 bool CTime::GetGmtTm(struct tm* out) const
 {
-    const __time64_t time = time_;
-    const struct tm* parts = time_ < 0 ? nullptr : _gmtime64(&time);
+    const Time64 time = time_;
+    const struct tm* parts = time_ < 0 ? nullptr : Gmtime64(&time);
     if (!parts || !out)
         return false;
     *out = *parts;

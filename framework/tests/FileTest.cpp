@@ -1,39 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <string>
 #include <vector>
 
 #include "framework/File.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
 class TempFolder : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char temp[MAX_PATH];
-        ASSERT_NE(0u, GetTempPathA(MAX_PATH, temp));
-        folder_ = std::string(temp) + "fwfile-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(GetTickCount());
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
-    }
+    void SetUp() override { folder_ = lumarq::test::MakeTempFolder("fwfile-"); }
 
-    void TearDown() override
-    {
-        WIN32_FIND_DATAA found;
-        const HANDLE search = FindFirstFileA((folder_ + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileA((folder_ + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(folder_.c_str());
-    }
+    void TearDown() override { lumarq::test::RemoveTree(folder_); }
 
-    std::string PathOf(const char* name) const { return folder_ + "\\" + name; }
+    std::string PathOf(const char* name) const { return lumarq::test::JoinPath(folder_, name); }
 
     void WriteBytes(const char* name, const std::string& bytes) const
     {
@@ -50,6 +31,7 @@ protected:
         return bytes;
     }
 
+#ifdef _WIN32
     std::vector<std::string> ReadLines(const char* name, UINT type) const
     {
         CStdioFile file(PathOf(name).c_str(), CFile::modeRead | type);
@@ -59,6 +41,7 @@ protected:
             lines.push_back(line.str());
         return lines;
     }
+#endif
 
     std::string folder_;
 };
@@ -124,7 +107,11 @@ TEST_F(CFileTest, OpenOfAMissingFileFillsTheException)
     EXPECT_FALSE(file.Open(missing.c_str(), CFile::modeRead));  // no exception record wanted
 
     try {
+#ifdef _WIN32
         CStdioFile thrown(missing.c_str(), CFile::modeRead);
+#else
+        CFile thrown(missing.c_str(), CFile::modeRead);
+#endif
         FAIL() << "no exception";
     } catch (const CFileException& e) {
         EXPECT_EQ(CFileException::fileNotFound, e.m_cause);
@@ -188,11 +175,15 @@ TEST_F(CFileTest, DestructorClosesTheFile)
 {
     {
         CFile file(PathOf("closed.bin").c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+#ifdef _WIN32
         CStdioFile stream(PathOf("stream.txt").c_str(), CFile::modeCreate | CFile::modeWrite);
         stream.WriteString("kept");
+#endif
     }
     EXPECT_NO_THROW(CFile::Remove(PathOf("closed.bin").c_str()));
+#ifdef _WIN32
     EXPECT_EQ("kept", ReadBytes("stream.txt"));
+#endif
 }
 
 TEST(CFileExceptionCauses, MapsOsErrors)
@@ -222,6 +213,7 @@ TEST(CFileExceptionCauses, MapsOsErrors)
         EXPECT_EQ(c.cause, CFileException::OsErrorToException(c.osError)) << c.osError;
 }
 
+#ifdef _WIN32
 TEST_F(CStdioFileTest, TextModeDropsCarriageReturnsBinaryModeKeepsThem)
 {
     WriteBytes("lines.txt", "one\r\ntwo\n\r\nthree");
@@ -289,5 +281,7 @@ TEST_F(CStdioFileTest, ReadsIntoACallersBufferKeepingTheLineFeed)
     EXPECT_TRUE(file.ReadString(line));
     EXPECT_STREQ("abcdef", line);
 }
+
+#endif  // _WIN32
 
 }  // namespace

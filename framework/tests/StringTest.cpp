@@ -146,9 +146,16 @@ TEST(CStringBasics, ComparesExactlyOrIgnoringCase)
 
 TEST(CStringFormat, ExpandsTextsOfAnyLength)
 {
+    // The formats are the C library's: %I64d is the Windows runtime's name
+    // for a 64-bit integer.
+#ifdef _WIN32
+    const char* format = "<%s|%d|%05.1f|%I64d>";
+#else
+    const char* format = "<%s|%d|%05.1f|%lld>";
+#endif
     const std::string longText(100000, 'q');
     CString s;
-    s.Format("<%s|%d|%05.1f|%I64d>", longText.c_str(), -42, 3.14159, 1LL << 40);
+    s.Format(format, longText.c_str(), -42, 3.14159, 1LL << 40);
     ASSERT_EQ(1 + static_cast<int>(longText.size()) + 25, s.GetLength());
     EXPECT_STREQ("<q", s.Left(2));
     EXPECT_STREQ("|-42|003.1|1099511627776>", s.Right(25));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <string>
 
 #include "framework/Time.h"
@@ -128,6 +126,8 @@ TEST(CTimeLocal, SystemTimesOutOfRangeGiveMinusOne)
     }
 }
 
+#ifdef _WIN32
+// The file times come from Windows's own conversion.
 TEST(CTimeLocal, TakesFileTimesAsTheInstantTheyName)
 {
     const struct {
@@ -150,6 +150,8 @@ TEST(CTimeLocal, TakesFileTimesAsTheInstantTheyName)
         EXPECT_EQ(c.expected, CTime(fileTime).GetTime()) << c.year << "-" << c.month;
     }
 }
+
+#endif
 
 TEST(CTimeSpanFormat, ExpandsDaysHoursMinutesSeconds)
 {

@@ -1,10 +1,15 @@
 #include "filters/receive/tests/PesTestData.h"
 
+#ifdef _WIN32
 #include <windows.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
+
+#include "testsupport/TempFolder.h"
 
 namespace rcvtest {
 
@@ -211,9 +216,37 @@ Bytes ReadFileBytes(const std::string& path) {
 }
 
 std::string TempPath(const std::string& name) {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    return std::string(folder) + "qvrcv_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+    // One folder per test program, removed with what is left in it at exit.
+    static const struct ProgramFolder {
+        std::string path = lumarq::test::MakeTempFolder("qvrcv_");
+        ~ProgramFolder() { lumarq::test::RemoveTree(path); }
+    } folder;
+    return lumarq::test::JoinPath(folder.path, name);
 }
+
+#ifdef _WIN32
+FailingWriteTarget::FailingWriteTarget()
+    : m_path("\\\\.\\pipe\\qvrcv_failing_" + std::to_string(GetCurrentProcessId()) + "_" +
+             std::to_string(std::random_device{}())) {
+    const HANDLE server = CreateNamedPipeA(m_path.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                           4096, 0, nullptr);
+    m_ready = server != INVALID_HANDLE_VALUE;
+    m_server = m_ready ? server : nullptr;
+}
+
+FailingWriteTarget::~FailingWriteTarget() { Break(); }
+
+void FailingWriteTarget::Break() {
+    if (m_server)
+        CloseHandle(static_cast<HANDLE>(m_server));
+    m_server = nullptr;
+}
+#else
+FailingWriteTarget::FailingWriteTarget() : m_path("/dev/full"), m_ready(true) {}
+
+FailingWriteTarget::~FailingWriteTarget() = default;
+
+void FailingWriteTarget::Break() {}
+#endif
 
 }  // namespace rcvtest

@@ -56,4 +56,26 @@ Bytes ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 std::string TempPath(const std::string& name);
 
+// A file that takes writes until Break and fails them after it: the client
+// end of a pipe whose server goes away (Windows), or natively /dev/full,
+// where every write fails for want of space.
+class FailingWriteTarget {
+public:
+    FailingWriteTarget();
+    ~FailingWriteTarget();
+    FailingWriteTarget(const FailingWriteTarget&) = delete;
+    FailingWriteTarget& operator=(const FailingWriteTarget&) = delete;
+
+    bool Ready() const { return m_ready; }
+    const std::string& Path() const { return m_path; }
+    void Break();
+
+private:
+    std::string m_path;
+#ifdef _WIN32
+    void* m_server = nullptr;
+#endif
+    bool m_ready = false;
+};
+
 }  // namespace rcvtest

@@ -1,12 +1,13 @@
 #include "filters/receive/ProgramStreamWriter.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "filters/receive/tests/PesTestData.h"
+#include "framework/PortableSystem.h"
+#include "testsupport/TempFolder.h"
 
 using namespace rcvtest;
 
@@ -240,7 +241,7 @@ TEST_F(ProgramStreamWriterTest, EachRecordingGetsItsHeaderBlockAndOnlyOneRunsAtA
         ASSERT_EQ(0, writer.Open(path.c_str(), 0));
         ProgramStreamWriter other;
         EXPECT_EQ(-1, other.Open(refused.c_str(), 0));
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(refused.c_str()));
+        EXPECT_FALSE(std::filesystem::exists(refused));
         Write(writer, MakePes(0xC0, 1000, {}, Filled(200, 1)));
         Write(writer, MakePes(0xE0, 2000, {}, SequencePayload(100)));
         ASSERT_EQ(0, writer.Close());
@@ -253,7 +254,7 @@ TEST_F(ProgramStreamWriterTest, EachRecordingGetsItsHeaderBlockAndOnlyOneRunsAtA
 
 TEST_F(ProgramStreamWriterTest, OpenFailsWhenTheFileCannotBeCreated) {
     ProgramStreamWriter writer;
-    EXPECT_EQ(-1, writer.Open(TempPath("no_such_folder\\x.mpg").c_str(), 0));
+    EXPECT_EQ(-1, writer.Open(TempPath(lumarq::test::JoinPath("no_such_folder", "x.mpg")).c_str(), 0));
     EXPECT_FALSE(writer.IsOpen());
     // The failed open leaves the process free to record.
     const std::string path = Path("after.mpg");
@@ -261,16 +262,14 @@ TEST_F(ProgramStreamWriterTest, OpenFailsWhenTheFileCannotBeCreated) {
     writer.Close();
 }
 
-// A write that fails (the reader of a pipe went away) is reported and
-// stops the recording.
+// A write that fails (the reader of a pipe went away, or the disk is full)
+// is reported and stops the recording.
 TEST_F(ProgramStreamWriterTest, WriteErrorsAreReported) {
-    const std::string pipe = "\\\\.\\pipe\\qvrcv_writer_" + std::to_string(GetCurrentProcessId());
-    HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                     nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, server);
+    FailingWriteTarget target;
+    ASSERT_TRUE(target.Ready());
     ProgramStreamWriter writer;
-    ASSERT_EQ(0, writer.Open(pipe.c_str(), 1));
-    CloseHandle(server);
+    ASSERT_EQ(0, writer.Open(target.Path().c_str(), 1));
+    target.Break();
     const Bytes packet = MakePes(0xE0, {}, {}, Filled(60000, 9), uint16_t{0});
     bool ok = true;
     for (int i = 0; i < 40 && ok; ++i)

@@ -1,8 +1,5 @@
 #include "filters/receive/ReceiveStream.h"
 
-#include <windows.h>
-#include <vfwmsgs.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +7,7 @@
 #include <cstring>
 
 #include "filters/receive/tests/PesTestData.h"
+#include "testsupport/TempFolder.h"
 
 using namespace rcvtest;
 
@@ -158,19 +156,17 @@ TEST_F(ReceiveStreamTest, RecordsOnlyWhatIsServedFromTheLiveBuffer) {
 
 TEST_F(ReceiveStreamTest, RecordingThatCannotBeCreatedStaysOff) {
     CReceiveStream stream;
-    EXPECT_EQ(E_FAIL, stream.StartRecord(TempPath("missing_folder\\x.mpg").c_str(), 1));
+    EXPECT_EQ(E_FAIL, stream.StartRecord(TempPath(lumarq::test::JoinPath("missing_folder", "x.mpg")).c_str(), 1));
     EXPECT_FALSE(stream.IsRecording());
     EXPECT_EQ(E_FAIL, stream.StopRecord());
 }
 
 TEST_F(ReceiveStreamTest, WriteErrorStopsTheRecordingAndStopRecordReportsIt) {
-    const std::string pipe = "\\\\.\\pipe\\qvrcv_stream_" + std::to_string(GetCurrentProcessId());
-    HANDLE server =
-        CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, server);
+    FailingWriteTarget target;
+    ASSERT_TRUE(target.Ready());
     CReceiveStream stream;
-    ASSERT_EQ(S_OK, stream.StartRecord(pipe.c_str(), 0));
-    CloseHandle(server);
+    ASSERT_EQ(S_OK, stream.StartRecord(target.Path().c_str(), 0));
+    target.Break();
     const Bytes packet = MakePes(0xE0, {}, {}, Filled(60000, 9), uint16_t{0});
     for (int i = 0; i < 40 && stream.IsRecording(); ++i) {
         HostWrite(stream, packet);

@@ -3,7 +3,7 @@
 // pack headers, and video PES packets.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableTypes.h"
 
 #include <cstdint>
 #include <vector>

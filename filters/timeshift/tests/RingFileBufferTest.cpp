@@ -3,6 +3,7 @@
 // refusing what it cannot store or open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "filters/timeshift/RingFileBuffer.h"
@@ -218,7 +219,7 @@ TEST_F(RingFixture, APartThatCannotBeMadeStopsTheWriterWhereItStands) {
         SCOPED_TRACE(c.what);
         const std::string inTheWay = prefix + "1";
         if (c.directory)
-            ASSERT_TRUE(CreateDirectoryA(inTheWay.c_str(), nullptr));
+            ASSERT_TRUE(std::filesystem::create_directory(inTheWay));
         else
             WriteWholeFile(inTheWay, text, sizeof(text));
         CRingFileBuffer ring(64 * KiB);
@@ -233,10 +234,10 @@ TEST_F(RingFixture, APartThatCannotBeMadeStopsTheWriterWhereItStands) {
         ring.Delete();
         EXPECT_FALSE(FileExists(prefix + "0"));
         if (c.directory) {
-            RemoveDirectoryA(inTheWay.c_str());
+            std::filesystem::remove(inTheWay);
         } else {
             EXPECT_EQ(static_cast<LONGLONG>(sizeof(text)), FileSize(inTheWay)) << "the user's file was changed";
-            DeleteFileA(inTheWay.c_str());
+            std::filesystem::remove(inTheWay);
         }
     }
 }

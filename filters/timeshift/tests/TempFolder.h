@@ -2,69 +2,44 @@
 // everything in it at the end; and small file helpers.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableTypes.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
+
+#include "testsupport/TempFolder.h"
 
 namespace timeshift_test {
 
 class TempFolder {
 public:
-    TempFolder() {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        static LONG counter = 0;
-        m_path = std::string(base) + "qvts_test_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 std::to_string(InterlockedIncrement(&counter));
-        CreateDirectoryA(m_path.c_str(), nullptr);
-    }
-    ~TempFolder() { RemoveTree(m_path); }
+    TempFolder() : m_path(lumarq::test::MakeTempFolder("qvts_test_")) {}
+    ~TempFolder() { lumarq::test::RemoveTree(m_path); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "\\" + name; }
+    std::string File(const std::string& name) const { return lumarq::test::JoinPath(m_path, name); }
 
 private:
-    static void RemoveTree(const std::string& path) {
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = entry.cFileName;
-                if (name == "." || name == "..")
-                    continue;
-                std::string full = path + "\\" + name;
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(full);
-                else
-                    DeleteFileA(full.c_str());
-            } while (FindNextFileA(find, &entry));
-            FindClose(find);
-        }
-        RemoveDirectoryA(path.c_str());
-    }
-
     std::string m_path;
 };
 
 inline bool FileExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
 inline LONGLONG FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return -1;
-    return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<LONGLONG>(size);
 }
 
 inline void WriteWholeFile(const std::string& path, const void* data, DWORD length) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, data, length, &written, nullptr);
-    CloseHandle(file);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(static_cast<const char*>(data), length);
 }
 
 }  // namespace timeshift_test

@@ -2,7 +2,7 @@
 // C stream, and the file exception both throw (by value).
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include <cstdio>
 
@@ -103,7 +103,9 @@ protected:
     CString m_strFileName;
 };
 
-// Text or binary file on a C stream; in text mode CR LF reads as LF.
+#ifdef _WIN32
+// Text or binary file on a C stream; in text mode CR LF reads as LF. Windows
+// only: its text mode is the C runtime's, which POSIX does not have.
 class CStdioFile : public CFile {
     DECLARE_DYNAMIC(CStdioFile)
 public:
@@ -131,3 +133,4 @@ public:
 
     FILE* m_pStream;
 };
+#endif  // _WIN32

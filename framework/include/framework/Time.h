@@ -2,7 +2,7 @@
 // time spans.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableTypes.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,0 +1,312 @@
+// Writes the seed corpus of each fuzz target (the fuzz runs need it: fixture
+// fuzz_corpus), and checks that the deliberately broken seeds among them are
+// refused with a clear error by the class they are for.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "device/ChannelList.h"
+#include "device/ProgramListFile.h"
+#include "device/tests/TestFiles.h"
+#include "filters/receive/LargeFile.h"
+#include "filters/receive/LiveBuffer.h"
+#include "filters/receive/PesPacketSplitter.h"
+#include "filters/receive/ProgramStreamWriter.h"
+#include "filters/receive/TrickPlayReader.h"
+#include "filters/receive/tests/PesTestData.h"
+#include "filters/timeshift/MemoryFifo.h"
+#include "filters/timeshift/tests/MpegBuilder.h"
+#include "sim/broadcast/BroadcastParser.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using timeshift_test::IPicture;
+using timeshift_test::MpegBuilder;
+using timeshift_test::PPicture;
+
+// The values a fuzzer takes from the end of its input (as FuzzedDataProvider
+// hands them out), in the order it takes them; each in as many bytes as its
+// range needs, the most significant taken first.
+class Controls {
+public:
+    Controls& Integral(int64_t value, int64_t min, int64_t max) {
+        const uint64_t range = static_cast<uint64_t>(max - min);
+        const uint64_t offset = static_cast<uint64_t>(value - min);
+        std::vector<uint8_t> bytes;
+        for (int shift = 0; shift < 64 && (range >> shift) > 0; shift += 8)
+            bytes.insert(bytes.begin(), static_cast<uint8_t>(offset >> shift));
+        m_taken.insert(m_taken.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Controls& Bool(bool value) { return Integral(value ? 1 : 0, 0, 255); }
+
+    // The seed: front bytes, then the controls backwards.
+    Bytes After(Bytes front) const {
+        front.insert(front.end(), m_taken.rbegin(), m_taken.rend());
+        return front;
+    }
+
+private:
+    Bytes m_taken;
+};
+
+std::string SeedFolder(const char* target) {
+    const std::string folder = std::string(LUMARQ_FUZZ_SEEDS) + "/" + target;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void WriteSeed(const char* target, const char* name, const Bytes& bytes) {
+    const std::string path = SeedFolder(target) + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes joined;
+    for (const Bytes& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+// A small program stream: pack and sequence headers, I- and P-pictures in
+// video packets.
+Bytes ProgramStream() {
+    MpegBuilder stream;
+    stream.PackHeader().VideoPes().SequenceHeader().Picture(IPicture, 1, 300).Picture(PPicture, 2, 200);
+    stream.PackHeader().VideoPes().Filler(100).Picture(PPicture, 3, 150);
+    stream.PackHeader().VideoPes().Picture(IPicture, 4, 400).Slice(100);
+    stream.PackHeader().VideoPes(0).Filler(120).Picture(IPicture, 5, 80);
+    return stream.Get();
+}
+
+// Runs of the list file fuzzer: the files themselves.
+TEST(FuzzCorpus, ListFiles) {
+    const Bytes a = FixtureRecord({1, "Alpha", 11778, 27500, 0});
+    const Bytes b = FixtureRecord({2, "Beta", 12207, 22000, 1});
+    WriteSeed("list_file", "cable.lst", Joined({HeaderBytes("QVPGLIST VERSION3.0  DCT"), CountBytes(2), a, b}));
+    WriteSeed("list_file", "satellite.lst",
+              Joined({HeaderBytes("QVPGLIST VERSION3.0  DST"), CountBytes(2), a, b, CountBytes(1), a}));
+    WriteSeed("list_file", "fmscan.lst", Joined({HeaderBytes(nullptr), CountBytes(1), b}));
+
+    // A header of no list kind: nothing is read, and the list keeps what it had.
+    const Bytes badHeader = Joined({HeaderBytes("QVPGLIST VERSION9.9  DCT"), CountBytes(1), a});
+    WriteSeed("list_file", "broken-header.lst", badHeader);
+    // A count beyond the records, and the last record cut short.
+    const Bytes cut = Joined({HeaderBytes("QVPGLIST VERSION3.0  DCT"), CountBytes(3), a, Bytes(b.begin(), b.begin() + 500)});
+    WriteSeed("list_file", "broken-truncated.lst", cut);
+
+    TempFolder folder;
+    WriteFileBytes(folder.Path("header.lst"), badHeader);
+    CChannelList list;
+    const ChannelRecord kept = MakeRecord(7, "Kept");
+    list.Append(&kept);
+    EXPECT_EQ(0, list.LoadFile(folder.Path("header.lst").c_str(), FALSE, kListCable));
+    EXPECT_EQ(1u, list.CountRecords());
+    list.Clear();
+
+    WriteFileBytes(folder.Path("cut.lst"), cut);
+    ProgramListReader reader;
+    ASSERT_TRUE(reader.Open(folder.Path("cut.lst").c_str()));
+    ProgramListFile::Header header;
+    ASSERT_TRUE(reader.ReadHeader(header));
+    uint32_t count = 0;
+    ASSERT_TRUE(reader.ReadCount(count));
+    EXPECT_EQ(1u, count) << "the count is cut to the whole records there";
+    EXPECT_EQ(1u, reader.CountsCut());
+    ChannelRecord record;
+    EXPECT_TRUE(reader.ReadRecord(record));
+    EXPECT_FALSE(reader.ReadRecord(record));
+    EXPECT_EQ(1u, reader.ShortReads());
+    EXPECT_EQ(1, list.LoadFile(folder.Path("cut.lst").c_str(), FALSE, kListCable));
+    list.Clear();
+}
+
+// Runs of the chunker fuzzer: the scanner, the backward table and the FIFO,
+// each over the stream cut into a few blocks.
+TEST(FuzzCorpus, Chunker) {
+    const Bytes stream = ProgramStream();
+    for (int mode = 0; mode < 2; ++mode) {
+        const std::string suffix = "-mode" + std::to_string(mode);
+        WriteSeed("chunker", ("scan" + suffix).c_str(),
+                  Controls().Integral(0, 0, 2).Integral(mode, 0, 1).Integral(700, 0, 4096).Integral(900, 0, 4096).After(stream));
+        WriteSeed("chunker", ("table" + suffix).c_str(),
+                  Controls().Integral(1, 0, 2).Integral(mode, 0, 1).Integral(1200, 0, 8192).After(stream));
+        WriteSeed("chunker", ("fifo" + suffix).c_str(),
+                  Controls()
+                      .Integral(2, 0, 2)
+                      .Integral(mode, 0, 1)
+                      .Bool(true).Integral(800, 0, 8192).Integral(300, 0, 0x10000).Integral(1, 0, 15)
+                      .Bool(false).Integral(900, 0, 8192).Integral(5000, 0, 0x10000).Integral(3, 0, 15)
+                      .After(stream));
+    }
+
+    // A picture start code whose header the stream cuts off: no chunk.
+    const Bytes cut = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+    WriteSeed("chunker", "broken-cut-picture",
+              Controls().Integral(2, 0, 2).Integral(1, 0, 1).Bool(true).Integral(cut.size(), 0, 8192).After(cut));
+    CMemoryFifo fifo;
+    fifo.Reset(1);
+    fifo.Put(cut.data(), static_cast<LONG>(cut.size()), true);
+    EXPECT_EQ(0, fifo.GetFill());
+    EXPECT_EQ(0, fifo.RefusedChunks());
+}
+
+// Runs of the trick-play fuzzer: a pattern laid over files of a few blocks.
+TEST(FuzzCorpus, TrickReader) {
+    const int64_t maxSize = 5 * CTrickPlayReader::kBlockSize + 0x1234;
+    const Bytes pattern = ProgramStream();
+    WriteSeed("trick_reader", "three-blocks",
+              Controls()
+                  .Integral(0x8000, 0x100, 0x20000)
+                  .Integral(2 * CTrickPlayReader::kBlockSize + 100, 0, maxSize)
+                  .Integral(3 * CTrickPlayReader::kBlockSize + 77, 0, maxSize)
+                  .After(pattern));
+    WriteSeed("trick_reader", "five-blocks-small-reads",
+              Controls()
+                  .Integral(0x100, 0x100, 0x20000)
+                  .Integral(4 * CTrickPlayReader::kBlockSize, 0, maxSize)
+                  .Integral(maxSize, 0, maxSize)
+                  .After(pattern));
+
+    // A recording shorter than one block: fast forward ends at once.
+    const Bytes garbage(1000, 0xA5);
+    WriteSeed("trick_reader", "broken-short",
+              Controls().Integral(0x1000, 0x100, 0x20000).Integral(0, 0, maxSize).Integral(1000, 0, maxSize).After(garbage));
+    TempFolder folder;
+    WriteFileBytes(folder.Path("short.mpg"), garbage);
+    CLargeFile file;
+    ASSERT_EQ(1, file.Open(folder.Path("short.mpg").c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+    CTrickPlayReader reader;
+    ASSERT_TRUE(reader.Start());
+    LONGLONG position = 0;
+    BYTE out[0x1000];
+    LONG delivered = -1;
+    bool end = false;
+    EXPECT_EQ(E_FAIL, reader.ReadForward(file, position, out, sizeof out, &delivered, &end));
+    EXPECT_TRUE(end);
+    EXPECT_EQ(0, delivered);
+    EXPECT_EQ(0, position);
+}
+
+// Runs of the recorder fuzzer: video, MPEG audio and AC-3 packets, raw and
+// repacked, cut into blocks of a few sizes.
+TEST(FuzzCorpus, PesSplitter) {
+    using rcvtest::Filled;
+    using rcvtest::MakePes;
+    Bytes mpegAudio = Filled(200, 0x44);
+    mpegAudio[3] = 0xFF;
+    mpegAudio[4] = 0xFC;
+    Bytes ac3 = Filled(100, 0x55);
+    ac3[5] = 0x0B;
+    ac3[6] = 0x77;
+    const Bytes pack = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8};
+    const Bytes stream = Joined({pack, MakePes(0xC0, 90000, {}, Filled(100, 0x22)),
+                                 MakePes(0xE0, 100000, 96400, rcvtest::SequencePayload(600)), pack,
+                                 MakePes(0xC0, 101000, {}, mpegAudio), MakePes(0xBD, 50000, {}, ac3),
+                                 MakePes(0xE0, 103600, {}, Filled(900, 0x33))});
+    for (bool raw : {false, true}) {
+        WriteSeed("pes_splitter", raw ? "raw" : "repacked",
+                  Controls().Bool(raw).Integral(333, 1, 2048).Integral(1000, 1, 2048).Integral(2048, 1, 2048).After(stream));
+    }
+
+    // A packet whose header is not MPEG-2's (the marker bits of an MPEG-1
+    // header): counted as malformed, and the recording goes on.
+    Bytes broken = MakePes(0xE0, 100000, {}, rcvtest::SequencePayload(300));
+    broken[6] = 0x40;
+    const Bytes brokenStream = Joined({broken, MakePes(0xC0, 90000, {}, Filled(100, 0x22))});
+    WriteSeed("pes_splitter", "broken-header", Controls().Bool(false).Integral(2048, 1, 2048).After(brokenStream));
+    const std::string path = rcvtest::TempPath("fuzz_corpus_broken.mpg");
+    ProgramStreamWriter writer;
+    ASSERT_EQ(0, writer.Open(path.c_str(), 0));
+    PesPacketSplitter splitter;
+    EXPECT_TRUE(splitter.Feed(brokenStream.data(), brokenStream.size(), writer));
+    EXPECT_TRUE(splitter.Flush(writer));
+    EXPECT_EQ(1u, writer.GetCounters().malformed);
+    EXPECT_EQ(ProgramStreamWriter::Failure::None, writer.GetFailure());
+    writer.Close();
+    std::filesystem::remove(path);
+}
+
+// Runs of the live buffer fuzzer: a host and a reader at their paces, one
+// overrun, a drop of what is unread and a reset.
+TEST(FuzzCorpus, LiveBuffer) {
+    const int size = CLiveBuffer::kSize;
+    enum Op { Write = 0, Read = 2, Publish = 3, DropUnread = 4, Reset = 5 };
+    auto op = [](Controls& controls, Op code) -> Controls& { return controls.Integral(code, 0, 5); };
+    auto small = [](Controls& controls, int count) -> Controls& {
+        return controls.Bool(true).Integral(count, 0, 4096);
+    };
+    auto large = [](Controls& controls, int count) -> Controls& {
+        return controls.Bool(false).Integral(count, 0, CLiveBuffer::kSize - 1);
+    };
+    Controls steady;
+    small(op(steady, Write), 1000);
+    small(op(steady, Read), 600);
+    small(op(steady, Read), 4000);
+    large(op(steady, Write), size - 10);
+    large(op(steady, Read), size - 1);
+    WriteSeed("live_buffer", "steady", steady.After({}));
+
+    Controls overrun;
+    small(op(overrun, Write), 3000);
+    large(op(overrun, Write), size - 100);
+    small(op(overrun, Read), 4096);
+    op(overrun, DropUnread);
+    small(op(overrun, Read), 10);
+    op(overrun, Reset);
+    small(op(overrun, Write), 5);
+    small(op(overrun, Read), 5);
+    WriteSeed("live_buffer", "overrun", overrun.After({}));
+
+    // Indexes outside the buffer are refused and change nothing.
+    Controls outside;
+    small(op(outside, Write), 100);
+    op(outside, Publish).Integral(-1, -2, size + 1);
+    op(outside, Publish).Integral(size, -2, size + 1);
+    small(op(outside, Read), 200);
+    WriteSeed("live_buffer", "broken-indexes", outside.After({}));
+    CLiveBuffer buffer;
+    ASSERT_TRUE(buffer.SetWriteIndex(100));
+    EXPECT_FALSE(buffer.SetWriteIndex(-1));
+    EXPECT_FALSE(buffer.SetWriteIndex(size));
+    EXPECT_EQ(100, buffer.WriteIndex());
+    EXPECT_EQ(100, buffer.Available());
+    EXPECT_EQ(0u, buffer.Overruns());
+}
+
+// The broadcast fuzzer reads the descriptions kept beside it and the sample
+// the receivers use; the broken ones there name each faulty line.
+TEST(FuzzCorpus, Broadcast) {
+    std::filesystem::copy_file(SIM_DEFAULT_BROADCAST_PATH, SeedFolder("broadcast") + "/default.broadcast",
+                               std::filesystem::copy_options::overwrite_existing);
+
+    const sim::ParseResult small = sim::LoadBroadcastFile(std::string(LUMARQ_FUZZ_CORPUS) + "/broadcast/small.broadcast");
+    EXPECT_TRUE(small.Ok()) << (small.errors.empty() ? "" : small.errors[0].ToString());
+    EXPECT_EQ(2u, small.broadcast.muxes.size());
+
+    const sim::ParseResult broken =
+        sim::LoadBroadcastFile(std::string(LUMARQ_FUZZ_CORPUS) + "/broadcast/broken-statements.broadcast");
+    EXPECT_FALSE(broken.Ok());
+    std::vector<int> lines;
+    for (const sim::ParseError& error : broken.errors) {
+        EXPECT_FALSE(error.message.empty());
+        if (lines.empty() || lines.back() != error.line)
+            lines.push_back(error.line);
+    }
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5, 6, 7}), lines);
+
+    const sim::ParseResult cut = sim::LoadBroadcastFile(std::string(LUMARQ_FUZZ_CORPUS) + "/broadcast/broken-cut.broadcast");
+    ASSERT_FALSE(cut.Ok());
+    EXPECT_EQ(1, cut.errors[0].line) << cut.errors[0].ToString();
+}
+
+}  // namespace
