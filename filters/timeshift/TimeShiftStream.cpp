@@ -178,10 +178,11 @@ void CTimeShiftStream::StopTimeShifting() {
     m_writerRunning = false;
     m_stopRequested = true;
     SetEvent(m_stopEvent);
-    // A writer waiting for the upstream gets its read handed back.
+    // A writer waiting for the upstream gets its read handed back. Also when
+    // the writer has already gone (it may leave while its read is out): no
+    // read of it stays with the upstream after the stop.
     std::shared_ptr<IUpstreamSource> upstream = Upstream();
-    bool cancelling = upstream && WaitForSingleObject(m_writerThread, 0) == WAIT_TIMEOUT;
-    if (cancelling)
+    if (upstream)
         upstream->BeginCancel();
     if (WaitForSingleObject(m_writerThread, kWriterStopWaitMs) == WAIT_TIMEOUT) {
         // Only a writer stuck where the cancel does not reach (an upstream
@@ -192,7 +193,7 @@ void CTimeShiftStream::StopTimeShifting() {
         lumarq::ForceEndThread(m_writerThread, 1, "time-shift writer");
         ++m_forcedStops;
     }
-    if (cancelling)
+    if (upstream)
         upstream->EndCancel();
     CloseHandle(m_writerThread);
     CloseHandle(m_stopEvent);

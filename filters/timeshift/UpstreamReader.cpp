@@ -15,19 +15,14 @@ CUpstreamReader::CUpstreamReader(IAsyncReader* reader, DWORD waitMs) : m_reader(
 }
 
 CUpstreamReader::~CUpstreamReader() {
-    bool back = !m_pending;
+    // The upstream still holds the sample: a flush hands it back.
     if (m_pending) {
-        // The upstream still holds the sample: a flush hands it back.
-        m_reader->BeginFlush();
-        IMediaSample* done = nullptr;
-        DWORD_PTR cookie = 0;
-        m_reader->WaitForNext(kHandBackWaitMs, &done, &cookie);
-        back = done == m_sample;
-        m_reader->EndFlush();
+        BeginCancel();
+        EndCancel();
     }
     // A sample the upstream kept may still be written to: it and its
     // allocator are left alive rather than freed under the upstream.
-    if (back) {
+    if (!m_pending) {
         if (m_sample)
             m_sample->Release();
         if (m_allocator) {
@@ -36,6 +31,15 @@ CUpstreamReader::~CUpstreamReader() {
         }
     }
     m_reader->Release();
+}
+
+void CUpstreamReader::EndCancel() {
+    // The reader may have left before the flush handed its request back:
+    // taken now, a cancelled answer never reaches a later read (bytes that
+    // came all the same are kept).
+    if (m_pending)
+        Collect(kHandBackWaitMs);
+    m_reader->EndFlush();
 }
 
 HRESULT CUpstreamReader::PrepareSample() {
@@ -102,10 +106,10 @@ HRESULT CUpstreamReader::Ask(LONG length) {
     return S_OK;
 }
 
-HRESULT CUpstreamReader::Collect() {
+HRESULT CUpstreamReader::Collect(DWORD waitMs) {
     IMediaSample* done = nullptr;
     DWORD_PTR cookie = 0;
-    HRESULT hr = m_reader->WaitForNext(m_waitMs, &done, &cookie);
+    HRESULT hr = m_reader->WaitForNext(waitMs, &done, &cookie);
     if (done != m_sample) {
         // Nothing came back (a time-out, or a flush with nothing left to
         // hand back): the request stays asked.
@@ -137,7 +141,7 @@ HRESULT CUpstreamReader::Read(BYTE* buffer, LONG length, LONG* bytesRead) {
             return hr;
     }
     if (m_pending) {
-        HRESULT hr = Collect();
+        HRESULT hr = Collect(m_waitMs);
         if (FAILED(hr))
             return hr;
     }

@@ -29,8 +29,9 @@ public:
     // upstream answers with what came in time); S_FALSE once the upstream's
     // stream has ended; a failure moves nothing.
     HRESULT Read(BYTE* buffer, LONG length, LONG* bytesRead) override;
+    // BeginCancel may come while a Read waits; EndCancel once nobody reads.
     void BeginCancel() override { m_reader->BeginFlush(); }
-    void EndCancel() override { m_reader->EndFlush(); }
+    void EndCancel() override;
 
     IAsyncReader* Reader() const { return m_reader; }
     // Stream position of the next byte handed out.
@@ -39,7 +40,7 @@ public:
 private:
     HRESULT PrepareSample();
     HRESULT Ask(LONG length);
-    HRESULT Collect();
+    HRESULT Collect(DWORD waitMs);
 
     IAsyncReader* m_reader;
     const DWORD m_waitMs;

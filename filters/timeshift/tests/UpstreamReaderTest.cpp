@@ -342,6 +342,24 @@ TEST(UpstreamReader, ACancelHandsTheRequestBackAndMovesNothing) {
     }
 }
 
+// The reading thread may leave before the flush hands its request back;
+// the next read must not get the cancelled answer.
+TEST(UpstreamReader, ACancelLeavesNoCancelledAnswerForTheNextRead) {
+    FakeAsyncReader fake(MiB, 1);
+    fake.mode = FakeAsyncReader::Mode::Hold;
+    CUpstreamReader reader(&fake, kWaitMs);
+    std::vector<BYTE> buffer(0x6000);
+    LONG got = 0;
+    EXPECT_EQ(VFW_E_TIMEOUT, reader.Read(buffer.data(), 0x6000, &got));
+    reader.BeginCancel();
+    reader.EndCancel();
+    EXPECT_EQ(0u, fake.Held());
+    fake.mode = FakeAsyncReader::Mode::Answer;
+    ASSERT_EQ(S_OK, reader.Read(buffer.data(), 0x6000, &got));
+    ASSERT_EQ(0x6000, got);
+    EXPECT_EQ(Records(0, 0x6000), buffer);
+}
+
 TEST(UpstreamReader, GoingAwayWithARequestOutFlushesItBack) {
     FakeAsyncReader fake(MiB, 1);
     fake.mode = FakeAsyncReader::Mode::Hold;
