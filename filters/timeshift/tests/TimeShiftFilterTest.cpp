@@ -536,8 +536,9 @@ TEST_F(ComFixture, RegistrationWritesTheFilterAndItsPagesAndRemovesThem) {
     EXPECT_FALSE(exists("{065E3741-9656-11D6-83C8-00E04C4CC6B4}"));
     EXPECT_FALSE(exists("{D956DF22-9A04-4677-B14D-D429FBDB1513}"));
 
-    if (registeredBefore)
+    if (registeredBefore) {
         EXPECT_EQ(S_OK, qvts.registerServer());
+    }
 }
 
 // ---------------------------------------------------------------- graphs
@@ -777,7 +778,9 @@ TEST_F(SeekFixture, SeekingRewindingFastForwardingAndGoingBackToLive) {
     const LONGLONG start = 512 * KiB;  // stream position where time shifting began
     ASSERT_TRUE(SUCCEEDED(control->Pause()));
     ASSERT_EQ(1, TimeShiftState());
-    ASSERT_TRUE(WaitFor([&] { return Available() >= 1536 * KiB; }));
+    // The writer fills its window while nobody reads, then holds still (but
+    // for the one block it may have been handed meanwhile).
+    ASSERT_TRUE(WaitFor([&] { return Available() >= window; }));
 
     // Only the playable history can be reached.
     EXPECT_EQ(E_INVALIDARG, shift->SetPosition(Available() + 0x10000));

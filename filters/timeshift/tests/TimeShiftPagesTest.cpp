@@ -2,6 +2,8 @@
 // shows from the filter, and what its buttons change.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -303,7 +305,13 @@ TEST_F(PageFixture, SettingShowsPathSizeAndDrivesAndAppliesThem) {
     SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(entry));
     ULONGLONG freeBytes = 0;
     control->GetFreeSpace("c:", &freeBytes);
-    EXPECT_EQ("c:   " + std::to_string(freeBytes / MiB) + "Mb  ", std::string(entry));
+    // "c:   <MiB free>Mb  "; other tests write to the disk meanwhile.
+    const std::string shown(entry);
+    ASSERT_EQ(0u, shown.find("c:   "));
+    ASSERT_GE(shown.size(), 9u);
+    EXPECT_EQ("Mb  ", shown.substr(shown.size() - 4));
+    const double shownMiB = std::atof(shown.substr(5, shown.size() - 9).c_str());
+    EXPECT_NEAR(static_cast<double>(freeBytes / MiB), shownMiB, 64.0);
     EXPECT_EQ(0, SendMessageA(combo, CB_GETCURSEL, 0, 0));
 
     SetDlgItemTextA(dialog, IDC_BUFFER_SIZE_EDIT, "50");
