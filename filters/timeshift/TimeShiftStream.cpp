@@ -351,7 +351,9 @@ HRESULT CTimeShiftStream::ReadLive(BYTE* buffer, LONG count, LONG* bytesRead) {
     if (m_burner)
         m_burner->PutData(buffer, total);
     *bytesRead = total;
-    return S_OK;
+    // Short of the count only because nothing more came in time: that is a
+    // time-out with what came, not the end of the stream.
+    return total < count && (hr == S_OK || hr == VFW_E_TIMEOUT) ? VFW_E_TIMEOUT : S_OK;
 }
 
 bool CTimeShiftStream::WaitForData(LONGLONG bytes) {
@@ -383,7 +385,8 @@ HRESULT CTimeShiftStream::ReadNormal(BYTE* buffer, LONG count, LONG* bytesRead) 
         Fail(E_FAIL);
         return got > 0 ? S_OK : E_FAIL;
     }
-    return S_OK;
+    // What was stored is handed over as a time-out, so the reader goes on.
+    return got < count ? VFW_E_TIMEOUT : S_OK;
 }
 
 bool CTimeShiftStream::ReadRingBlock(LONG length) {

@@ -111,6 +111,8 @@ public:
             length = static_cast<LONG>(std::max<LONGLONG>(0, limit - from));
         if (length == 0)
             return S_FALSE;
+        if (pieceLimit > 0)
+            length = std::min<LONG>(length, pieceLimit);
         if (gate && !gate(from + length)) {
             WaitForSingleObject(m_cancelled, kGateWaitMs);
             return m_cancelled.Check() ? VFW_E_WRONG_STATE : VFW_E_TIMEOUT;
@@ -128,6 +130,8 @@ public:
 
     std::atomic<LONGLONG> position{0};
     std::atomic<LONGLONG> limit{-1};
+    // At most this many bytes a read when set, as a source that answers in pieces.
+    std::atomic<LONG> pieceLimit{0};
     // Whether the bytes up to end may be handed out; none: all may. Set it
     // before a writer reads.
     std::function<bool(LONGLONG end)> gate;

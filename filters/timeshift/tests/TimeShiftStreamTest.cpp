@@ -132,6 +132,16 @@ TEST_F(StreamFixture, LiveReadsPassTheUpstreamBytesThroughAndOnlyThose) {
     stream->SetDataWaitLimit(50);
     EXPECT_EQ(VFW_E_TIMEOUT, ReadSome(buffer.data(), 64 * KiB, &got));
     EXPECT_EQ(0, got);
+
+    // Part of the count came, then nothing more in time: the part is handed
+    // over as a time-out, so the reader downstream reads on instead of
+    // taking it for the stream's end.
+    const LONGLONG from = upstream->position;
+    upstream->pieceLimit = 1000;
+    upstream->gate = [from](LONGLONG end) { return end <= from + 1000; };
+    EXPECT_EQ(VFW_E_TIMEOUT, ReadSome(buffer.data(), 64 * KiB, &got));
+    ASSERT_EQ(1000, got);
+    EXPECT_EQ(Expected(content, from, 1000), std::vector<BYTE>(buffer.begin(), buffer.begin() + 1000));
 }
 
 TEST_F(StreamFixture, TimeShiftingServesExactlyTheBytesStoredAndStopDeletesThem) {
@@ -297,12 +307,13 @@ TEST_F(StreamFixture, AReadThatTimesOutDeliversOnlyWhatIsStored) {
     for (int i = 0; i < 15; ++i)
         ExpectReadAtR(0, 64 * KiB);
     // 64 KiB + 1000 bytes are left: the read waits for twice its count in
-    // vain, then takes only what is there.
+    // vain, then takes only what is there, as a time-out (the reader
+    // downstream reads on).
     std::vector<BYTE> buffer(64 * KiB, 0xCC);
     LONG got = 0;
     ASSERT_EQ(S_OK, ReadSome(buffer.data(), 40 * KiB, &got));
     EXPECT_EQ(40 * KiB, got);
-    ASSERT_EQ(S_OK, ReadSome(buffer.data(), 64 * KiB, &got));
+    ASSERT_EQ(VFW_E_TIMEOUT, ReadSome(buffer.data(), 64 * KiB, &got)) << "what is stored, as a time-out";
     EXPECT_EQ(24 * KiB + 1000, got);
     EXPECT_EQ(Expected(content, 15 * 64 * KiB + 40 * KiB, got), std::vector<BYTE>(buffer.begin(), buffer.begin() + got));
     std::fill(buffer.begin(), buffer.end(), 0xCC);
