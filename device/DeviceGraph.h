@@ -33,15 +33,15 @@
 #include <atomic>
 #include <cstdint>
 
-#include "device/ChannelRecord.h"
 #include "device/ComRef.h"
-#include "device/DeviceDescriptor.h"
-#include "device/DecoderInterfaces.h"
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
 #include "device/WorkerThread.h"
-#include "filters/receive/ReceiveInterfaces.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/DeviceDescriptor.h"
+#include "lumarq/ReceiveInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TimeShiftInterfaces.h"
 
 struct CIMenuData;
 

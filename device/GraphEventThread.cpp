@@ -4,7 +4,7 @@
 // Every wait of the thread is a wait on its stop event, so a stop cuts a
 // pass or a handler short; a handler that was asked to stop leaves what is
 // left to the teardown and sends the main window nothing more.
-#include "app/CommandIds.h"
+#include "lumarq/WindowMessages.h"
 #include "device/DeviceGraph.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "device/DecoderInterfaces.h"
 #include "device/DeviceGraph.h"
-#include "device/DriverRequest.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/DriverRequest.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/CommandIds.h"
 #include "device/DecoderTables.h"
 #include "device/DeviceGraph.h"
-#include "device/DriverRequest.h"
+#include "lumarq/DriverRequest.h"
+#include "lumarq/WindowMessages.h"
 #include "testsupport/ForcedEndWatch.h"
 #include "testsupport/WaitFor.h"
 

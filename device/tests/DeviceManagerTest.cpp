@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandIds.h"
-#include "device/DecoderInterfaces.h"
 #include "device/DeviceGraph.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/WindowMessages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/ChannelRecord.h"
+#include "lumarq/ChannelRecord.h"
 
 using Bytes = std::vector<uint8_t>;
 

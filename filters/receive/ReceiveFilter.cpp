@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "device/SplitterInterfaces.h"
 #include "filters/receive/GraphControl.h"
 #include "filters/receive/ReceivePage.h"
+#include "lumarq/SplitterInterfaces.h"
 
 namespace {
 

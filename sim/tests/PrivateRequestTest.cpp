@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "device/DriverRequest.h"
+#include "lumarq/DriverRequest.h"
 #include "sim/tests/ReceiverTestSupport.h"
 
 namespace {

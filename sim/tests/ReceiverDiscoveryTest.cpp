@@ -3,8 +3,8 @@
 // friendly names, and binding to a filter.
 #include <gtest/gtest.h>
 
+#include "lumarq/DecoderInterfaces.h"
 #include "sim/receivers/ReceiverIds.h"
-#include "device/DecoderInterfaces.h"
 #include "sim/tests/ReceiverTestSupport.h"
 
 namespace {

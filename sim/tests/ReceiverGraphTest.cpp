@@ -8,10 +8,10 @@
 #include <set>
 
 #include "device/NetworkProvider.h"
+#include "lumarq/DecoderInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/receivers/ReceiverConfig.h"
 #include "sim/receivers/ReceiverIds.h"
-#include "device/DecoderInterfaces.h"
 #include "sim/tests/ReceiverTestSupport.h"
 #include "sim/tests/TsReader.h"
 #include "testsupport/WaitFor.h"

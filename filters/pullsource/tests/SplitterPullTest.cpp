@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "device/SplitterInterfaces.h"
 #include "dshow/Streams.h"
 #include "filters/pullsource/PullSourceFilter.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
 #include "testsupport/WaitFor.h"

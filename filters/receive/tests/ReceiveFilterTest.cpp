@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "device/SplitterInterfaces.h"
-#include "filters/receive/ReceiveInterfaces.h"
 #include "filters/receive/tests/LiveFeed.h"
 #include "filters/receive/tests/PesTestData.h"
 #include "filters/receive/tests/PullingSink.h"
+#include "lumarq/ReceiveInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
 #include "testsupport/WaitFor.h"

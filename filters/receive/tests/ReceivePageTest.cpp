@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "filters/receive/ReceiveInterfaces.h"
+#include "lumarq/ReceiveInterfaces.h"
 #include "testsupport/WaitFor.h"
 
 using ::testing::_;

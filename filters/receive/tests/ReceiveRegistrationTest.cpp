@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "filters/receive/ReceiveInterfaces.h"
+#include "lumarq/ReceiveInterfaces.h"
 
 namespace {
 

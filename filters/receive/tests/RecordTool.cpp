@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "filters/receive/ReceiveInterfaces.h"
 #include "filters/receive/tests/LiveFeed.h"
 #include "filters/receive/tests/PesTestData.h"
 #include "filters/receive/tests/PullingSink.h"
 #include "filters/receive/tests/TsPesExtractor.h"
+#include "lumarq/ReceiveInterfaces.h"
 #include "testsupport/WaitFor.h"
 
 namespace {

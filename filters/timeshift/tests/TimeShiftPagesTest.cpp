@@ -11,8 +11,8 @@
 #include <string>
 
 #include "filters/timeshift/TimeShiftIds.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
 #include "filters/timeshift/TimeShiftResource.h"
+#include "lumarq/TimeShiftInterfaces.h"
 
 namespace {
 

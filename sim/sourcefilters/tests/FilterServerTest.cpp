@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/sourcefilters/SimFilterIds.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
 
@@ -26,8 +26,8 @@ struct StandIn {
     std::vector<IID> hidden;
 };
 
-const IID kAudioLanguage = __uuidof(ISimAudioDecoderLanguage);
-const IID kVideoOptions = __uuidof(ISimVideoDecoderOptions);
+const IID kAudioLanguage = __uuidof(IAudioDecoderLanguage);
+const IID kVideoOptions = __uuidof(IH264PostDecoderControl);
 
 const std::vector<StandIn>& StandIns() {
     static const std::vector<IID> decoderHidden = {kAudioLanguage, kVideoOptions, IID_IAudioDecoderControl,
@@ -42,22 +42,22 @@ const std::vector<StandIn>& StandIns() {
         {&CLSID_DvbSplitter, L"DVB Splitter", {L"Input"},
          {IID_ITsVideoOutput, IID_ITsSplitterControl, IID_ITsSplitterPreview, IID_ITsTrickControl},
          {IID_ITsFilterMode, IID_IDvbSourceControl, IID_IAudioDecoderControl}},
-        {&sim::CLSID_SimVideoDecoder, L"Video Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimHyperVideoFilter, L"HyperVideoFilter", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimCyberlinkH264Decoder, L"Cyberlink H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimNewSoftH264Decoder, L"NewSoft H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimNewSoftVideoDecoder, L"Video Decoder", {L"Input", L"Output"}, {kVideoOptions},
+        {&CLSID_VideoDecoderSet2, L"Video Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_VideoDecoderSet7, L"HyperVideoFilter", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_H264DecoderSet2, L"Cyberlink H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_H264DecoderSet5, L"NewSoft H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_H264PostDecoderSet5, L"Video Decoder", {L"Input", L"Output"}, {kVideoOptions},
          {kAudioLanguage, IID_IAudioDecoderControl}},
-        {&sim::CLSID_SimMainConceptH264Decoder, L"MainConcept H.264 Deocder", {L"Input", L"Output"}, {},
+        {&CLSID_H264DecoderSet6, L"MainConcept H.264 Deocder", {L"Input", L"Output"}, {},
          decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet1, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet2, L"Audio Deocder", {L"Input", L"Output"}, {IID_IAudioDecoderControl},
+        {&CLSID_AudioDecoderSet1, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet2, L"Audio Deocder", {L"Input", L"Output"}, {IID_IAudioDecoderControl},
          {kAudioLanguage, kVideoOptions}},
-        {&sim::CLSID_SimAudioDecoderSet3, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet4, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet5, L"Audio Decoder", {L"Input", L"Output"}, {kAudioLanguage},
+        {&CLSID_AudioDecoderSet3, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet4, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet5, L"Audio Decoder", {L"Input", L"Output"}, {kAudioLanguage},
          {IID_IAudioDecoderControl, kVideoOptions}},
-        {&sim::CLSID_SimHyperAudioFilter, L"HyperAudioFilter", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet7, L"HyperAudioFilter", {L"Input", L"Output"}, {}, decoderHidden},
     };
     return standIns;
 }
@@ -163,7 +163,7 @@ TEST(FilterServer, TheSourcePinReadsAsynchronouslyAndADecoderOffersNoOutputBefor
     EXPECT_TRUE(IsEqualGUID(MEDIASUBTYPE_MPEG2_TRANSPORT, type->subtype));
     DeleteMediaType(type);
 
-    Ref<IBaseFilter> decoder = CreateFilter(sim::CLSID_SimVideoDecoder);
+    Ref<IBaseFilter> decoder = CreateFilter(CLSID_VideoDecoderSet2);
     Ref<IEnumMediaTypes> outputTypes;
     ASSERT_EQ(S_OK, simtest::FindPin(decoder.get(), L"Output")->EnumMediaTypes(outputTypes.put()));
     AM_MEDIA_TYPE* none = nullptr;

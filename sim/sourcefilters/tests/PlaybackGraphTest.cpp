@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/Mpeg2Video.h"
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/SimFilterIds.h"
@@ -35,8 +35,8 @@ protected:
                                          graph_.putVoid()));
         source_ = Add(CLSID_DvbSource, L"DVB Source");
         splitter_ = Add(CLSID_DvbSplitter, L"DVB Splitter");
-        videoDecoder_ = Add(sim::CLSID_SimVideoDecoder, L"Video Decoder");
-        audioDecoder_ = Add(sim::CLSID_SimAudioDecoderSet2, L"Audio Deocder");
+        videoDecoder_ = Add(CLSID_VideoDecoderSet2, L"Video Decoder");
+        audioDecoder_ = Add(CLSID_AudioDecoderSet2, L"Audio Deocder");
         ASSERT_TRUE(source_ && splitter_ && videoDecoder_ && audioDecoder_);
         control_ = source_.As<IDvbSourceControl>(IID_IDvbSourceControl);
         ASSERT_TRUE(control_);

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/Mpeg2Video.h"
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/SimFilterIds.h"
@@ -93,12 +93,12 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         sound->NonDelegatingQueryInterface(IID_IBaseFilter, soundSink.putVoid());
         std::vector<std::pair<Ref<IBaseFilter>, const wchar_t*>> filters = {
             {CreateFilter(CLSID_DvbSource), L"DVB Source"},
-            {CreateFilter(sim::CLSID_SimAudioDecoderSet2), L"Audio Deocder"},
+            {CreateFilter(CLSID_AudioDecoderSet2), L"Audio Deocder"},
             {CreateFilter(CLSID_DvbSplitter), L"DVB Splitter"},
-            {CreateFilter(sim::CLSID_SimCyberlinkH264Decoder), L"Cyberlink H.264 Deocder"},
+            {CreateFilter(CLSID_H264DecoderSet2), L"Cyberlink H.264 Deocder"},
             {LoadTimeShiftFilter(qvts), L"DVB Time-Shift"},
             {CreateFilter(kVideoRenderer), L"Video Renderer"},
-            {CreateFilter(sim::CLSID_SimVideoDecoder), L"Video Decoder"},
+            {CreateFilter(CLSID_VideoDecoderSet2), L"Video Decoder"},
             {soundSink, L"Sound"},
         };
         for (const auto& filter : filters) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "device/NetworkProvider.h"
-#include "device/SourceFilterInterfaces.h"
-#include "device/DecoderInterfaces.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
 #include "sim/receivers/TunerProfiles.h"
-#include "sim/sourcefilters/TsDemux.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
+#include "sim/sourcefilters/TsDemux.h"
 
 namespace {
 
