@@ -33,9 +33,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "device/ComRef.h"
 #include "device/WorkerThread.h"
 #include "lumarq/ChannelRecord.h"
+#include "lumarq/ComRef.h"
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/DeviceDescriptor.h"
 #include "lumarq/ReceiveInterfaces.h"

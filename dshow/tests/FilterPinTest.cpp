@@ -31,8 +31,8 @@ struct FilterPinFixture : ::testing::Test {
     ComInit com;
     CountingSource* sourceObject = new CountingSource;
     CountingSink* sinkObject = new CountingSink;
-    Ref<IBaseFilter> source{sourceObject};
-    Ref<IBaseFilter> sink{sinkObject};
+    ComRef<IBaseFilter> source{sourceObject};
+    ComRef<IBaseFilter> sink{sinkObject};
     IPin* out = sourceObject->stream;
     IPin* in = &sinkObject->input;
 
@@ -370,7 +370,7 @@ TEST(FilterState, PauseThatAPinRefusesLeavesEveryPinInactive) {
     ComInit com;
     auto* filterObject = new ProbeFilter(PINDIR_OUTPUT);
     auto* peerObject = new ProbeFilter(PINDIR_INPUT);
-    Ref<IBaseFilter> filter(filterObject), peer(peerObject);
+    ComRef<IBaseFilter> filter(filterObject), peer(peerObject);
     CMediaType type = StreamType();
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(S_OK, filterObject->pins[i]->Connect(peerObject->pins[i].get(), &type)) << i;

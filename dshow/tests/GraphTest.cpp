@@ -39,8 +39,8 @@ IPin* FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted) {
 
 struct GraphFixture : ::testing::Test {
     ComInit com;
-    Ref<IGraphBuilder> graph;
-    Ref<IMediaControl> control;
+    ComRef<IGraphBuilder> graph;
+    ComRef<IMediaControl> control;
 
     void SetUp() override {
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -61,8 +61,8 @@ struct GraphFixture : ::testing::Test {
 TEST_F(GraphFixture, SourceAndSinkConnectRunAndLeaveTheGraph) {
     auto* sourceObject = new CountingSource;
     auto* sinkObject = new CountingSink;
-    Ref<IBaseFilter> source(sourceObject);
-    Ref<IBaseFilter> sink(sinkObject);
+    ComRef<IBaseFilter> source(sourceObject);
+    ComRef<IBaseFilter> sink(sinkObject);
     sourceObject->stream->limit = 50;
 
     ASSERT_EQ(S_OK, graph->AddFilter(source.get(), L"Source"));
@@ -96,18 +96,18 @@ TEST_F(GraphFixture, SourceAndSinkConnectRunAndLeaveTheGraph) {
     ASSERT_EQ(S_OK, sink->QueryFilterInfo(&info));
     EXPECT_EQ(nullptr, info.pGraph);
     EXPECT_EQ(1u, RefCount(sink.get()));
-    control.reset();
-    graph.reset();
+    control.Reset();
+    graph.Reset();
     EXPECT_EQ(1u, RefCount(source.get()));
 }
 
 TEST_F(GraphFixture, SourceDeliversIntoThePlatformRendererWithItsAllocator) {
-    Ref<IBaseFilter> renderer;
+    ComRef<IBaseFilter> renderer;
     if (FAILED(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 renderer.putVoid())))
         GTEST_SKIP() << "no null renderer in this prefix";
     auto* sourceObject = new CountingSource;
-    Ref<IBaseFilter> source(sourceObject);
+    ComRef<IBaseFilter> source(sourceObject);
     sourceObject->stream->limit = 40;
 
     ASSERT_EQ(S_OK, graph->AddFilter(source.get(), L"Source"));
@@ -129,7 +129,7 @@ TEST_F(GraphFixture, SourceDeliversIntoThePlatformRendererWithItsAllocator) {
     memInput->Release();
     input->Release();
 
-    Ref<IMediaEvent> events;
+    ComRef<IMediaEvent> events;
     ASSERT_EQ(S_OK, graph->QueryInterface(IID_IMediaEvent, events.putVoid()));
     ASSERT_TRUE(SUCCEEDED(control->Run()));
     long code = 0;
@@ -256,14 +256,14 @@ TEST_F(GraphFixture, PullPinReadsThePlatformFileSourceInBothModes) {
     constexpr size_t kSize = 300000;
     TempFile file(kSize);
     for (BOOL sync : {TRUE, FALSE}) {
-        Ref<IBaseFilter> reader;
+        ComRef<IBaseFilter> reader;
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                          reader.putVoid()));
-        Ref<IFileSourceFilter> loader;
+        ComRef<IFileSourceFilter> loader;
         ASSERT_EQ(S_OK, reader->QueryInterface(IID_IFileSourceFilter, loader.putVoid()));
         ASSERT_EQ(S_OK, loader->Load(file.Wide().c_str(), nullptr));
         auto* sinkObject = new PullSink;
-        Ref<IBaseFilter> sink(sinkObject);
+        ComRef<IBaseFilter> sink(sinkObject);
         sinkObject->input.sync = sync;
 
         ASSERT_EQ(S_OK, graph->AddFilter(reader.get(), L"Reader"));

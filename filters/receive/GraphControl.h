@@ -4,32 +4,7 @@
 
 #include <dshow.h>
 
-// Owns one COM reference.
-template <typename T>
-class CComRef {
-public:
-    CComRef() = default;
-    ~CComRef() { Reset(); }
-    CComRef(const CComRef&) = delete;
-    CComRef& operator=(const CComRef&) = delete;
-
-    void Reset() {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    T* Get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    T** Put() {
-        Reset();
-        return &m_p;
-    }
-    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-
-private:
-    T* m_p = nullptr;
-};
+#include "lumarq/ComRef.h"
 
 namespace graph_control {
 
@@ -44,11 +19,11 @@ HRESULT Render(IFilterGraph* graph, IPin* pin);
 HRESULT Disconnect(IFilterGraph* graph, IPin* pin);
 
 // The filter added under this name, or false.
-bool FindFilter(IFilterGraph* graph, const WCHAR* name, CComRef<IBaseFilter>& filter);
+bool FindFilter(IFilterGraph* graph, const WCHAR* name, ComRef<IBaseFilter>& filter);
 // Whether the filter has a pin of this name.
 bool HasPin(IBaseFilter* filter, const WCHAR* name);
 // The output pin at index n among the filter's output pins, in enumeration
 // order.
-bool FindOutputPin(IBaseFilter* filter, int n, CComRef<IPin>& pin);
+bool FindOutputPin(IBaseFilter* filter, int n, ComRef<IPin>& pin);
 
 }  // namespace graph_control

@@ -61,9 +61,9 @@ void StoreString(const wchar_t* name, const std::wstring& value) {
                               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
 }
 
-Ref<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
-    Ref<IUnknown> node;
-    Ref<IBDA_Topology> topology;
+ComRef<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
+    ComRef<IUnknown> node;
+    ComRef<IBDA_Topology> topology;
     if (SUCCEEDED(tuner->QueryInterface(IID_IBDA_Topology, topology.putVoid())))
         topology->GetControlNode(0, 1, nodeType, node.put());
     return node;
@@ -73,11 +73,11 @@ Ref<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
 
 std::vector<Device> ListDevices(REFGUID category) {
     std::vector<Device> devices;
-    Ref<ICreateDevEnum> enumerator;
+    ComRef<ICreateDevEnum> enumerator;
     if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                 enumerator.putVoid())))
         return devices;
-    Ref<IEnumMoniker> monikers;
+    ComRef<IEnumMoniker> monikers;
     if (enumerator->CreateClassEnumerator(category, monikers.put(), 0) != S_OK)
         return devices;
     for (;;) {
@@ -89,7 +89,7 @@ std::vector<Device> ListDevices(REFGUID category) {
             device.displayName = name;
             CoTaskMemFree(name);
         }
-        Ref<IPropertyBag> bag;
+        ComRef<IPropertyBag> bag;
         if (SUCCEEDED(device.moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.putVoid()))) {
             VARIANT value;
             VariantInit(&value);
@@ -102,8 +102,8 @@ std::vector<Device> ListDevices(REFGUID category) {
     return devices;
 }
 
-Ref<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
-    Ref<IBaseFilter> filter;
+ComRef<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
+    ComRef<IBaseFilter> filter;
     for (const Device& device : ListDevices(category)) {
         if (Lower(device.displayName).find(Wide(id)) != std::wstring::npos) {
             device.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.putVoid());
@@ -113,16 +113,16 @@ Ref<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
     return filter;
 }
 
-Ref<IBaseFilter> BindTuner(const sim::TunerProfile& profile) {
+ComRef<IBaseFilter> BindTuner(const sim::TunerProfile& profile) {
     return BindDevice(kCategoryBdaNetworkTuner, profile.deviceId);
 }
 
-Ref<IBaseFilter> BindReceiver(const sim::TunerProfile& profile) {
+ComRef<IBaseFilter> BindReceiver(const sim::TunerProfile& profile) {
     return BindDevice(kCategoryBdaReceiverComponent, profile.receiverId);
 }
 
-Ref<IBaseFilter> CreateDump() {
-    Ref<IBaseFilter> dump;
+ComRef<IBaseFilter> CreateDump() {
+    ComRef<IBaseFilter> dump;
     CoCreateInstance(CLSID_DvbTsDump, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, dump.putVoid());
     return dump;
 }
@@ -135,13 +135,13 @@ std::wstring Lower(const std::wstring& text) {
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::vector<Ref<IPin>> Pins(IBaseFilter* filter) {
-    std::vector<Ref<IPin>> pins;
-    Ref<IEnumPins> enumerator;
+std::vector<ComRef<IPin>> Pins(IBaseFilter* filter) {
+    std::vector<ComRef<IPin>> pins;
+    ComRef<IEnumPins> enumerator;
     if (FAILED(filter->EnumPins(enumerator.put())))
         return pins;
     for (;;) {
-        Ref<IPin> pin;
+        ComRef<IPin> pin;
         if (enumerator->Next(1, pin.put(), nullptr) != S_OK)
             break;
         pins.push_back(pin);
@@ -149,8 +149,8 @@ std::vector<Ref<IPin>> Pins(IBaseFilter* filter) {
     return pins;
 }
 
-Ref<IPin> FindPin(IBaseFilter* filter, const std::wstring& name) {
-    for (const Ref<IPin>& pin : Pins(filter)) {
+ComRef<IPin> FindPin(IBaseFilter* filter, const std::wstring& name) {
+    for (const ComRef<IPin>& pin : Pins(filter)) {
         PIN_INFO info = {};
         pin->QueryPinInfo(&info);
         if (info.pFilter)
@@ -158,7 +158,7 @@ Ref<IPin> FindPin(IBaseFilter* filter, const std::wstring& name) {
         if (name == info.achName)
             return pin;
     }
-    return Ref<IPin>();
+    return ComRef<IPin>();
 }
 
 const std::vector<TestMux>& TestMuxes() {
@@ -207,13 +207,13 @@ void ProgramConfig::StoreLockDelayOnly(DWORD lockDelayMs) {
 
 HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t frequency, int32_t rate,
              int32_t polarisation) {
-    Ref<IBDA_DeviceControl> control;
+    ComRef<IBDA_DeviceControl> control;
     HRESULT hr = tuner->QueryInterface(IID_IBDA_DeviceControl, control.putVoid());
     if (FAILED(hr))
         return hr;
-    Ref<IBDA_FrequencyFilter> frequencyFilter =
+    ComRef<IBDA_FrequencyFilter> frequencyFilter =
         ControlNode(tuner, 0).As<IBDA_FrequencyFilter>(IID_IBDA_FrequencyFilter);
-    Ref<IBDA_DigitalDemodulator> demodulator =
+    ComRef<IBDA_DigitalDemodulator> demodulator =
         ControlNode(tuner, 1).As<IBDA_DigitalDemodulator>(IID_IBDA_DigitalDemodulator);
     if (!frequencyFilter || !demodulator)
         return E_FAIL;
@@ -255,7 +255,7 @@ HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t freq
     return control->CommitChanges();
 }
 
-Ref<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner) {
+ComRef<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner) {
     return ControlNode(tuner, 0).As<IBDA_SignalStatistics>(IID_IBDA_SignalStatistics);
 }
 

@@ -39,8 +39,8 @@ TestBroadcast::~TestBroadcast() {
     RemoveDirectoryW(folder_.c_str());
 }
 
-Ref<IBaseFilter> CreateFilter(REFCLSID clsid) {
-    Ref<IBaseFilter> filter;
+ComRef<IBaseFilter> CreateFilter(REFCLSID clsid) {
+    ComRef<IBaseFilter> filter;
     CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.putVoid());
     return filter;
 }

@@ -21,7 +21,6 @@
 namespace filtertest {
 
 using lumarq::test::WaitFor;
-using simtest::Ref;
 
 // The test description in a temporary folder, named with the lock delay
 // under this program's key of the receivers' configuration; both go away at
@@ -37,7 +36,7 @@ private:
     std::wstring folder_;
 };
 
-Ref<IBaseFilter> CreateFilter(REFCLSID clsid);
+ComRef<IBaseFilter> CreateFilter(REFCLSID clsid);
 // The reference count of an object, read by adding and dropping one.
 ULONG RefCount(IUnknown* object);
 // The media type a pin is connected with.

@@ -27,22 +27,22 @@ uint32_t ServiceRgb(int serviceId) {
 }
 
 // The time-shift filter straight from its library, registered or not.
-Ref<IBaseFilter> LoadTimeShiftFilter(HMODULE& library) {
-    Ref<IBaseFilter> filter;
+ComRef<IBaseFilter> LoadTimeShiftFilter(HMODULE& library) {
+    ComRef<IBaseFilter> filter;
     library = LoadLibraryA(QVTS_DLL_PATH);
     if (!library)
         return filter;
     using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
     auto get = reinterpret_cast<GetClassObject>(
         reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
-    Ref<IClassFactory> factory;
+    ComRef<IClassFactory> factory;
     if (get && SUCCEEDED(get(kTimeShiftFilter, IID_IClassFactory, factory.putVoid())))
         factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid());
     return filter;
 }
 
 std::wstring PeerFilterName(IPin* pin) {
-    Ref<IPin> peer;
+    ComRef<IPin> peer;
     if (!pin || FAILED(pin->ConnectedTo(peer.put())))
         return std::wstring();
     PIN_INFO info = {};
@@ -60,7 +60,7 @@ std::wstring PeerFilterName(IPin* pin) {
 // The first pixel of the picture the renderer shows now; false before it
 // shows one.
 bool ShownPixel(IBaseFilter* renderer, uint32_t& pixel) {
-    Ref<IBasicVideo> video;
+    ComRef<IBasicVideo> video;
     if (FAILED(renderer->QueryInterface(IID_IBasicVideo, video.putVoid())))
         return false;
     // Room for a picture of the simulated broadcast and its header.
@@ -81,7 +81,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
     TestBroadcast broadcast(100);
     HMODULE qvts = nullptr;
     {
-        Ref<IGraphBuilder> graph;
+        ComRef<IGraphBuilder> graph;
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                          graph.putVoid()));
         // In the order of the device layer's build, with the old video
@@ -89,9 +89,9 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         // device, so a sink that counts stands in for the DirectSound
         // renderer.
         auto* sound = new CaptureSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
-        Ref<IBaseFilter> soundSink;
+        ComRef<IBaseFilter> soundSink;
         sound->NonDelegatingQueryInterface(IID_IBaseFilter, soundSink.putVoid());
-        std::vector<std::pair<Ref<IBaseFilter>, const wchar_t*>> filters = {
+        std::vector<std::pair<ComRef<IBaseFilter>, const wchar_t*>> filters = {
             {CreateFilter(CLSID_DvbSource), L"DVB Source"},
             {CreateFilter(CLSID_AudioDecoderSet2), L"Audio Deocder"},
             {CreateFilter(CLSID_DvbSplitter), L"DVB Splitter"},
@@ -112,7 +112,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         IBaseFilter* renderer = filters[5].first.get();
         IBaseFilter* videoDecoder = filters[6].first.get();
 
-        Ref<IDvbSourceControl> control = filters[0].first.As<IDvbSourceControl>(IID_IDvbSourceControl);
+        ComRef<IDvbSourceControl> control = filters[0].first.As<IDvbSourceControl>(IID_IDvbSourceControl);
         ASSERT_NE(0, control->Tune(kTerrestrialKhz, 8, 0, 0, 0));
         control->SetPids(0, kTerraOne.videoPid, kTerraOne.audioPid, 0, kTerraOne.pcrPid, kTerraOne.serviceId, 0, 0);
 
@@ -124,7 +124,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         EXPECT_EQ(0u, PeerFilterName(FindPin(videoDecoder, L"Output").get()).find(L"Video Renderer/"));
         EXPECT_EQ(L"Sound/In", PeerFilterName(FindPin(audioDecoder, L"Output").get()));
 
-        Ref<IMediaControl> media = graph.As<IMediaControl>(IID_IMediaControl);
+        ComRef<IMediaControl> media = graph.As<IMediaControl>(IID_IMediaControl);
         ASSERT_TRUE(SUCCEEDED(media->Run()));
         EXPECT_TRUE(WaitFor([&] { return sound->Samples() >= 10; })) << sound->Samples() << " sound samples";
         // The old renderer hands out its picture while paused, once a
