@@ -357,7 +357,6 @@ private:
     // Build helpers.
     HRESULT AddFilterByClsid(IGraphBuilder* graph, REFCLSID clsid, const wchar_t* name,
                              ComRef<IBaseFilter>& out);
-    void RemoveAndRelease(IGraphBuilder* graph, ComRef<IBaseFilter>& filter);
     HRESULT AddSourceFilter();
     HRESULT AddReceiveFilter();
     HRESULT AddAudioDecoder();

@@ -8,6 +8,7 @@
 
 #include "device/DeviceGraph.h"
 #include "device/NetworkProvider.h"
+#include "dshow/GraphTeardown.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "device/DecoderTables.h"
 #include "device/DeviceGraph.h"
+#include "dshow/GraphTeardown.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dshow/GraphTeardown.h"
 #include "dshow/MissingGuids.h"
 #include "dshow/tests/TestFilters.h"
 #include "testsupport/WaitFor.h"
@@ -99,6 +100,60 @@ TEST_F(GraphFixture, SourceAndSinkConnectRunAndLeaveTheGraph) {
     control.Reset();
     graph.Reset();
     EXPECT_EQ(1u, RefCount(source.get()));
+}
+
+bool IsConnected(IPin* pin) {
+    ComRef<IPin> peer;
+    return pin->ConnectedTo(peer.put()) == S_OK;
+}
+
+TEST_F(GraphFixture, DisconnectAllPinsTakesEveryConnectionApartOnlyWhenStopped) {
+    auto* firstSource = new CountingSource;
+    auto* secondSource = new CountingSource;
+    auto* firstSink = new CountingSink;
+    auto* secondSink = new CountingSink;
+    ComRef<IBaseFilter> filters[] = {ComRef<IBaseFilter>(firstSource), ComRef<IBaseFilter>(secondSource),
+                                     ComRef<IBaseFilter>(firstSink), ComRef<IBaseFilter>(secondSink)};
+    const wchar_t* names[] = {L"Source 1", L"Source 2", L"Sink 1", L"Sink 2"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(S_OK, graph->AddFilter(filters[i].get(), names[i]));
+    ASSERT_EQ(S_OK, graph->Connect(firstSource->stream, &firstSink->input));
+    ASSERT_EQ(S_OK, graph->Connect(secondSource->stream, &secondSink->input));
+    IPin* pins[] = {firstSource->stream, secondSource->stream, &firstSink->input, &secondSink->input};
+
+    // Paused, no pin lets go: the failure comes back and nothing changes.
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    EXPECT_EQ(VFW_E_NOT_STOPPED, DisconnectAllPins(graph.get()));
+    for (IPin* pin : pins)
+        EXPECT_TRUE(IsConnected(pin));
+
+    ASSERT_EQ(S_OK, control->Stop());
+    EXPECT_EQ(S_OK, DisconnectAllPins(graph.get()));
+    for (IPin* pin : pins)
+        EXPECT_FALSE(IsConnected(pin));
+    // A graph without connections is left as it is.
+    EXPECT_EQ(S_OK, DisconnectAllPins(graph.get()));
+    EXPECT_EQ(E_POINTER, DisconnectAllPins(nullptr));
+}
+
+TEST_F(GraphFixture, RemoveAndReleaseTakesTheFilterOutAndDropsTheReference) {
+    auto* sinkObject = new CountingSink;
+    ComRef<IBaseFilter> keep(sinkObject);
+    ComRef<IBaseFilter> sink(keep);
+    ASSERT_EQ(S_OK, graph->AddFilter(sink.get(), L"Sink"));
+    EXPECT_EQ(3u, RefCount(keep.get()));
+
+    RemoveAndRelease(graph.get(), sink);
+    EXPECT_FALSE(sink);
+    EXPECT_EQ(1u, RefCount(keep.get()));
+    ComRef<IBaseFilter> found;
+    EXPECT_EQ(VFW_E_NOT_FOUND, graph->FindFilterByName(L"Sink", found.put()));
+
+    // Without a graph the reference still goes.
+    sink = keep;
+    RemoveAndRelease(nullptr, sink);
+    EXPECT_FALSE(sink);
+    EXPECT_EQ(1u, RefCount(keep.get()));
 }
 
 TEST_F(GraphFixture, SourceDeliversIntoThePlatformRendererWithItsAllocator) {

@@ -17,30 +17,6 @@ HRESULT Run(IFilterGraph* graph) {
     return SUCCEEDED(hr) ? S_OK : hr;
 }
 
-HRESULT DisconnectAll(IFilterGraph* graph) {
-    ComRef<IEnumFilters> filters;
-    HRESULT hr = graph->EnumFilters(filters.put());
-    if (FAILED(hr))
-        return hr;
-    HRESULT result = S_OK;
-    ComRef<IBaseFilter> filter;
-    while (filters->Next(1, filter.put(), nullptr) == S_OK) {
-        ComRef<IEnumPins> pins;
-        if (FAILED(filter->EnumPins(pins.put())))
-            continue;
-        ComRef<IPin> pin;
-        while (pins->Next(1, pin.put(), nullptr) == S_OK) {
-            ComRef<IPin> peer;
-            if (SUCCEEDED(pin->ConnectedTo(peer.put()))) {
-                const HRESULT disconnected = graph->Disconnect(pin.get());
-                if (FAILED(disconnected) && SUCCEEDED(result))
-                    result = disconnected;
-            }
-        }
-    }
-    return result;
-}
-
 HRESULT Render(IFilterGraph* graph, IPin* pin) {
     ComRef<IGraphBuilder> builder;
     HRESULT hr = graph->QueryInterface(IID_IGraphBuilder, builder.putVoid());

@@ -1,5 +1,5 @@
 // What the receive filter does to the graph it sits in: stop, run, find
-// filters and pins by name, take every connection apart, render a pin.
+// filters and pins by name, render a pin.
 #pragma once
 
 #include <dshow.h>
@@ -11,8 +11,6 @@ namespace graph_control {
 // IMediaControl::Stop and Run of the graph.
 HRESULT Stop(IFilterGraph* graph);
 HRESULT Run(IFilterGraph* graph);
-// Disconnects every pin of every filter in the graph.
-HRESULT DisconnectAll(IFilterGraph* graph);
 // IGraphBuilder::Render.
 HRESULT Render(IFilterGraph* graph, IPin* pin);
 // Disconnects the pin and its peer through the graph.

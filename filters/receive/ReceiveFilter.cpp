@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "dshow/GraphTeardown.h"
 #include "filters/receive/GraphControl.h"
 #include "filters/receive/ReceivePage.h"
 #include "lumarq/SplitterInterfaces.h"
@@ -116,7 +117,7 @@ STDMETHODIMP CReceiveFilter::SetSplitterOption(int value) {
 STDMETHODIMP CReceiveFilter::ResetGraph() {
     if (IFilterGraph* graph = GetFilterGraph()) {
         graph_control::Stop(graph);
-        graph_control::DisconnectAll(graph);
+        DisconnectAllPins(graph);
     }
     m_stream.ResetLive();
     return S_OK;

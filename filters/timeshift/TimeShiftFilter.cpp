@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "dshow/GraphTeardown.h"
 #include "filters/timeshift/TimeShiftIds.h"
 #include "lumarq/ComRef.h"
 
@@ -411,20 +412,7 @@ STDMETHODIMP CTimeShiftFilter::SetPosition(LONGLONG offset) {
 HRESULT CTimeShiftFilter::RenderFromUpstream(IGraphBuilder* graph, IPin* upstream, bool disconnectEverything) {
     FirstFailure result;
     if (disconnectEverything) {
-        ComRef<IEnumFilters> filters;
-        result.Note(graph->EnumFilters(filters.put()));
-        IBaseFilter* filter = nullptr;
-        while (filters.get() && filters->Next(1, &filter, nullptr) == S_OK) {
-            ComRef<IEnumPins> pins;
-            if (SUCCEEDED(filter->EnumPins(pins.put()))) {
-                IPin* pin = nullptr;
-                while (pins->Next(1, &pin, nullptr) == S_OK) {
-                    graph->Disconnect(pin);
-                    pin->Release();
-                }
-            }
-            filter->Release();
-        }
+        result.Note(DisconnectAllPins(graph));
     } else {
         IPin* self = &m_inputPin;
         result.Note(graph->Disconnect(self));
