@@ -15,14 +15,11 @@
 #include "device/DeviceGraph.h"
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/DriverRequest.h"
+#include "testsupport/Com.h"
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 // The simulated receivers in id-table order.
 struct Receiver {

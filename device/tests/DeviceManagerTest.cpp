@@ -16,14 +16,11 @@
 #include "device/DeviceGraph.h"
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/WindowMessages.h"
+#include "testsupport/Com.h"
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 class FakeSource : public CDeviceSource {
 public:

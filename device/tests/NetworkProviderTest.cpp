@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "lumarq/ComRef.h"
+#include "testsupport/Com.h"
 
 using ::testing::_;
 using ::testing::DoAll;
@@ -21,11 +22,7 @@ using ::testing::SetArgPointee;
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 class FakeTuner;
 

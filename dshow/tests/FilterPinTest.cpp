@@ -7,17 +7,14 @@
 #include <vector>
 
 #include "dshow/tests/TestFilters.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 using namespace dshow_test;
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 bool Exposes(IUnknown* object, REFIID iid) {
     IUnknown* found = nullptr;

@@ -10,17 +10,15 @@
 #include "dshow/GraphTeardown.h"
 #include "dshow/MissingGuids.h"
 #include "dshow/tests/TestFilters.h"
+#include "testsupport/Com.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 using namespace dshow_test;
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 IPin* FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted) {
     IEnumPins* pins = nullptr;
@@ -288,22 +286,17 @@ public:
 };
 
 struct TempFile {
-    explicit TempFile(size_t size) {
-        char folder[MAX_PATH];
-        GetTempPathA(MAX_PATH, folder);
-        char name[MAX_PATH];
-        GetTempFileNameA(folder, "dsh", 0, name);
-        path = name;
+    explicit TempFile(size_t size) : path(folder.File("pulled.bin")) {
         std::vector<BYTE> bytes(size);
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<BYTE>(i % 251);
-        HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(file, bytes.data(), static_cast<DWORD>(size), &written, nullptr);
         CloseHandle(file);
     }
-    ~TempFile() { DeleteFileA(path.c_str()); }
     std::wstring Wide() const { return std::wstring(path.begin(), path.end()); }
+    lumarq::test::TempFolder folder{"dshow_pull_"};
     std::string path;
 };
 

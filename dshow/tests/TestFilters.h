@@ -6,20 +6,17 @@
 
 #include "dshow/Streams.h"
 #include "lumarq/ComRef.h"
+#include "testsupport/Com.h"
 
 namespace dshow_test {
+
+using lumarq::test::RefCount;
 
 inline CMediaType StreamType() {
     CMediaType type(&MEDIATYPE_Stream);
     type.SetSubtype(&MEDIASUBTYPE_MPEG2_TRANSPORT);
     type.SetFormatType(&FORMAT_None);
     return type;
-}
-
-// The reference count of an object, read by adding and dropping one.
-inline ULONG RefCount(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
 }
 
 class CountingSource;

@@ -14,6 +14,7 @@
 #include "sim/receivers/ReceiverIds.h"
 #include "sim/tests/ReceiverTestSupport.h"
 #include "sim/tests/TsReader.h"
+#include "testsupport/SimReceiverSetup.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -104,7 +105,7 @@ private:
 class ReceiverGraphTest : public ::testing::Test {
 protected:
     ComInit com;
-    ProgramConfig config{kLockDelayMs};
+    lumarq::test::SimReceiverSetup config{kReceiverTestDescription, kLockDelayMs};
 };
 
 std::string NameOf(const sim::TunerProfile& profile) { return sim::FamilyName(profile.family); }
@@ -384,7 +385,8 @@ TEST_F(ReceiverGraphTest, WithoutADescriptionInTheRegistryTheDefaultNextToTheMod
         if (stored)
             GTEST_SKIP() << "this prefix names a description of its own";
     }
-    ProgramConfig::StoreLockDelayOnly(0);
+    config.UseDefaultDescription();
+    config.SetLockDelay(0);
     const sim::ParseResult defaults = sim::LoadBroadcastFile(SIM_DEFAULT_BROADCAST_PATH);
     ASSERT_TRUE(defaults.Ok());
     for (const sim::TunerProfile& profile : sim::kTunerProfiles) {

@@ -4,18 +4,14 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
 
-#include "sim/receivers/ReceiverConfig.h"
 #include "sim/receivers/ReceiverIds.h"
 #include "sim/receivers/TsDumpRing.h"
 #include "testsupport/WaitFor.h"
 
 namespace simtest {
 
-namespace {
-
-const char* const kDescription =
+const char* const kReceiverTestDescription =
     "network id=1 name=\"Test Sat\" position=19.2E\n"
     "mux family=satellite frequency=11494000 symbolrate=22000 polarisation=horizontal modulation=qpsk "
     "network=1 tsid=101\n"
@@ -41,25 +37,7 @@ const char* const kDescription =
     "mux family=atsc frequency=213000 modulation=qam256 network=4 tsid=402\n"
     "service id=2 name=\"TEST-QAM\" pmt=0x40 video=0x41 audio=0x44\n";
 
-std::wstring ProgramName() {
-    WCHAR path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text(path, length);
-    return text.substr(text.find_last_of(L"\\/") + 1);
-}
-
-std::wstring ProgramKey() { return sim::ProgramConfigKey(sim::kReceiverConfigKey, ProgramName()); }
-
-void StoreDword(const wchar_t* name, DWORD value) {
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), name, REG_DWORD, &value, sizeof(value)));
-}
-
-void StoreString(const wchar_t* name, const std::wstring& value) {
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), name, REG_SZ, value.c_str(),
-                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
-}
+namespace {
 
 ComRef<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
     ComRef<IUnknown> node;
@@ -181,28 +159,6 @@ const TestMux& MuxOf(sim::DeliveryFamily family, int index) {
             return mux;
     }
     return TestMuxes().front();
-}
-
-ProgramConfig::ProgramConfig(DWORD lockDelayMs) {
-    WCHAR temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"sim_receivers_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder_.c_str(), nullptr);
-    const std::wstring file = folder_ + L"\\test.broadcast";
-    std::ofstream(file.c_str(), std::ios::binary) << kDescription;
-    StoreString(sim::kBroadcastFileValue, file);
-    StoreDword(sim::kLockDelayValue, lockDelayMs);
-}
-
-ProgramConfig::~ProgramConfig() {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str());
-    DeleteFileW((folder_ + L"\\test.broadcast").c_str());
-    RemoveDirectoryW(folder_.c_str());
-}
-
-void ProgramConfig::StoreLockDelayOnly(DWORD lockDelayMs) {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str());
-    StoreDword(sim::kLockDelayValue, lockDelayMs);
 }
 
 HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t frequency, int32_t rate,

@@ -13,17 +13,12 @@
 #include <vector>
 
 #include "lumarq/ComRef.h"
+#include "testsupport/Com.h"
 #include "sim/receivers/TunerProfiles.h"
 
 namespace simtest {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-    ComInit(const ComInit&) = delete;
-    ComInit& operator=(const ComInit&) = delete;
-};
+using lumarq::test::ComInit;
 
 struct Device {
     std::wstring displayName;
@@ -60,22 +55,9 @@ const std::vector<TestMux>& TestMuxes();
 // The first and second multiplex of a family.
 const TestMux& MuxOf(sim::DeliveryFamily family, int index = 0);
 
-// The test description in a temporary folder and this program's values
-// under the receivers' configuration key; both go away at the end.
-class ProgramConfig {
-public:
-    explicit ProgramConfig(DWORD lockDelayMs);
-    ~ProgramConfig();
-    ProgramConfig(const ProgramConfig&) = delete;
-    ProgramConfig& operator=(const ProgramConfig&) = delete;
-
-    // Stores only the lock delay: the receivers read their default
-    // description.
-    static void StoreLockDelayOnly(DWORD lockDelayMs);
-
-private:
-    std::wstring folder_;
-};
+// The description every receiver test uses (see TestMuxes), for
+// lumarq::test::SimReceiverSetup.
+extern const char* const kReceiverTestDescription;
 
 // The tune transaction of the device layer: start changes, the values
 // through the tuner and demodulator nodes, check, commit.

@@ -17,11 +17,15 @@
 #include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 using namespace rcvtest;
 
 namespace {
+
+using lumarq::test::ComInit;
+using lumarq::test::RefCount;
 
 const CLSID CLSID_ReceivePageClass = {0x1DEA52E0, 0xF092, 0x46D6, {0x9D, 0x6C, 0x14, 0xD9, 0x8C, 0xD6, 0xB5, 0xC2}};
 constexpr LONG kSample = 64 * 1024;  // what the pulling consumer asks for
@@ -29,11 +33,6 @@ constexpr LONGLONG kHeldBack = 0x10000;
 
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using NoArgumentFn = HRESULT(WINAPI*)();
-
-ULONG RefCount(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
-}
 
 std::wstring GuidText(REFGUID guid) {
     WCHAR text[40];
@@ -93,11 +92,6 @@ public:
 
 private:
     bool m_videoPin;
-};
-
-struct ComInit {
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
 };
 
 class ReceiveFilterTest : public ::testing::Test {

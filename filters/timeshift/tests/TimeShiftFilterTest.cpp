@@ -22,6 +22,7 @@
 #include "lumarq/TimeShiftInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 using namespace timeshift_test;
@@ -30,14 +31,11 @@ using lumarq::test::WaitFor;
 
 namespace {
 
+using lumarq::test::RefCount;
+
 constexpr LONGLONG KiB = 1024;
 constexpr LONGLONG MiB = 1024 * 1024;
 constexpr LONGLONG kGuard = 0x100000;
-
-ULONG RefCount(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
-}
 
 // The library under test, loaded as a COM client would.
 class QvtsModule {

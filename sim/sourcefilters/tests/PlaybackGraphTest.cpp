@@ -12,6 +12,7 @@
 #include "sim/sourcefilters/SimFilterIds.h"
 #include "sim/sourcefilters/tests/CoreTestSupport.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
+#include "testsupport/TempFolder.h"
 
 #include <dvdmedia.h>
 
@@ -110,7 +111,7 @@ protected:
     }
 
     ComInit com_;
-    TestBroadcast broadcast_{kLockDelayMs};
+    SimReceiverSetup broadcast_{kTestDescription, kLockDelayMs};
     ComRef<IGraphBuilder> graph_;
     ComRef<IBaseFilter> source_, splitter_, videoDecoder_, audioDecoder_;
     ComRef<IDvbSourceControl> control_;
@@ -256,9 +257,8 @@ TEST_F(PlaybackGraph, AProgramStreamFromAFilePlaysThroughTheSplitter) {
     std::size_t packets = 0;
     const coretest::Bytes transport = coretest::Generate(coretest::MuxOf(sim::DeliveryFamily::Terrestrial), 3000);
     const coretest::Bytes program = coretest::ProgramStream(transport, 0x111, 0x112, &packets);
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    const std::string path = std::string(folder) + "sim_filters_" + std::to_string(GetCurrentProcessId()) + ".mpg";
+    const lumarq::test::TempFolder folder{"sim_filters_"};
+    const std::string path = folder.File("program.mpg");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(program.data()),
                                                 static_cast<std::streamsize>(program.size()));
 

@@ -78,7 +78,7 @@ bool ShownPixel(IBaseFilter* renderer, uint32_t& pixel) {
 
 TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWineRenderers) {
     ComInit com;
-    TestBroadcast broadcast(100);
+    SimReceiverSetup broadcast(kTestDescription, 100);
     HMODULE qvts = nullptr;
     {
         ComRef<IGraphBuilder> graph;

@@ -46,7 +46,7 @@ protected:
     }
 
     ComInit com_;
-    TestBroadcast broadcast_{kLockDelayMs};
+    SimReceiverSetup broadcast_{kTestDescription, kLockDelayMs};
     ComRef<IBaseFilter> source_;
     ComRef<IDvbSourceControl> control_;
     ComRef<IDvbSourceSwitch> frontEnds_;
