@@ -545,3 +545,6 @@ void CDeviceGraph::SelectTunerModel(int model) {
         m_bdaReleased = TRUE;
     }
 }
+
+// Missing: the tuner-chain rebuild of hybrid cards. The chain is not rebuilt.
+int CDeviceGraph::RebuildTunerChain() { return 0; }
