@@ -8,9 +8,6 @@
 #include "dshow/PropertyPage.h"
 #include "lumarq/ReceiveInterfaces.h"
 
-inline constexpr CLSID CLSID_ReceivePage = {
-    0x1DEA52E0, 0xF092, 0x46D6, {0x9D, 0x6C, 0x14, 0xD9, 0x8C, 0xD6, 0xB5, 0xC2}};
-
 class CReceivePage : public CBasePropertyPage {
 public:
     static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* phr);

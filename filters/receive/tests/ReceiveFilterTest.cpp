@@ -27,7 +27,6 @@ namespace {
 using lumarq::test::ComInit;
 using lumarq::test::RefCount;
 
-const CLSID CLSID_ReceivePageClass = {0x1DEA52E0, 0xF092, 0x46D6, {0x9D, 0x6C, 0x14, 0xD9, 0x8C, 0xD6, 0xB5, 0xC2}};
 constexpr LONG kSample = 64 * 1024;  // what the pulling consumer asks for
 constexpr LONGLONG kHeldBack = 0x10000;
 
@@ -205,7 +204,7 @@ TEST_F(ReceiveFilterTest, ServerMakesTheFilterAndItsPage) {
     void* none = reinterpret_cast<void*>(1);
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, m_getClassObject(CLSID_NULL, IID_IClassFactory, &none));
     ComRef<IClassFactory> pageFactory;
-    ASSERT_EQ(S_OK, m_getClassObject(CLSID_ReceivePageClass, IID_IClassFactory, pageFactory.putVoid()));
+    ASSERT_EQ(S_OK, m_getClassObject(CLSID_ReceivePage, IID_IClassFactory, pageFactory.putVoid()));
     ComRef<IPropertyPage> page;
     EXPECT_EQ(S_OK, pageFactory->CreateInstance(nullptr, IID_IPropertyPage, page.putVoid()));
     page.Reset();
@@ -235,7 +234,7 @@ TEST_F(ReceiveFilterTest, ServerMakesTheFilterAndItsPage) {
     CAUUID pages = {};
     ASSERT_EQ(S_OK, Query<ISpecifyPropertyPages>(filter.get(), IID_ISpecifyPropertyPages)->GetPages(&pages));
     ASSERT_EQ(1u, pages.cElems);
-    EXPECT_EQ(CLSID_ReceivePageClass, pages.pElems[0]);
+    EXPECT_EQ(CLSID_ReceivePage, pages.pElems[0]);
     CoTaskMemFree(pages.pElems);
 
     filter.Reset();

@@ -255,6 +255,7 @@ TEST(SharedContractsTest, IdentifiersMatchTheirWrittenForms) {
         {"IReceivePlayback", IID_IReceivePlayback, L"{D06C11F1-4789-44D0-A55C-2585E240AE1E}"},
         {"IReceiveRecord", IID_IReceiveRecord, L"{E91DB13B-6193-4864-8C65-CD428D385DFB}"},
         {"CLSID_ReceiveFilter", CLSID_ReceiveFilter, L"{0176AC1D-3B20-4EEF-8E81-1BF93440319E}"},
+        {"CLSID_ReceivePage", CLSID_ReceivePage, L"{1DEA52E0-F092-46D6-9D6C-14D98CD6B5C2}"},
         {"CLSID_DvbSource", CLSID_DvbSource, L"{7CDF271B-B889-4CFB-9F61-9D5E7C180894}"},
         {"IDvbSourceControl", IID_IDvbSourceControl, L"{8430234F-D800-42A6-948E-237A0BE659A0}"},
         {"IDvbSourceAux", IID_IDvbSourceAux, L"{BD46E752-87F8-4B0E-AAF2-263AD263701E}"},

@@ -7,6 +7,7 @@
 
 #include "lumarq/SourceFilterInterfaces.h"
 #include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TimeShiftInterfaces.h"
 #include "sim/broadcast/Mpeg2Video.h"
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/SimFilterIds.h"
@@ -17,9 +18,6 @@ namespace {
 using namespace filtertest;
 using simtest::ComInit;
 using simtest::FindPin;
-
-constexpr CLSID kTimeShiftFilter = {0x46B443C1, 0x9674, 0x11D6, {0x83, 0xAD, 0x00, 0xE0, 0x4C, 0x4C, 0xC6, 0xB4}};
-constexpr CLSID kVideoRenderer = {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 
 uint32_t ServiceRgb(int serviceId) {
     const sim::YCbCr colour = sim::ServiceColour(static_cast<uint16_t>(serviceId));
@@ -36,7 +34,7 @@ ComRef<IBaseFilter> LoadTimeShiftFilter(HMODULE& library) {
     auto get = reinterpret_cast<GetClassObject>(
         reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
     ComRef<IClassFactory> factory;
-    if (get && SUCCEEDED(get(kTimeShiftFilter, IID_IClassFactory, factory.putVoid())))
+    if (get && SUCCEEDED(get(CLSID_TimeShiftFilter, IID_IClassFactory, factory.putVoid())))
         factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid());
     return filter;
 }
@@ -97,7 +95,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
             {CreateFilter(CLSID_DvbSplitter), L"DVB Splitter"},
             {CreateFilter(CLSID_H264DecoderSet2), L"Cyberlink H.264 Deocder"},
             {LoadTimeShiftFilter(qvts), L"DVB Time-Shift"},
-            {CreateFilter(kVideoRenderer), L"Video Renderer"},
+            {CreateFilter(kClsidVideoRenderer), L"Video Renderer"},
             {CreateFilter(CLSID_VideoDecoderSet2), L"Video Decoder"},
             {soundSink, L"Sound"},
         };
