@@ -17,8 +17,8 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 void Measure(LONG bufferSize, LONG bufferCount, DWORD runMs) {
     auto* sourceObject = new CountingSource;
     auto* sinkObject = new CountingSink;
-    Ref<IBaseFilter> source(sourceObject);
-    Ref<IBaseFilter> sink(sinkObject);
+    ComRef<IBaseFilter> source(sourceObject);
+    ComRef<IBaseFilter> sink(sinkObject);
     sourceObject->stream->bufferSize = bufferSize;
     sourceObject->stream->bufferCount = bufferCount;
     if (FAILED(sourceObject->stream->Connect(&sinkObject->input, nullptr))) {

@@ -11,7 +11,7 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 enable_testing()
 
 set(LUMARQ_ARCH native)
-include_directories(${CMAKE_SOURCE_DIR})
+include_directories(${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 add_compile_definitions(LUMARQ_NATIVE)
 
 set(LUMARQ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "device/ChannelRecord.h"
+#include "lumarq/ChannelRecord.h"
 
 class ProgramListReader;
 

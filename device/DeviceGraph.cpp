@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "dshow/GraphTeardown.h"
+
 namespace {
 
 void CopyDescriptorInto(DeviceDescriptor& target, const DeviceDescriptor& source) {
@@ -149,12 +151,6 @@ void CDeviceGraph::StopThreadsAndTeardown() {
     m_com.Leave();
 }
 
-void CDeviceGraph::RemoveAndRelease(IGraphBuilder* graph, ComRef<IBaseFilter>& filter) {
-    if (graph && filter)
-        graph->RemoveFilter(filter.get());
-    filter.Reset();
-}
-
 void CDeviceGraph::ReleaseSourceGroup() {
     // "DVB Source" leaves a stopped playback graph, also when the BDA graph
     // is released under a playing graph (a tuner model that cannot run).
@@ -259,25 +255,7 @@ void CDeviceGraph::RemoveFromRot(DWORD* key) {
 
 void CDeviceGraph::ResetFilterInGraph(IGraphBuilder* graph) {
     OutputDebugStringA("**************  ResetFilterInGraph() ***** ");
-    if (!graph)
-        return;
-    IEnumFilters* filters = nullptr;
-    if (FAILED(graph->EnumFilters(&filters)))
-        return;
-    IBaseFilter* filter = nullptr;
-    while (filters->Next(1, &filter, nullptr) == S_OK) {
-        IEnumPins* pins = nullptr;
-        if (SUCCEEDED(filter->EnumPins(&pins))) {
-            IPin* pin = nullptr;
-            while (pins->Next(1, &pin, nullptr) == S_OK) {
-                graph->Disconnect(pin);
-                pin->Release();
-            }
-            pins->Release();
-        }
-        filter->Release();
-    }
-    filters->Release();
+    DisconnectAllPins(graph);
 }
 
 IPin* CDeviceGraph::FindPinByName(IBaseFilter* filter, const char* text, BOOL substring) {

@@ -9,13 +9,13 @@
 // Where the code lives:
 //   DeviceGraph.cpp            construction, setters, teardown, running
 //                              object table, filter reset
-//   GraphBuildBda.cpp          BuildGraph and the BDA graph
+//   GraphBuildBda.cpp          BuildGraph, the BDA graph and its tuner chain
 //   GraphBuildPlayback.cpp     the playback graph, decoders and renderers
 //   GraphFrontEnds.cpp         front ends and the model list
-//   GraphEventThread.cpp       the graph-event thread
-//   GraphLaterParts.cpp        operations other parts of the device layer
-//                              fill in (tuning, play thread, time shift,
-//                              analog graph, CI, EVR)
+//   GraphEventThread.cpp       the graph-event thread and the trick-play ends
+//   GraphTuning.cpp            tuning and lock
+//   GraphPlayThread.cpp        the play thread
+//   GraphAnalog.cpp            the analog graph
 //   GraphDriverRequests.cpp    the private driver requests, through the
 //                              request tunnel (DriverRequestTunnel.h)
 //
@@ -33,15 +33,15 @@
 #include <atomic>
 #include <cstdint>
 
-#include "device/ChannelRecord.h"
-#include "device/ComRef.h"
-#include "device/DeviceDescriptor.h"
-#include "device/DecoderInterfaces.h"
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
 #include "device/WorkerThread.h"
-#include "filters/receive/ReceiveInterfaces.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/ComRef.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/DeviceDescriptor.h"
+#include "lumarq/ReceiveInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TimeShiftInterfaces.h"
 
 struct CIMenuData;
 
@@ -315,8 +315,8 @@ public:
     // device, 0 refuses the current model.
     int SetupModelFromDeviceInfo();
 
-    // --- Operations the build and the threads call, filled in elsewhere in
-    // the device layer (GraphLaterParts.cpp says what each still lacks) ---
+    // --- Operations the build and the threads call; the comment at each
+    // body says what it still lacks ---
 
     // Tuning and lock.
     int LockChannel(const ChannelRecord& record);
@@ -357,7 +357,6 @@ private:
     // Build helpers.
     HRESULT AddFilterByClsid(IGraphBuilder* graph, REFCLSID clsid, const wchar_t* name,
                              ComRef<IBaseFilter>& out);
-    void RemoveAndRelease(IGraphBuilder* graph, ComRef<IBaseFilter>& filter);
     HRESULT AddSourceFilter();
     HRESULT AddReceiveFilter();
     HRESULT AddAudioDecoder();

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/CommandIds.h"
-#include "device/DecoderInterfaces.h"
 #include "device/DeviceGraph.h"
 #include "device/SmsReceiver.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/WindowMessages.h"
 
 namespace {
 

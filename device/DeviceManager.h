@@ -17,11 +17,11 @@
 #include <memory>
 #include <string>
 
-#include "device/ChannelRecord.h"
-#include "device/DeviceDescriptor.h"
 #include "device/DeviceSource.h"
 #include "device/DeviceTables.h"
 #include "device/WorkerThread.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/DeviceDescriptor.h"
 
 class CDeviceGraph;
 

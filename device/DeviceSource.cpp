@@ -5,7 +5,7 @@
 #include <strmif.h>
 #include <uuids.h>
 
-#include "device/ComRef.h"
+#include "lumarq/ComRef.h"
 
 namespace {
 

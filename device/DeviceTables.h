@@ -3,8 +3,8 @@
 // The tables own the ids of their descriptors.
 #pragma once
 
-#include "device/DeviceDescriptor.h"
 #include "device/DeviceIdTable.h"
+#include "lumarq/DeviceDescriptor.h"
 
 class CDeviceTables {
 public:

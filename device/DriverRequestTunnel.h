@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "device/DriverRequest.h"
+#include "lumarq/DriverRequest.h"
 
 // Sizes of the replies and blocks the requests carry.
 inline constexpr DWORD kCIStatusReplySize = 48;

@@ -8,6 +8,7 @@
 
 #include "device/DeviceGraph.h"
 #include "device/NetworkProvider.h"
+#include "dshow/GraphTeardown.h"
 
 namespace {
 
@@ -544,3 +545,6 @@ void CDeviceGraph::SelectTunerModel(int model) {
         m_bdaReleased = TRUE;
     }
 }
+
+// Missing: the tuner-chain rebuild of hybrid cards. The chain is not rebuilt.
+int CDeviceGraph::RebuildTunerChain() { return 0; }

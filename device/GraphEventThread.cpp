@@ -4,8 +4,8 @@
 // Every wait of the thread is a wait on its stop event, so a stop cuts a
 // pass or a handler short; a handler that was asked to stop leaves what is
 // left to the teardown and sends the main window nothing more.
-#include "app/CommandIds.h"
 #include "device/DeviceGraph.h"
+#include "lumarq/WindowMessages.h"
 
 namespace {
 
@@ -143,3 +143,9 @@ void CDeviceGraph::OnFileEnd() {
     if (m_eventThreadRun)
         SendMessageW(m_notifyWindow, WM_APP_PLAYBACK_END, m_slotIndex, state == kStateFileBackward ? 11 : 10);
 }
+
+// Missing: the end of fast forward in time shift and in file playback.
+HRESULT CDeviceGraph::StopFastForward(int) { return E_NOTIMPL; }
+
+// Missing: the end of fast backward in time shift and in file playback.
+HRESULT CDeviceGraph::StopFastBackward(int) { return E_NOTIMPL; }

@@ -5,27 +5,9 @@
 
 #include <new>
 
+#include "lumarq/ComRef.h"
+
 namespace {
-
-// Released when the scope ends.
-template <typename T>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() {
-        if (m_p)
-            m_p->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** put() { return &m_p; }
-    void** putVoid() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    T* m_p = nullptr;
-};
 
 // Room the tuner gets for its pin types.
 constexpr ULONG kMaxPinTypes = 20;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "device/ChannelRecord.h"
+#include "lumarq/ChannelRecord.h"
 
 // List kinds: a bit value chosen by the caller.
 enum ProgramListKind : uint32_t {

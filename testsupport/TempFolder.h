@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace lumarq::test {
 
@@ -42,5 +43,31 @@ inline void RemoveTree(const std::string& folder) {
     std::error_code error;
     std::filesystem::remove_all(folder, error);
 }
+
+// A temporary folder of one test, removed with everything in it at the end.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "lumarq_test_") : m_path(MakeTempFolder(prefix)) {}
+    ~TempFolder() { RemoveTree(m_path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // The path of a file of that name in the folder.
+    std::string File(const std::string& name) const { return JoinPath(m_path, name); }
+    // Names of the files now in the folder, in no particular order.
+    std::vector<std::string> FileNames() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path, error)) {
+            if (entry.is_regular_file(error))
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
 
 }  // namespace lumarq::test

@@ -6,7 +6,7 @@
 
 #include "app/DialogTextApplier.h"
 #include "app/tests/LanguageTestFiles.h"
-#include "app/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ protected:
         return WriteLanguageFile(folder_.File("English.txt"), content);
     }
 
-    TempFolder folder_;
+    lumarq::test::TempFolder folder_;
     FakeDialog dialog_{{IDOK, IDCANCEL, 3, 5, 6, 1000, 1207}};
 };
 

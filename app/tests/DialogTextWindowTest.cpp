@@ -7,7 +7,7 @@
 #include "app/DialogTextApplier.h"
 #include "app/LanguageFile.h"
 #include "app/tests/LanguageTestFiles.h"
-#include "app/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string WindowText(HWND window)
 
 TEST(DialogTextWindow, LanguageTextsReplaceTheResourceTexts)
 {
-    TempFolder folder;
+    lumarq::test::TempFolder folder;
     g_strLanguageFile = WriteLanguageFile(folder.File("English.txt"),
                                           "Dialog50=Wrong caption\r\n"
                                           "Dialog5=Window caption\r\n"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void WriteFileAt(const std::string& path, ULONGLONG offset, const std::string& b
 
 class File64Test : public ::testing::Test {
 protected:
-    TempFolder folder_;
+    lumarq::test::TempFolder folder_;
 };
 
 TEST_F(File64Test, IsDynamicClassDerivedFromCObject) {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(WritePrivateProfileStringA(section, key, value, path_.c_str()));
     }
 
-    TempFolder folder_;
+    lumarq::test::TempFolder folder_;
     std::string path_ = folder_.File("settings.ini");
     CIniFile ini_{path_.c_str(), 0};
 };

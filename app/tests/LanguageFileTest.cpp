@@ -5,7 +5,7 @@
 
 #include "app/LanguageFile.h"
 #include "app/tests/LanguageTestFiles.h"
-#include "app/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(LanguageFilePath, IsBuiltFromProgramFolderAndLanguage)
 
 TEST(LanguageFilePath, EmptyLanguageFindsOnlyAFileNamedDotTxt)
 {
-    TempFolder folder;
+    lumarq::test::TempFolder folder;
     const CString path = MakeLanguageFilePath(folder.Path().c_str(), "");
     EXPECT_STREQ("", GetLangString(path, "String1").GetString());
 
@@ -59,7 +59,7 @@ class GetLangStringLookup : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(GetLangStringLookup, FindsTheFirstMatchingLine)
 {
-    TempFolder folder;
+    lumarq::test::TempFolder folder;
     const std::string file = WriteLanguageFile(folder.File("English.txt"), GetParam().content);
     EXPECT_EQ(std::string(GetParam().expected),
               std::string(GetLangString(file.c_str(), GetParam().key).GetString()));
@@ -94,14 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetLangString, MissingFileGivesEmptyText)
 {
-    TempFolder folder;
+    lumarq::test::TempFolder folder;
     EXPECT_STREQ("", GetLangString(folder.File("Absent.txt").c_str(), "String1").GetString());
     EXPECT_STREQ("", GetLangString("", "String1").GetString());
 }
 
 TEST(GetLangString, RereadsTheFileOnEveryCall)
 {
-    TempFolder folder;
+    lumarq::test::TempFolder folder;
     const std::string file = WriteLanguageFile(folder.File("English.txt"), "String1=old\n");
     EXPECT_STREQ("old", GetLangString(file.c_str(), "String1").GetString());
     WriteLanguageFile(file, "String1=new\n");

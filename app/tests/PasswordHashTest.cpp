@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/RegistryKey.h"
+#include "testsupport/TestRegistryKey.h"
 
 namespace {
 
@@ -88,21 +89,11 @@ TEST(StoredPassword, SetMatchAndClear) {
 // A registry key of its own under HKEY_CURRENT_USER (no mirror there).
 class StoredPasswordRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        subKey_ = "Software\\LumarqTests\\password_" + std::to_string(GetCurrentProcessId()) +
-                  "_" + std::to_string(++counter);
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, subKey_.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &raw_, nullptr));
-    }
-    void TearDown() override {
-        RegCloseKey(raw_);
-        RegDeleteTreeA(HKEY_CURRENT_USER, subKey_.c_str());
-    }
+    void SetUp() override { ASSERT_NE(nullptr, key_.Handle()); }
 
     void RawSet(DWORD type, const void* data, DWORD size) {
         ASSERT_EQ(ERROR_SUCCESS,
-                  RegSetValueExA(raw_, kName, 0, type, static_cast<const BYTE*>(data), size));
+                  RegSetValueExA(key_.Handle(), kName, 0, type, static_cast<const BYTE*>(data), size));
     }
     void RawSetString(const std::string& text) {
         RawSet(REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
@@ -117,14 +108,14 @@ protected:
     }
     DWORD RawType() {
         DWORD type = REG_NONE;
-        RegQueryValueExA(raw_, kName, nullptr, &type, nullptr, nullptr);
+        RegQueryValueExA(key_.Handle(), kName, nullptr, &type, nullptr, nullptr);
         return type;
     }
     std::vector<BYTE> RawData() {
         DWORD size = 0;
-        RegQueryValueExA(raw_, kName, nullptr, nullptr, nullptr, &size);
+        RegQueryValueExA(key_.Handle(), kName, nullptr, nullptr, nullptr, &size);
         std::vector<BYTE> data(size);
-        RegQueryValueExA(raw_, kName, nullptr, nullptr, data.data(), &size);
+        RegQueryValueExA(key_.Handle(), kName, nullptr, nullptr, data.data(), &size);
         return data;
     }
     std::string RawString() {
@@ -136,19 +127,18 @@ protected:
     StoredPassword Load() {
         StoredPassword stored;
         CRegistryKey key;
-        key.Open(HKEY_CURRENT_USER, subKey_.c_str(), KEY_READ);
+        key.Open(HKEY_CURRENT_USER, key_.Path().c_str(), KEY_READ);
         stored.Load(key, kName);
         return stored;
     }
     void Save(StoredPassword& stored) {
         CRegistryKey key;
-        key.Open(HKEY_CURRENT_USER, subKey_.c_str(), KEY_WRITE);
+        key.Open(HKEY_CURRENT_USER, key_.Path().c_str(), KEY_WRITE);
         stored.Save(key, kName);
     }
 
     static constexpr const char* kName = "PassWord";
-    std::string subKey_;
-    HKEY raw_ = nullptr;
+    lumarq::test::TestRegistryKey key_{HKEY_CURRENT_USER, "password"};
 };
 
 TEST_F(StoredPasswordRegistryTest, MissingOrEmptyValueIsNoPassword) {

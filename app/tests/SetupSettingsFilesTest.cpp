@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ protected:
     std::string PagePath() const { return folder_.File("NewPageSetting.ini"); }
     std::string WizardPath() const { return folder_.File("WizardSetup.ini"); }
 
-    TempFolder folder_;
+    lumarq::test::TempFolder folder_;
 };
 
 bool IsColumnWidth(const SettingsFileBinding& binding) {

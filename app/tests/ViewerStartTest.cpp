@@ -11,7 +11,7 @@
 
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
-#include "app/tests/TempFolder.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -225,7 +225,7 @@ protected:
                FileExists(program_.File("Class_.ini"));
     }
 
-    TempFolder program_;
+    lumarq::test::TempFolder program_;
 };
 
 TEST_F(ViewerStartTest, SecondStartEndsAtOnceAndRaisesTheRunningWindow) {

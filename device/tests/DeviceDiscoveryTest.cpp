@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "device/DecoderInterfaces.h"
 #include "device/DeviceGraph.h"
-#include "device/DriverRequest.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/DriverRequest.h"
+#include "testsupport/Com.h"
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 // The simulated receivers in id-table order.
 struct Receiver {

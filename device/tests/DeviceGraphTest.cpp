@@ -16,11 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/CommandIds.h"
 #include "device/DecoderTables.h"
 #include "device/DeviceGraph.h"
-#include "device/DriverRequest.h"
+#include "lumarq/DriverRequest.h"
+#include "lumarq/WindowMessages.h"
 #include "testsupport/ForcedEndWatch.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -532,23 +533,18 @@ TEST_F(DeviceGraphTest, ThePlaybackGraphIsInTheRunningObjectTableWhileItLives) {
 class RecordedFile {
 public:
     RecordedFile() {
-        char folder[MAX_PATH];
-        GetTempPathA(MAX_PATH, folder);
-        GetTempFileNameA(folder, "rec", 0, m_path);
-        if (FILE* file = std::fopen(m_path, "wb")) {
+        if (FILE* file = std::fopen(m_path.c_str(), "wb")) {
             const std::vector<char> bytes(0x30000, 0);
             std::fwrite(bytes.data(), 1, bytes.size(), file);
             std::fclose(file);
         }
     }
-    ~RecordedFile() { DeleteFileA(m_path); }
-    RecordedFile(const RecordedFile&) = delete;
-    RecordedFile& operator=(const RecordedFile&) = delete;
 
-    const char* Path() const { return m_path; }
+    const char* Path() const { return m_path.c_str(); }
 
 private:
-    char m_path[MAX_PATH] = {};
+    lumarq::test::TempFolder m_folder{"lumarq_recorded_"};
+    std::string m_path = m_folder.File("recorded.mpg");
 };
 
 class GraphEventThreadTest : public DeviceGraphTest {

@@ -13,17 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandIds.h"
-#include "device/DecoderInterfaces.h"
 #include "device/DeviceGraph.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/WindowMessages.h"
+#include "testsupport/Com.h"
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 class FakeSource : public CDeviceSource {
 public:

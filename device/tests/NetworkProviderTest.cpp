@@ -10,6 +10,9 @@
 
 #include <memory>
 
+#include "lumarq/ComRef.h"
+#include "testsupport/Com.h"
+
 using ::testing::_;
 using ::testing::DoAll;
 using ::testing::Invoke;
@@ -19,11 +22,7 @@ using ::testing::SetArgPointee;
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 class FakeTuner;
 
@@ -114,19 +113,10 @@ private:
     AntennaInputPin m_input;
 };
 
-// Owns one reference on a COM object for the test's scope.
-template <typename T>
-struct Held {
-    explicit Held(T* object) : p(object) { p->AddRef(); }
-    ~Held() { p->Release(); }
-    T* operator->() const { return p; }
-    T* p;
-};
-
 struct NetworkProviderFixture : ::testing::Test {
     ComInit com;
     HRESULT constructed = E_UNEXPECTED;
-    Held<CNetworkProviderFilter> provider{new CNetworkProviderFilter(&constructed)};
+    ComRef<CNetworkProviderFilter> provider{new CNetworkProviderFilter(&constructed)};
     IPin* Antenna() { return provider->GetPin(0); }
 };
 
@@ -163,7 +153,7 @@ TEST_F(NetworkProviderFixture, OffersOneAntennaOutputPinWithOneMediaType) {
 
 TEST_F(NetworkProviderFixture, TunerWhosePinsExistGetsTopologyZeroOneAndNoNewPin) {
     auto* tuner = new NiceMock<FakeTuner>(true);
-    Held<FakeTuner> held(tuner);
+    ComRef<FakeTuner> held(tuner);
     EXPECT_CALL(*tuner, CreatePin(_, _)).Times(0);
     EXPECT_CALL(*tuner, CreateTopology(0, 1)).WillOnce(Return(S_OK));
 
@@ -185,7 +175,7 @@ TEST_F(NetworkProviderFixture, TunerWhosePinsExistGetsTopologyZeroOneAndNoNewPin
 
 TEST_F(NetworkProviderFixture, TunerWithoutOutputPinGetsItFromTheSecondPinType) {
     auto* tuner = new NiceMock<FakeTuner>(false);
-    Held<FakeTuner> held(tuner);
+    ComRef<FakeTuner> held(tuner);
     EXPECT_CALL(*tuner, GetPinTypes(_, 20, _))
         .WillOnce(DoAll(SetArgPointee<0>(2), Invoke([](ULONG*, ULONG, ULONG types[]) {
                             types[0] = 3;
@@ -212,7 +202,7 @@ TEST_F(NetworkProviderFixture, FailingTopologyRefusesTheConnection) {
     for (const Case& c : {Case{"topology", S_OK, S_OK, E_FAIL}, Case{"pin types", E_FAIL, S_OK, S_OK},
                           Case{"create pin", S_OK, E_OUTOFMEMORY, S_OK}}) {
         auto* tuner = new NiceMock<FakeTuner>(false);
-        Held<FakeTuner> held(tuner);
+        ComRef<FakeTuner> held(tuner);
         if (FAILED(c.pinTypes))
             ON_CALL(*tuner, GetPinTypes(_, _, _)).WillByDefault(Return(c.pinTypes));
         ON_CALL(*tuner, CreatePin(_, _)).WillByDefault(Return(c.createPin));
@@ -225,7 +215,7 @@ TEST_F(NetworkProviderFixture, FailingTopologyRefusesTheConnection) {
 }
 
 TEST_F(NetworkProviderFixture, FilterWithoutTopologyOrPeerIsRefused) {
-    Held<PlainSink> sink(new PlainSink);
+    ComRef<PlainSink> sink(new PlainSink);
     EXPECT_TRUE(FAILED(Antenna()->Connect(sink->Input(), nullptr)));
     EXPECT_FALSE(IsConnected(sink->Input()));
 
@@ -236,13 +226,13 @@ TEST_F(NetworkProviderFixture, FilterWithoutTopologyOrPeerIsRefused) {
 
 TEST_F(NetworkProviderFixture, ConnectsAndRunsInsideAFilterGraph) {
     auto* tuner = new NiceMock<FakeTuner>(true);
-    Held<FakeTuner> held(tuner);
+    ComRef<FakeTuner> held(tuner);
     EXPECT_CALL(*tuner, CreateTopology(0, 1)).WillOnce(Return(S_OK));
 
     IGraphBuilder* graph = nullptr;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                      reinterpret_cast<void**>(&graph)));
-    ASSERT_EQ(S_OK, graph->AddFilter(provider.p, L"Network Provider"));
+    ASSERT_EQ(S_OK, graph->AddFilter(provider.get(), L"Network Provider"));
     ASSERT_EQ(S_OK, graph->AddFilter(tuner, L"Tuner"));
     ASSERT_EQ(S_OK, graph->ConnectDirect(Antenna(), tuner->Input(), nullptr));
 
@@ -260,7 +250,7 @@ TEST_F(NetworkProviderFixture, ConnectsAndRunsInsideAFilterGraph) {
     EXPECT_EQ(S_OK, control->Stop());
     control->Release();
 
-    EXPECT_EQ(S_OK, graph->RemoveFilter(provider.p));
+    EXPECT_EQ(S_OK, graph->RemoveFilter(provider.get()));
     EXPECT_FALSE(IsConnected(tuner->Input()));
     graph->Release();
     provider->AddRef();

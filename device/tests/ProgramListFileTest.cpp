@@ -80,10 +80,10 @@ TEST(ProgramListFileTest, EachFlatKindLoadsItsFixtureAndSavesTheSameBytes) {
         TempFolder folder;
         const std::vector<Bytes> records = {FixtureRecord(kA), FixtureRecord(kB), FixtureRecord(kC)};
         const Bytes fixture = FlatFile(kind.header, 3, records);
-        WriteFileBytes(folder.Path("in.lst"), fixture);
+        WriteFileBytes(folder.File("in.lst"), fixture);
 
         ListOwner owner;
-        ASSERT_EQ(owner.list.LoadFile(folder.Path("in.lst").c_str(), FALSE, kind.kind), 3);
+        ASSERT_EQ(owner.list.LoadFile(folder.File("in.lst").c_str(), FALSE, kind.kind), 3);
         const std::vector<ChannelRecord*> chain = Chain(owner.list.GetHead());
         ASSERT_EQ(chain.size(), 3u);
         for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -96,18 +96,18 @@ TEST(ProgramListFileTest, EachFlatKindLoadsItsFixtureAndSavesTheSameBytes) {
         EXPECT_EQ(chain[2]->tuning.modulation, 1);
         EXPECT_EQ(chain[2]->next, nullptr);
 
-        ASSERT_EQ(owner.list.SaveFile(folder.Path("out.lst").c_str(), kind.kind, FALSE), 1);
-        EXPECT_EQ(ReadFileBytes(folder.Path("out.lst")), fixture);
+        ASSERT_EQ(owner.list.SaveFile(folder.File("out.lst").c_str(), kind.kind, FALSE), 1);
+        EXPECT_EQ(ReadFileBytes(folder.File("out.lst")), fixture);
     }
 }
 
 TEST(ProgramListFileTest, GroupedFixtureLoadsAsGroupsAndSavesTheSameBytes) {
     TempFolder folder;
     const Bytes fixture = GroupedFixture();
-    WriteFileBytes(folder.Path("sat.lst"), fixture);
+    WriteFileBytes(folder.File("sat.lst"), fixture);
 
     CChannelList list;
-    TransponderGroup* groups = list.LoadFavoriteFile(folder.Path("sat.lst").c_str(), FALSE);
+    TransponderGroup* groups = list.LoadFavoriteFile(folder.File("sat.lst").c_str(), FALSE);
     ASSERT_NE(groups, nullptr);
     ASSERT_NE(groups->next, nullptr);
     EXPECT_EQ(groups->next->next, nullptr);
@@ -129,16 +129,16 @@ TEST(ProgramListFileTest, GroupedFixtureLoadsAsGroupsAndSavesTheSameBytes) {
 
     CChannelList writer;
     writer.SetHead(groups->records);
-    ASSERT_EQ(writer.SaveFile(folder.Path("out.lst").c_str(), kListSatellite, FALSE), 1);
+    ASSERT_EQ(writer.SaveFile(folder.File("out.lst").c_str(), kListSatellite, FALSE), 1);
     writer.SetHead(groups->next->records);
-    ASSERT_EQ(writer.SaveFile(folder.Path("out.lst").c_str(), kListSatellite, TRUE), 1);
-    EXPECT_EQ(ReadFileBytes(folder.Path("out.lst")), fixture);
+    ASSERT_EQ(writer.SaveFile(folder.File("out.lst").c_str(), kListSatellite, TRUE), 1);
+    EXPECT_EQ(ReadFileBytes(folder.File("out.lst")), fixture);
     FreeGroups(groups);
 }
 
 TEST(ProgramListFileTest, AHeaderOfAnotherKindLoadsNothingAndLeavesTheListAlone) {
     TempFolder folder;
-    WriteFileBytes(folder.Path("cable.lst"),
+    WriteFileBytes(folder.File("cable.lst"),
                    FlatFile("QVPGLIST VERSION3.0  DCT", 1, {FixtureRecord(kA)}));
     ListOwner owner;
     const ChannelRecord kept = MakeRecord(9, "Kept");
@@ -147,42 +147,42 @@ TEST(ProgramListFileTest, AHeaderOfAnotherKindLoadsNothingAndLeavesTheListAlone)
     const uint32_t otherKinds[] = {kListFavorite, kListTerrestrial, kListFm, kListAnalog,
                                    kListAllAnalog, kListSatellite, 3, 128};
     for (uint32_t kind : otherKinds) {
-        EXPECT_EQ(owner.list.LoadFile(folder.Path("cable.lst").c_str(), FALSE, kind), 0) << kind;
+        EXPECT_EQ(owner.list.LoadFile(folder.File("cable.lst").c_str(), FALSE, kind), 0) << kind;
         EXPECT_EQ(owner.list.GetHead(), head);
         EXPECT_EQ(head->next, nullptr);
     }
-    EXPECT_EQ(owner.list.LoadFavoriteFile(folder.Path("cable.lst").c_str(), FALSE), nullptr);
+    EXPECT_EQ(owner.list.LoadFavoriteFile(folder.File("cable.lst").c_str(), FALSE), nullptr);
     EXPECT_EQ(owner.list.GetHead(), head);
 }
 
 TEST(ProgramListFileTest, TheFmScanKindLoadsAnyHeader) {
     for (const char* header : {"QVPGLIST VERSION3.0  DTT", "anything at all, 24 bytes"}) {
         TempFolder folder;
-        WriteFileBytes(folder.Path("scan.lst"), FlatFile(header, 1, {FixtureRecord(kA)}));
+        WriteFileBytes(folder.File("scan.lst"), FlatFile(header, 1, {FixtureRecord(kA)}));
         ListOwner owner;
-        EXPECT_EQ(owner.list.LoadFile(folder.Path("scan.lst").c_str(), FALSE, kListFmScan), 1);
+        EXPECT_EQ(owner.list.LoadFile(folder.File("scan.lst").c_str(), FALSE, kListFmScan), 1);
     }
 }
 
 TEST(ProgramListFileTest, AnEmptyCreateSaveIsExactly28Bytes) {
     TempFolder folder;
     CChannelList empty;
-    ASSERT_EQ(empty.SaveFile(folder.Path("t.lst").c_str(), kListTerrestrial, FALSE), 1);
+    ASSERT_EQ(empty.SaveFile(folder.File("t.lst").c_str(), kListTerrestrial, FALSE), 1);
     Bytes expected = HeaderBytes("QVPGLIST VERSION3.0  DTT");
     Append(expected, CountBytes(0));
-    EXPECT_EQ(ReadFileBytes(folder.Path("t.lst")), expected);
+    EXPECT_EQ(ReadFileBytes(folder.File("t.lst")), expected);
 
-    ASSERT_EQ(empty.SaveFile(folder.Path("s.lst").c_str(), kListFmScan, FALSE), 1);
-    EXPECT_EQ(ReadFileBytes(folder.Path("s.lst")), Bytes(28, 0));
+    ASSERT_EQ(empty.SaveFile(folder.File("s.lst").c_str(), kListFmScan, FALSE), 1);
+    EXPECT_EQ(ReadFileBytes(folder.File("s.lst")), Bytes(28, 0));
 
     // A file with the right header and a count of 0 loads nothing.
     ListOwner owner;
-    EXPECT_EQ(owner.list.LoadFile(folder.Path("t.lst").c_str(), FALSE, kListTerrestrial), 0);
+    EXPECT_EQ(owner.list.LoadFile(folder.File("t.lst").c_str(), FALSE, kListTerrestrial), 0);
 }
 
 TEST(ProgramListFileTest, CreateThenAppendOfTheSatelliteKindGivesTwoGroups) {
     TempFolder folder;
-    const std::string path = folder.Path("19E.lst");
+    const std::string path = folder.File("19E.lst");
     ListOwner first;
     const ChannelRecord a = MakeRecord(1, "A", 11778, 27500, 0);
     const ChannelRecord b = MakeRecord(2, "B", 11778, 27500, 0);
@@ -232,10 +232,10 @@ TEST(ProgramListFileTest, DamagedCountsAndLengthsLoadWhatTheFileHolds) {
             Append(file, records[i]);
         }
         Append(file, Bytes(records[2].begin(), records[2].begin() + c.extraBytes));
-        WriteFileBytes(folder.Path("c.lst"), file);
+        WriteFileBytes(folder.File("c.lst"), file);
 
         ListOwner owner;
-        EXPECT_EQ(owner.list.LoadFile(folder.Path("c.lst").c_str(), FALSE, kListCable), c.expected);
+        EXPECT_EQ(owner.list.LoadFile(folder.File("c.lst").c_str(), FALSE, kListCable), c.expected);
         const std::vector<ChannelRecord*> chain = Chain(owner.list.GetHead());
         ASSERT_EQ(chain.size(), static_cast<std::size_t>(c.expected));
         for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -248,10 +248,10 @@ TEST(ProgramListFileTest, TheReaderCountsCutCountsAndShortReads) {
     TempFolder folder;
     Bytes file = FlatFile("QVPGLIST VERSION3.0  DCT", 7, {FixtureRecord(kA)});
     Append(file, Bytes(100, 0x11));
-    WriteFileBytes(folder.Path("c.lst"), file);
+    WriteFileBytes(folder.File("c.lst"), file);
 
     ProgramListReader reader;
-    ASSERT_TRUE(reader.Open(folder.Path("c.lst").c_str()));
+    ASSERT_TRUE(reader.Open(folder.File("c.lst").c_str()));
     ProgramListFile::Header header;
     ASSERT_TRUE(reader.ReadHeader(header));
     uint32_t count = 0;
@@ -271,11 +271,11 @@ TEST(ProgramListFileTest, FilesEndingInsideTheHeadLoadNothing) {
     for (std::size_t length : {0u, 10u, 24u, 26u}) {
         SCOPED_TRACE(length);
         TempFolder folder;
-        WriteFileBytes(folder.Path("c.lst"), Bytes(full.begin(), full.begin() + length));
+        WriteFileBytes(folder.File("c.lst"), Bytes(full.begin(), full.begin() + length));
         ListOwner owner;
         const ChannelRecord kept = MakeRecord(9, "Kept");
         owner.list.Append(&kept);
-        EXPECT_EQ(owner.list.LoadFile(folder.Path("c.lst").c_str(), TRUE, kListCable), 0);
+        EXPECT_EQ(owner.list.LoadFile(folder.File("c.lst").c_str(), TRUE, kListCable), 0);
         EXPECT_EQ(owner.list.CountRecords(), 1u);
     }
     ListOwner owner;
@@ -310,10 +310,10 @@ TEST(ProgramListFileTest, GroupsCutShortKeepWhatWasReadWithAMatchingCount) {
         }
         const Bytes partial = FixtureRecord(kC);
         Append(file, Bytes(partial.begin(), partial.begin() + c.extraBytes));
-        WriteFileBytes(folder.Path("s.lst"), file);
+        WriteFileBytes(folder.File("s.lst"), file);
 
         CChannelList list;
-        TransponderGroup* groups = list.LoadFavoriteFile(folder.Path("s.lst").c_str(), FALSE);
+        TransponderGroup* groups = list.LoadFavoriteFile(folder.File("s.lst").c_str(), FALSE);
         std::size_t count = 0;
         const TransponderGroup* last = nullptr;
         for (const TransponderGroup* g = groups; g != nullptr; g = g->next) {
@@ -334,10 +334,10 @@ TEST(ProgramListFileTest, PointerFieldsAreWrittenAsZeroAndReadAsNull) {
     PutU32(record, 768, 0x12345678);
     PutU32(record, 984, 0x9ABCDEF0);
     PutU32(record, 988, 0x0BADF00D);
-    WriteFileBytes(folder.Path("f.lst"), FlatFile("QVPGLIST VERSION3.0  ALL", 1, {record}));
+    WriteFileBytes(folder.File("f.lst"), FlatFile("QVPGLIST VERSION3.0  ALL", 1, {record}));
 
     ListOwner owner;
-    ASSERT_EQ(owner.list.LoadFile(folder.Path("f.lst").c_str(), FALSE, kListFavorite), 1);
+    ASSERT_EQ(owner.list.LoadFile(folder.File("f.lst").c_str(), FALSE, kListFavorite), 1);
     ChannelRecord* head = owner.list.GetHead();
     EXPECT_EQ(head->part1Link, nullptr);
     EXPECT_EQ(head->part2Link, nullptr);
@@ -346,8 +346,8 @@ TEST(ProgramListFileTest, PointerFieldsAreWrittenAsZeroAndReadAsNull) {
     // In memory the links point somewhere; on disk they are zero.
     head->part1Link = &head->service1;
     head->part2Link = &head->service2;
-    ASSERT_EQ(owner.list.SaveFile(folder.Path("out.lst").c_str(), kListFavorite, FALSE), 1);
-    const Bytes saved = ReadFileBytes(folder.Path("out.lst"));
+    ASSERT_EQ(owner.list.SaveFile(folder.File("out.lst").c_str(), kListFavorite, FALSE), 1);
+    const Bytes saved = ReadFileBytes(folder.File("out.lst"));
     ASSERT_EQ(saved.size(), 28u + 992);
     for (std::size_t offset : {768u, 984u, 988u}) {
         EXPECT_EQ(Bytes(saved.begin() + 28 + offset, saved.begin() + 28 + offset + 4), Bytes(4, 0))
@@ -357,24 +357,24 @@ TEST(ProgramListFileTest, PointerFieldsAreWrittenAsZeroAndReadAsNull) {
 
 TEST(ProgramListFileTest, LoadWithKeepAppendsAfterTheRecordsAlreadyThere) {
     TempFolder folder;
-    WriteFileBytes(folder.Path("c.lst"),
+    WriteFileBytes(folder.File("c.lst"),
                    FlatFile("QVPGLIST VERSION3.0  DCT", 2, {FixtureRecord(kA), FixtureRecord(kB)}));
     ListOwner owner;
     const ChannelRecord kept = MakeRecord(9, "Kept");
     owner.list.Append(&kept);
-    EXPECT_EQ(owner.list.LoadFile(folder.Path("c.lst").c_str(), TRUE, kListCable), 2);
+    EXPECT_EQ(owner.list.LoadFile(folder.File("c.lst").c_str(), TRUE, kListCable), 2);
     const std::vector<ChannelRecord*> chain = Chain(owner.list.GetHead());
     ASSERT_EQ(chain.size(), 3u);
     EXPECT_EQ(chain[0]->channelNumber, 9u);
     EXPECT_EQ(chain[2]->channelNumber, 2u);
 
-    EXPECT_EQ(owner.list.LoadFile(folder.Path("c.lst").c_str(), FALSE, kListCable), 2);
+    EXPECT_EQ(owner.list.LoadFile(folder.File("c.lst").c_str(), FALSE, kListCable), 2);
     EXPECT_EQ(Chain(owner.list.GetHead()).size(), 2u);
 }
 
 TEST(ProgramListFileTest, ASaveThatStopsMidwayLeavesTheOldFile) {
     TempFolder folder;
-    const std::string path = folder.Path("Cable.lst");
+    const std::string path = folder.File("Cable.lst");
     const Bytes old = FlatFile("QVPGLIST VERSION3.0  DCT", 1, {FixtureRecord(kA)});
     WriteFileBytes(path, old);
 
@@ -394,7 +394,7 @@ TEST(ProgramListFileTest, ASaveThatStopsMidwayLeavesTheOldFile) {
 
 TEST(ProgramListFileTest, ASaveThatCannotReplaceTheFileFailsAndLeavesIt) {
     TempFolder folder;
-    const std::string path = folder.Path("Cable.lst");
+    const std::string path = folder.File("Cable.lst");
     const Bytes old = FlatFile("QVPGLIST VERSION3.0  DCT", 1, {FixtureRecord(kA)});
     WriteFileBytes(path, old);
 
@@ -413,7 +413,7 @@ TEST(ProgramListFileTest, ASaveThatCannotReplaceTheFileFailsAndLeavesIt) {
 
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"Cable.lst"});
-    EXPECT_EQ(owner.list.SaveFile(folder.Path("missing\\Cable.lst").c_str(), kListCable, FALSE), 0);
+    EXPECT_EQ(owner.list.SaveFile(folder.File("missing\\Cable.lst").c_str(), kListCable, FALSE), 0);
 }
 
 TEST(ProgramListFileTest, EncodingPlacesNamedFieldsAtTheirOffsets) {

@@ -1,33 +1,8 @@
 #include "device/tests/TestFiles.h"
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <system_error>
-
-#include "testsupport/TempFolder.h"
-
-TempFolder::TempFolder() : path_(lumarq::test::MakeTempFolder("lumarq_device_")) {}
-
-TempFolder::~TempFolder() {
-    lumarq::test::RemoveTree(path_);
-}
-
-std::string TempFolder::Path(const char* name) const {
-    return lumarq::test::JoinPath(path_, name);
-}
-
-std::vector<std::string> TempFolder::FileNames() const {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
-        if (entry.is_regular_file(error)) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    return names;
-}
 
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

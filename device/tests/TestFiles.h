@@ -1,30 +1,17 @@
-// Temporary folders, whole-file reads and writes, and list-file fixtures
-// built from the file layout byte by byte.
+// Whole-file reads and writes, and list-file fixtures built from the file
+// layout byte by byte.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "device/ChannelRecord.h"
+#include "lumarq/ChannelRecord.h"
+#include "testsupport/TempFolder.h"
 
 using Bytes = std::vector<uint8_t>;
 
-// A folder under the temporary path, removed with its files at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string Path(const char* name) const;
-    // Names of the files now in the folder.
-    std::vector<std::string> FileNames() const;
-
-private:
-    std::string path_;
-};
+using lumarq::test::TempFolder;
 
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);

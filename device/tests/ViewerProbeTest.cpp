@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/WaitFor.h"
-
 #include <algorithm>
-#include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "testsupport/DebugOutputMonitor.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitFor.h"
 
 namespace {
 
@@ -34,108 +33,10 @@ std::string ViewerPath() {
     return path;
 }
 
+using lumarq::test::DebugOutputMonitor;
 using lumarq::test::kHangLimitMs;
+using lumarq::test::TempFolder;
 using lumarq::test::WaitFor;
-
-// The texts every process of the session writes with OutputDebugString,
-// while no debugger is attached, with the id of the writing process.
-class DebugOutputMonitor {
-public:
-    struct Line {
-        DWORD processId;
-        std::string text;
-    };
-
-    DebugOutputMonitor() {
-        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        m_bufferReady = CreateEventA(nullptr, FALSE, TRUE, "DBWIN_BUFFER_READY");
-        m_dataReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
-        m_mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBufferSize, "DBWIN_BUFFER");
-        if (m_mapping)
-            m_view = static_cast<const char*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, kBufferSize));
-        if (Listening())
-            m_thread = std::thread([this] { Run(); });
-    }
-    ~DebugOutputMonitor() {
-        if (m_stop)
-            SetEvent(m_stop);
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_view)
-            UnmapViewOfFile(m_view);
-        for (HANDLE handle : {m_mapping, m_dataReady, m_bufferReady, m_stop}) {
-            if (handle)
-                CloseHandle(handle);
-        }
-    }
-    DebugOutputMonitor(const DebugOutputMonitor&) = delete;
-    DebugOutputMonitor& operator=(const DebugOutputMonitor&) = delete;
-
-    bool Listening() const { return m_stop && m_bufferReady && m_dataReady && m_view; }
-
-    std::vector<std::string> TextsOf(DWORD processId) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<std::string> texts;
-        for (const Line& line : m_lines) {
-            if (line.processId == processId)
-                texts.push_back(line.text);
-        }
-        return texts;
-    }
-
-private:
-    static constexpr DWORD kBufferSize = 4096;
-
-    void Run() {
-        const HANDLE wakers[] = {m_stop, m_dataReady};
-        while (WaitForMultipleObjects(2, wakers, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-            DWORD processId = 0;
-            std::memcpy(&processId, m_view, sizeof(processId));
-            const char* text = m_view + sizeof(processId);
-            std::string line(text, strnlen(text, kBufferSize - sizeof(processId)));
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_lines.push_back({processId, line});
-            }
-            SetEvent(m_bufferReady);
-        }
-    }
-
-    HANDLE m_stop = nullptr;
-    HANDLE m_bufferReady = nullptr;
-    HANDLE m_dataReady = nullptr;
-    HANDLE m_mapping = nullptr;
-    const char* m_view = nullptr;
-    std::mutex m_mutex;
-    std::vector<Line> m_lines;
-    std::thread m_thread;
-};
-
-class ProgramFolder {
-public:
-    ProgramFolder() {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        m_path = std::string(base) + "lumarq_probe_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(m_path.c_str(), nullptr);
-    }
-    ~ProgramFolder() {
-        WIN32_FIND_DATAA found;
-        const HANDLE search = FindFirstFileA((m_path + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileA((m_path + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(m_path.c_str());
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 void RemoveSettings() {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
@@ -184,7 +85,7 @@ TEST_F(ViewerProbeTest, AFreshInstallationDiscoversTheReceiversBeforeTheFrameCom
 
     DebugOutputMonitor monitor;
     ASSERT_TRUE(monitor.Listening());
-    ProgramFolder folder;
+    TempFolder folder{"lumarq_probe_"};
     const std::string exe = ViewerPath();
     std::string commandLine = "\"" + exe + "\"";
     STARTUPINFOA startup = {};

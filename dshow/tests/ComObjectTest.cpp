@@ -95,7 +95,7 @@ public:
 
 struct AllocatorFixture : ::testing::Test {
     WatchedAllocator* object = new WatchedAllocator;
-    Ref<IMemAllocator> allocator{object};
+    ComRef<IMemAllocator> allocator{object};
 
     HRESULT Set(LONG count, LONG size, LONG align = 1, LONG prefix = 0) {
         ALLOCATOR_PROPERTIES request = {count, size, align, prefix};
@@ -117,7 +117,7 @@ TEST_F(AllocatorFixture, RefusesBadPropertiesAndUncommittedUse) {
     EXPECT_EQ(VFW_E_NOT_COMMITTED, allocator->GetBuffer(&sample, nullptr, nullptr, 0));
     EXPECT_EQ(nullptr, sample);
 
-    Ref<IMemAllocator> fresh(new CMemAllocator(TEXT("Fresh"), nullptr, nullptr));
+    ComRef<IMemAllocator> fresh(new CMemAllocator(TEXT("Fresh"), nullptr, nullptr));
     EXPECT_EQ(VFW_E_SIZENOTSET, fresh->Commit());
 }
 

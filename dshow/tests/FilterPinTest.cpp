@@ -7,17 +7,14 @@
 #include <vector>
 
 #include "dshow/tests/TestFilters.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 using namespace dshow_test;
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 bool Exposes(IUnknown* object, REFIID iid) {
     IUnknown* found = nullptr;
@@ -31,8 +28,8 @@ struct FilterPinFixture : ::testing::Test {
     ComInit com;
     CountingSource* sourceObject = new CountingSource;
     CountingSink* sinkObject = new CountingSink;
-    Ref<IBaseFilter> source{sourceObject};
-    Ref<IBaseFilter> sink{sinkObject};
+    ComRef<IBaseFilter> source{sourceObject};
+    ComRef<IBaseFilter> sink{sinkObject};
     IPin* out = sourceObject->stream;
     IPin* in = &sinkObject->input;
 
@@ -370,7 +367,7 @@ TEST(FilterState, PauseThatAPinRefusesLeavesEveryPinInactive) {
     ComInit com;
     auto* filterObject = new ProbeFilter(PINDIR_OUTPUT);
     auto* peerObject = new ProbeFilter(PINDIR_INPUT);
-    Ref<IBaseFilter> filter(filterObject), peer(peerObject);
+    ComRef<IBaseFilter> filter(filterObject), peer(peerObject);
     CMediaType type = StreamType();
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(S_OK, filterObject->pins[i]->Connect(peerObject->pins[i].get(), &type)) << i;

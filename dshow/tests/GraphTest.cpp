@@ -7,19 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "dshow/GraphTeardown.h"
 #include "dshow/MissingGuids.h"
 #include "dshow/tests/TestFilters.h"
+#include "testsupport/Com.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 using namespace dshow_test;
 
 namespace {
 
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
+using lumarq::test::ComInit;
 
 IPin* FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted) {
     IEnumPins* pins = nullptr;
@@ -39,8 +38,8 @@ IPin* FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted) {
 
 struct GraphFixture : ::testing::Test {
     ComInit com;
-    Ref<IGraphBuilder> graph;
-    Ref<IMediaControl> control;
+    ComRef<IGraphBuilder> graph;
+    ComRef<IMediaControl> control;
 
     void SetUp() override {
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -61,8 +60,8 @@ struct GraphFixture : ::testing::Test {
 TEST_F(GraphFixture, SourceAndSinkConnectRunAndLeaveTheGraph) {
     auto* sourceObject = new CountingSource;
     auto* sinkObject = new CountingSink;
-    Ref<IBaseFilter> source(sourceObject);
-    Ref<IBaseFilter> sink(sinkObject);
+    ComRef<IBaseFilter> source(sourceObject);
+    ComRef<IBaseFilter> sink(sinkObject);
     sourceObject->stream->limit = 50;
 
     ASSERT_EQ(S_OK, graph->AddFilter(source.get(), L"Source"));
@@ -96,18 +95,72 @@ TEST_F(GraphFixture, SourceAndSinkConnectRunAndLeaveTheGraph) {
     ASSERT_EQ(S_OK, sink->QueryFilterInfo(&info));
     EXPECT_EQ(nullptr, info.pGraph);
     EXPECT_EQ(1u, RefCount(sink.get()));
-    control.reset();
-    graph.reset();
+    control.Reset();
+    graph.Reset();
     EXPECT_EQ(1u, RefCount(source.get()));
 }
 
+bool IsConnected(IPin* pin) {
+    ComRef<IPin> peer;
+    return pin->ConnectedTo(peer.put()) == S_OK;
+}
+
+TEST_F(GraphFixture, DisconnectAllPinsTakesEveryConnectionApartOnlyWhenStopped) {
+    auto* firstSource = new CountingSource;
+    auto* secondSource = new CountingSource;
+    auto* firstSink = new CountingSink;
+    auto* secondSink = new CountingSink;
+    ComRef<IBaseFilter> filters[] = {ComRef<IBaseFilter>(firstSource), ComRef<IBaseFilter>(secondSource),
+                                     ComRef<IBaseFilter>(firstSink), ComRef<IBaseFilter>(secondSink)};
+    const wchar_t* names[] = {L"Source 1", L"Source 2", L"Sink 1", L"Sink 2"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(S_OK, graph->AddFilter(filters[i].get(), names[i]));
+    ASSERT_EQ(S_OK, graph->Connect(firstSource->stream, &firstSink->input));
+    ASSERT_EQ(S_OK, graph->Connect(secondSource->stream, &secondSink->input));
+    IPin* pins[] = {firstSource->stream, secondSource->stream, &firstSink->input, &secondSink->input};
+
+    // Paused, no pin lets go: the failure comes back and nothing changes.
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    EXPECT_EQ(VFW_E_NOT_STOPPED, DisconnectAllPins(graph.get()));
+    for (IPin* pin : pins)
+        EXPECT_TRUE(IsConnected(pin));
+
+    ASSERT_EQ(S_OK, control->Stop());
+    EXPECT_EQ(S_OK, DisconnectAllPins(graph.get()));
+    for (IPin* pin : pins)
+        EXPECT_FALSE(IsConnected(pin));
+    // A graph without connections is left as it is.
+    EXPECT_EQ(S_OK, DisconnectAllPins(graph.get()));
+    EXPECT_EQ(E_POINTER, DisconnectAllPins(nullptr));
+}
+
+TEST_F(GraphFixture, RemoveAndReleaseTakesTheFilterOutAndDropsTheReference) {
+    auto* sinkObject = new CountingSink;
+    ComRef<IBaseFilter> keep(sinkObject);
+    ComRef<IBaseFilter> sink(keep);
+    ASSERT_EQ(S_OK, graph->AddFilter(sink.get(), L"Sink"));
+    EXPECT_EQ(3u, RefCount(keep.get()));
+
+    RemoveAndRelease(graph.get(), sink);
+    EXPECT_FALSE(sink);
+    EXPECT_EQ(1u, RefCount(keep.get()));
+    ComRef<IBaseFilter> found;
+    EXPECT_EQ(VFW_E_NOT_FOUND, graph->FindFilterByName(L"Sink", found.put()));
+
+    // Without a graph the reference still goes.
+    sink = keep;
+    RemoveAndRelease(nullptr, sink);
+    EXPECT_FALSE(sink);
+    EXPECT_EQ(1u, RefCount(keep.get()));
+}
+
 TEST_F(GraphFixture, SourceDeliversIntoThePlatformRendererWithItsAllocator) {
-    Ref<IBaseFilter> renderer;
+    ComRef<IBaseFilter> renderer;
     if (FAILED(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 renderer.putVoid())))
         GTEST_SKIP() << "no null renderer in this prefix";
     auto* sourceObject = new CountingSource;
-    Ref<IBaseFilter> source(sourceObject);
+    ComRef<IBaseFilter> source(sourceObject);
     sourceObject->stream->limit = 40;
 
     ASSERT_EQ(S_OK, graph->AddFilter(source.get(), L"Source"));
@@ -129,7 +182,7 @@ TEST_F(GraphFixture, SourceDeliversIntoThePlatformRendererWithItsAllocator) {
     memInput->Release();
     input->Release();
 
-    Ref<IMediaEvent> events;
+    ComRef<IMediaEvent> events;
     ASSERT_EQ(S_OK, graph->QueryInterface(IID_IMediaEvent, events.putVoid()));
     ASSERT_TRUE(SUCCEEDED(control->Run()));
     long code = 0;
@@ -233,22 +286,17 @@ public:
 };
 
 struct TempFile {
-    explicit TempFile(size_t size) {
-        char folder[MAX_PATH];
-        GetTempPathA(MAX_PATH, folder);
-        char name[MAX_PATH];
-        GetTempFileNameA(folder, "dsh", 0, name);
-        path = name;
+    explicit TempFile(size_t size) : path(folder.File("pulled.bin")) {
         std::vector<BYTE> bytes(size);
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<BYTE>(i % 251);
-        HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(file, bytes.data(), static_cast<DWORD>(size), &written, nullptr);
         CloseHandle(file);
     }
-    ~TempFile() { DeleteFileA(path.c_str()); }
     std::wstring Wide() const { return std::wstring(path.begin(), path.end()); }
+    lumarq::test::TempFolder folder{"dshow_pull_"};
     std::string path;
 };
 
@@ -256,14 +304,14 @@ TEST_F(GraphFixture, PullPinReadsThePlatformFileSourceInBothModes) {
     constexpr size_t kSize = 300000;
     TempFile file(kSize);
     for (BOOL sync : {TRUE, FALSE}) {
-        Ref<IBaseFilter> reader;
+        ComRef<IBaseFilter> reader;
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                          reader.putVoid()));
-        Ref<IFileSourceFilter> loader;
+        ComRef<IFileSourceFilter> loader;
         ASSERT_EQ(S_OK, reader->QueryInterface(IID_IFileSourceFilter, loader.putVoid()));
         ASSERT_EQ(S_OK, loader->Load(file.Wide().c_str(), nullptr));
         auto* sinkObject = new PullSink;
-        Ref<IBaseFilter> sink(sinkObject);
+        ComRef<IBaseFilter> sink(sinkObject);
         sinkObject->input.sync = sync;
 
         ASSERT_EQ(S_OK, graph->AddFilter(reader.get(), L"Reader"));

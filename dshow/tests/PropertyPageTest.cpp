@@ -83,9 +83,9 @@ public:
 TEST(PropertyPage, ConnectsActivatesTracksChangesAndApplies) {
     CoInitialize(nullptr);
     auto* pageObject = new TestPage;
-    Ref<IPropertyPage> page(pageObject);
+    ComRef<IPropertyPage> page(pageObject);
     RecordingSite site;
-    Ref<IBaseFilter> filter(new CountingSink);
+    ComRef<IBaseFilter> filter(new CountingSink);
 
     ASSERT_EQ(S_OK, page->SetPageSite(&site));
     EXPECT_EQ(2u, site.count);
@@ -141,7 +141,7 @@ TEST(PropertyPage, ConnectsActivatesTracksChangesAndApplies) {
     EXPECT_EQ(1u, site.count);
 
     DestroyWindow(parent);
-    page.reset();
+    page.Reset();
     CoUninitialize();
 }
 

@@ -71,8 +71,8 @@ struct ServerFixture : ::testing::Test {
         if (module)
             FreeLibrary(module);
     }
-    Ref<IClassFactory> Factory(REFCLSID clsid) {
-        Ref<IClassFactory> factory;
+    ComRef<IClassFactory> Factory(REFCLSID clsid) {
+        ComRef<IClassFactory> factory;
         EXPECT_EQ(S_OK, getClassObject(clsid, IID_IClassFactory, factory.putVoid()));
         return factory;
     }
@@ -85,11 +85,11 @@ TEST_F(ServerFixture, ClassObjectsCreateTheTableClassesOnly) {
     void* wrongInterface = nullptr;
     EXPECT_EQ(E_NOINTERFACE, getClassObject(CLSID_DshowTestFilter, IID_IBaseFilter, &wrongInterface));
 
-    Ref<IClassFactory> factory = Factory(CLSID_DshowTestFilter);
+    ComRef<IClassFactory> factory = Factory(CLSID_DshowTestFilter);
     ASSERT_NE(nullptr, factory.get());
     EXPECT_EQ(S_FALSE, canUnloadNow());  // the class object's code must stay
 
-    Ref<IBaseFilter> filter;
+    ComRef<IBaseFilter> filter;
     ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid()));
     EXPECT_EQ(1u, RefCount(filter.get()));
     CLSID clsid;
@@ -97,14 +97,14 @@ TEST_F(ServerFixture, ClassObjectsCreateTheTableClassesOnly) {
     EXPECT_EQ(CLSID_DshowTestFilter, clsid);
     EXPECT_EQ(S_FALSE, canUnloadNow());
 
-    Ref<IUnknown> missing;
+    ComRef<IUnknown> missing;
     EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(nullptr, IID_IMemAllocator, missing.putVoid()));
     EXPECT_EQ(nullptr, missing.get());
 
-    filter.reset();
+    filter.Reset();
     EXPECT_EQ(S_FALSE, canUnloadNow());
     factory->LockServer(TRUE);
-    factory.reset();
+    factory.Reset();
     EXPECT_EQ(S_FALSE, canUnloadNow());
     IClassFactory* again = nullptr;
     getClassObject(CLSID_DshowTestFilter, IID_IClassFactory, reinterpret_cast<void**>(&again));
@@ -114,20 +114,20 @@ TEST_F(ServerFixture, ClassObjectsCreateTheTableClassesOnly) {
 }
 
 TEST_F(ServerFixture, AggregationHandsOutTheInnerUnknownOnly) {
-    Ref<IClassFactory> factory = Factory(CLSID_DshowTestFilter);
+    ComRef<IClassFactory> factory = Factory(CLSID_DshowTestFilter);
     OuterUnknown outer;
-    Ref<IUnknown> inner;
+    ComRef<IUnknown> inner;
     EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(&outer, IID_IBaseFilter, inner.putVoid()));
     EXPECT_EQ(nullptr, inner.get());
     ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, inner.putVoid()));
-    Ref<IBaseFilter> filter;
+    ComRef<IBaseFilter> filter;
     ASSERT_EQ(S_OK, inner->QueryInterface(IID_IBaseFilter, filter.putVoid()));
     IUnknown* identity = nullptr;
     EXPECT_EQ(E_NOINTERFACE, filter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))
         << "goes to the outer object";
-    filter.reset();
-    inner.reset();
-    factory.reset();
+    filter.Reset();
+    inner.Reset();
+    factory.Reset();
     EXPECT_EQ(S_OK, canUnloadNow());
 }
 
@@ -151,28 +151,28 @@ TEST_F(ServerFixture, RegistersServersFiltersAndCategoriesAndRemovesThem) {
                            GuidText(CLSID_DshowTestObject)));
 
     // Found by class identifier through the registry.
-    Ref<IBaseFilter> created;
+    ComRef<IBaseFilter> created;
     EXPECT_EQ(S_OK, CoCreateInstance(CLSID_DshowTestFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      created.putVoid()));
-    created.reset();
+    created.Reset();
 
     // The device enumerator shows the category entry under its instance name.
-    Ref<ICreateDevEnum> devices;
+    ComRef<ICreateDevEnum> devices;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                      devices.putVoid()));
-    Ref<IEnumMoniker> monikers;
+    ComRef<IEnumMoniker> monikers;
     ASSERT_EQ(S_OK, devices->CreateClassEnumerator(CLSID_DshowTestCategory, monikers.put(), 0));
-    Ref<IMoniker> moniker;
+    ComRef<IMoniker> moniker;
     ASSERT_EQ(S_OK, monikers->Next(1, moniker.put(), nullptr));
     LPOLESTR displayName = nullptr;
     ASSERT_EQ(S_OK, moniker->GetDisplayName(nullptr, nullptr, &displayName));
     EXPECT_NE(nullptr, wcsstr(displayName, kDshowTestInstance)) << displayName;
     CoTaskMemFree(displayName);
-    Ref<IBaseFilter> bound;
+    ComRef<IBaseFilter> bound;
     EXPECT_EQ(S_OK, moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, bound.putVoid()));
-    bound.reset();
-    moniker.reset();
-    monikers.reset();
+    bound.Reset();
+    moniker.Reset();
+    monikers.Reset();
 
     ASSERT_EQ(S_OK, unregisterServer());
     EXPECT_FALSE(KeyExists(filterKey));

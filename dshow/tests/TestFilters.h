@@ -5,50 +5,18 @@
 #include <atomic>
 
 #include "dshow/Streams.h"
+#include "lumarq/ComRef.h"
+#include "testsupport/Com.h"
 
 namespace dshow_test {
+
+using lumarq::test::RefCount;
 
 inline CMediaType StreamType() {
     CMediaType type(&MEDIATYPE_Stream);
     type.SetSubtype(&MEDIASUBTYPE_MPEG2_TRANSPORT);
     type.SetFormatType(&FORMAT_None);
     return type;
-}
-
-// Owns one COM reference for a scope.
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* object) : m_p(object) {
-        if (m_p)
-            m_p->AddRef();
-    }
-    ~Ref() { reset(); }
-    Ref(Ref&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void reset() {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** put() {
-        reset();
-        return &m_p;
-    }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
-
-private:
-    T* m_p = nullptr;
-};
-
-// The reference count of an object, read by adding and dropping one.
-inline ULONG RefCount(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
 }
 
 class CountingSource;

@@ -3,70 +3,46 @@
 namespace graph_control {
 
 HRESULT Stop(IFilterGraph* graph) {
-    CComRef<IMediaControl> control;
-    HRESULT hr = graph->QueryInterface(IID_IMediaControl, control.PutVoid());
+    ComRef<IMediaControl> control;
+    HRESULT hr = graph->QueryInterface(IID_IMediaControl, control.putVoid());
     return SUCCEEDED(hr) ? control->Stop() : hr;
 }
 
 HRESULT Run(IFilterGraph* graph) {
-    CComRef<IMediaControl> control;
-    HRESULT hr = graph->QueryInterface(IID_IMediaControl, control.PutVoid());
+    ComRef<IMediaControl> control;
+    HRESULT hr = graph->QueryInterface(IID_IMediaControl, control.putVoid());
     if (FAILED(hr))
         return hr;
     hr = control->Run();
     return SUCCEEDED(hr) ? S_OK : hr;
 }
 
-HRESULT DisconnectAll(IFilterGraph* graph) {
-    CComRef<IEnumFilters> filters;
-    HRESULT hr = graph->EnumFilters(filters.Put());
-    if (FAILED(hr))
-        return hr;
-    HRESULT result = S_OK;
-    CComRef<IBaseFilter> filter;
-    while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
-        CComRef<IEnumPins> pins;
-        if (FAILED(filter->EnumPins(pins.Put())))
-            continue;
-        CComRef<IPin> pin;
-        while (pins->Next(1, pin.Put(), nullptr) == S_OK) {
-            CComRef<IPin> peer;
-            if (SUCCEEDED(pin->ConnectedTo(peer.Put()))) {
-                const HRESULT disconnected = graph->Disconnect(pin.Get());
-                if (FAILED(disconnected) && SUCCEEDED(result))
-                    result = disconnected;
-            }
-        }
-    }
-    return result;
-}
-
 HRESULT Render(IFilterGraph* graph, IPin* pin) {
-    CComRef<IGraphBuilder> builder;
-    HRESULT hr = graph->QueryInterface(IID_IGraphBuilder, builder.PutVoid());
+    ComRef<IGraphBuilder> builder;
+    HRESULT hr = graph->QueryInterface(IID_IGraphBuilder, builder.putVoid());
     return SUCCEEDED(hr) ? builder->Render(pin) : hr;
 }
 
 HRESULT Disconnect(IFilterGraph* graph, IPin* pin) {
-    CComRef<IPin> peer;
-    if (SUCCEEDED(pin->ConnectedTo(peer.Put()))) {
-        const HRESULT hr = graph->Disconnect(peer.Get());
+    ComRef<IPin> peer;
+    if (SUCCEEDED(pin->ConnectedTo(peer.put()))) {
+        const HRESULT hr = graph->Disconnect(peer.get());
         if (FAILED(hr))
             return hr;
     }
     return graph->Disconnect(pin);
 }
 
-bool FindFilter(IFilterGraph* graph, const WCHAR* name, CComRef<IBaseFilter>& filter) {
-    return SUCCEEDED(graph->FindFilterByName(name, filter.Put())) && filter;
+bool FindFilter(IFilterGraph* graph, const WCHAR* name, ComRef<IBaseFilter>& filter) {
+    return SUCCEEDED(graph->FindFilterByName(name, filter.put())) && filter;
 }
 
 bool HasPin(IBaseFilter* filter, const WCHAR* name) {
-    CComRef<IEnumPins> pins;
-    if (FAILED(filter->EnumPins(pins.Put())))
+    ComRef<IEnumPins> pins;
+    if (FAILED(filter->EnumPins(pins.put())))
         return false;
-    CComRef<IPin> pin;
-    while (pins->Next(1, pin.Put(), nullptr) == S_OK) {
+    ComRef<IPin> pin;
+    while (pins->Next(1, pin.put(), nullptr) == S_OK) {
         PIN_INFO info = {};
         if (SUCCEEDED(pin->QueryPinInfo(&info))) {
             if (info.pFilter)
@@ -78,16 +54,15 @@ bool HasPin(IBaseFilter* filter, const WCHAR* name) {
     return false;
 }
 
-bool FindOutputPin(IBaseFilter* filter, int n, CComRef<IPin>& found) {
-    CComRef<IEnumPins> pins;
-    if (FAILED(filter->EnumPins(pins.Put())))
+bool FindOutputPin(IBaseFilter* filter, int n, ComRef<IPin>& found) {
+    ComRef<IEnumPins> pins;
+    if (FAILED(filter->EnumPins(pins.put())))
         return false;
-    CComRef<IPin> pin;
-    while (pins->Next(1, pin.Put(), nullptr) == S_OK) {
+    ComRef<IPin> pin;
+    while (pins->Next(1, pin.put(), nullptr) == S_OK) {
         PIN_DIRECTION direction;
         if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT && n-- == 0) {
-            pin->AddRef();
-            *found.Put() = pin.Get();
+            found = pin;
             return true;
         }
     }

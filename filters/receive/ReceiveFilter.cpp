@@ -2,9 +2,10 @@
 
 #include <new>
 
-#include "device/SplitterInterfaces.h"
+#include "dshow/GraphTeardown.h"
 #include "filters/receive/GraphControl.h"
 #include "filters/receive/ReceivePage.h"
+#include "lumarq/SplitterInterfaces.h"
 
 namespace {
 
@@ -103,11 +104,11 @@ STDMETHODIMP CReceiveFilter::SetStreamType(int type) {
 // The device layer adds the transport-stream splitter as "DVB Splitter".
 STDMETHODIMP CReceiveFilter::SetSplitterOption(int value) {
     IFilterGraph* graph = GetFilterGraph();
-    CComRef<IBaseFilter> splitter;
+    ComRef<IBaseFilter> splitter;
     if (!graph || !graph_control::FindFilter(graph, L"DVB Splitter", splitter))
         return E_FAIL;
-    CComRef<ITsSplitterControl> control;
-    if (FAILED(splitter->QueryInterface(IID_ITsSplitterControl, control.PutVoid())))
+    ComRef<ITsSplitterControl> control;
+    if (FAILED(splitter->QueryInterface(IID_ITsSplitterControl, control.putVoid())))
         return E_FAIL;
     control->SetOption(value);
     return S_OK;
@@ -116,7 +117,7 @@ STDMETHODIMP CReceiveFilter::SetSplitterOption(int value) {
 STDMETHODIMP CReceiveFilter::ResetGraph() {
     if (IFilterGraph* graph = GetFilterGraph()) {
         graph_control::Stop(graph);
-        graph_control::DisconnectAll(graph);
+        DisconnectAllPins(graph);
     }
     m_stream.ResetLive();
     return S_OK;
@@ -145,9 +146,9 @@ STDMETHODIMP CReceiveFilter::GetPosition(LONGLONG* position) {
 
 LONGLONG CReceiveFilter::EndMargin() {
     IFilterGraph* graph = GetFilterGraph();
-    CComRef<IBaseFilter> splitter;
+    ComRef<IBaseFilter> splitter;
     if (graph && graph_control::FindFilter(graph, L"DVB Splitter", splitter) &&
-        graph_control::HasPin(splitter.Get(), L"Video"))
+        graph_control::HasPin(splitter.get(), L"Video"))
         return kVideoEndMargin;
     return CReceiveStream::kHeldBack;
 }
@@ -163,12 +164,12 @@ HRESULT CReceiveFilter::RenderOutput() {
 // splitter asks for it through the render flag.
 void CReceiveFilter::RenderDecoderSecondOutput() {
     IFilterGraph* graph = GetFilterGraph();
-    CComRef<IBaseFilter> renderer, decoder;
-    CComRef<IPin> pin;
+    ComRef<IBaseFilter> renderer, decoder;
+    ComRef<IPin> pin;
     if (graph && m_renderFlag.load() && graph_control::FindFilter(graph, L"VMR9", renderer) &&
         graph_control::FindFilter(graph, L"Video Decoder", decoder) &&
-        graph_control::FindOutputPin(decoder.Get(), 1, pin))
-        graph_control::Render(graph, pin.Get());
+        graph_control::FindOutputPin(decoder.get(), 1, pin))
+        graph_control::Render(graph, pin.get());
 }
 
 STDMETHODIMP CReceiveFilter::SetPosition(LONGLONG position) {

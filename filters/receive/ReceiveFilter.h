@@ -8,8 +8,8 @@
 #include <atomic>
 
 #include "filters/pullsource/PullSourceFilter.h"
-#include "filters/receive/ReceiveInterfaces.h"
 #include "filters/receive/ReceiveStream.h"
+#include "lumarq/ReceiveInterfaces.h"
 
 class CReceiveFilter : public CPullSourceFilter,
                        public ISpecifyPropertyPages,

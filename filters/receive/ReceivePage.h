@@ -6,10 +6,7 @@
 #include <windows.h>
 
 #include "dshow/PropertyPage.h"
-#include "filters/receive/ReceiveInterfaces.h"
-
-inline constexpr CLSID CLSID_ReceivePage = {
-    0x1DEA52E0, 0xF092, 0x46D6, {0x9D, 0x6C, 0x14, 0xD9, 0x8C, 0xD6, 0xB5, 0xC2}};
+#include "lumarq/ReceiveInterfaces.h"
 
 class CReceivePage : public CBasePropertyPage {
 public:

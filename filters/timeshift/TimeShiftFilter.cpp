@@ -4,7 +4,9 @@
 #include <new>
 #include <string>
 
+#include "dshow/GraphTeardown.h"
 #include "filters/timeshift/TimeShiftIds.h"
+#include "lumarq/ComRef.h"
 
 namespace {
 
@@ -14,25 +16,6 @@ constexpr ULONGLONG kFreeSpaceFloor = 0x12C00000;   // 300 MiB
 constexpr ULONGLONG kFreeSpaceReserve = 0x6400000;  // 100 MiB held back
 constexpr LONGLONG kBackwardResumeOffset = 0x10000;
 constexpr DWORD kSeekSettleMs = 600;
-
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (m_p)
-            m_p->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T* operator->() const { return m_p; }
-    T* get() const { return m_p; }
-    T** put() { return &m_p; }
-    void** putVoid() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    T* m_p = nullptr;
-};
 
 // Keeps the first failure of a series of graph calls.
 class FirstFailure {
@@ -391,8 +374,8 @@ STDMETHODIMP CTimeShiftFilter::SetPosition(LONGLONG offset) {
     IFilterGraph* filterGraph = GetFilterGraph();
     if (!filterGraph)
         return VFW_E_NOT_IN_GRAPH;
-    ComPtr<IMediaControl> control;
-    ComPtr<IGraphBuilder> graph;
+    ComRef<IMediaControl> control;
+    ComRef<IGraphBuilder> graph;
     HRESULT hr = filterGraph->QueryInterface(IID_IMediaControl, control.putVoid());
     if (SUCCEEDED(hr))
         hr = filterGraph->QueryInterface(IID_IGraphBuilder, graph.putVoid());
@@ -429,20 +412,7 @@ STDMETHODIMP CTimeShiftFilter::SetPosition(LONGLONG offset) {
 HRESULT CTimeShiftFilter::RenderFromUpstream(IGraphBuilder* graph, IPin* upstream, bool disconnectEverything) {
     FirstFailure result;
     if (disconnectEverything) {
-        ComPtr<IEnumFilters> filters;
-        result.Note(graph->EnumFilters(filters.put()));
-        IBaseFilter* filter = nullptr;
-        while (filters.get() && filters->Next(1, &filter, nullptr) == S_OK) {
-            ComPtr<IEnumPins> pins;
-            if (SUCCEEDED(filter->EnumPins(pins.put()))) {
-                IPin* pin = nullptr;
-                while (pins->Next(1, &pin, nullptr) == S_OK) {
-                    graph->Disconnect(pin);
-                    pin->Release();
-                }
-            }
-            filter->Release();
-        }
+        result.Note(DisconnectAllPins(graph));
     } else {
         IPin* self = &m_inputPin;
         result.Note(graph->Disconnect(self));
@@ -460,7 +430,7 @@ HRESULT CTimeShiftFilter::RenderSecondDecoderOutput(IGraphBuilder* graph) {
     IBaseFilter* decoder = FindFilter(graph, L"Video Decoder");
     HRESULT hr = S_OK;
     if (renderer && decoder) {
-        ComPtr<IEnumPins> pins;
+        ComRef<IEnumPins> pins;
         if (SUCCEEDED(decoder->EnumPins(pins.put()))) {
             int outputs = 0;
             IPin* pin = nullptr;
@@ -521,8 +491,8 @@ STDMETHODIMP CTimeShiftFilter::Rerender() {
     IFilterGraph* filterGraph = GetFilterGraph();
     if (!filterGraph)
         return VFW_E_NOT_IN_GRAPH;
-    ComPtr<IMediaControl> control;
-    ComPtr<IGraphBuilder> graph;
+    ComRef<IMediaControl> control;
+    ComRef<IGraphBuilder> graph;
     HRESULT hr = filterGraph->QueryInterface(IID_IMediaControl, control.putVoid());
     if (SUCCEEDED(hr))
         hr = filterGraph->QueryInterface(IID_IGraphBuilder, graph.putVoid());

@@ -14,9 +14,9 @@
 #include "dshow/PullPin.h"
 #include "filters/pullsource/PullSourceFilter.h"
 #include "filters/timeshift/DvdBurner.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
 #include "filters/timeshift/TimeShiftStream.h"
 #include "filters/timeshift/UpstreamReader.h"
+#include "lumarq/TimeShiftInterfaces.h"
 
 class CTimeShiftFilter;
 class CTimeShiftInputPin;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dshow/PropertyPage.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
+#include "lumarq/TimeShiftInterfaces.h"
 
 // A page over one interface of the connected object.
 template <typename Interface>

@@ -105,17 +105,17 @@ TEST(FuzzCorpus, ListFiles) {
     WriteSeed("list_file", "broken-truncated.lst", cut);
 
     TempFolder folder;
-    WriteFileBytes(folder.Path("header.lst"), badHeader);
+    WriteFileBytes(folder.File("header.lst"), badHeader);
     CChannelList list;
     const ChannelRecord kept = MakeRecord(7, "Kept");
     list.Append(&kept);
-    EXPECT_EQ(0, list.LoadFile(folder.Path("header.lst").c_str(), FALSE, kListCable));
+    EXPECT_EQ(0, list.LoadFile(folder.File("header.lst").c_str(), FALSE, kListCable));
     EXPECT_EQ(1u, list.CountRecords());
     list.Clear();
 
-    WriteFileBytes(folder.Path("cut.lst"), cut);
+    WriteFileBytes(folder.File("cut.lst"), cut);
     ProgramListReader reader;
-    ASSERT_TRUE(reader.Open(folder.Path("cut.lst").c_str()));
+    ASSERT_TRUE(reader.Open(folder.File("cut.lst").c_str()));
     ProgramListFile::Header header;
     ASSERT_TRUE(reader.ReadHeader(header));
     uint32_t count = 0;
@@ -126,7 +126,7 @@ TEST(FuzzCorpus, ListFiles) {
     EXPECT_TRUE(reader.ReadRecord(record));
     EXPECT_FALSE(reader.ReadRecord(record));
     EXPECT_EQ(1u, reader.ShortReads());
-    EXPECT_EQ(1, list.LoadFile(folder.Path("cut.lst").c_str(), FALSE, kListCable));
+    EXPECT_EQ(1, list.LoadFile(folder.File("cut.lst").c_str(), FALSE, kListCable));
     list.Clear();
 }
 
@@ -182,9 +182,9 @@ TEST(FuzzCorpus, TrickReader) {
     WriteSeed("trick_reader", "broken-short",
               Controls().Integral(0x1000, 0x100, 0x20000).Integral(0, 0, maxSize).Integral(1000, 0, maxSize).After(garbage));
     TempFolder folder;
-    WriteFileBytes(folder.Path("short.mpg"), garbage);
+    WriteFileBytes(folder.File("short.mpg"), garbage);
     CLargeFile file;
-    ASSERT_EQ(1, file.Open(folder.Path("short.mpg").c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+    ASSERT_EQ(1, file.Open(folder.File("short.mpg").c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
     CTrickPlayReader reader;
     ASSERT_TRUE(reader.Start());
     LONGLONG position = 0;

@@ -1,11 +1,11 @@
 // Class identifiers of the simulated receivers. The BDA categories, node
-// functions and the dump's identifiers are the device layer's
-// (device/DecoderInterfaces.h).
+// functions and the dump's identifiers are the shared ones
+// (lumarq/DecoderInterfaces.h).
 #pragma once
 
 #include <windows.h>
 
-#include "device/DecoderInterfaces.h"
+#include "lumarq/DecoderInterfaces.h"
 
 // The network tuners, one per delivery family.
 inline constexpr CLSID CLSID_SimSatelliteTuner = {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "device/DriverRequest.h"
+#include "lumarq/DriverRequest.h"
 
 namespace sim {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "dshow/Streams.h"
+#include "lumarq/DecoderInterfaces.h"
 #include "sim/receivers/TsDumpRing.h"
-#include "device/DecoderInterfaces.h"
 
 class CSimTsDumpFilter;
 

@@ -154,44 +154,44 @@ CSimVideoDecoder::CSimVideoDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid
     : CSimDecoderFilter(name, outer, clsid, phr), m_coding(coding), m_options(options) {}
 
 CUnknown* CSimVideoDecoder::CreateMpeg2(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Video Decoder"), outer, sim::CLSID_SimVideoDecoder,
+    return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Video Decoder"), outer, CLSID_VideoDecoderSet2,
                                                     Coding::Mpeg2, false, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateHyper(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("HyperVideoFilter"), outer,
-                                                    sim::CLSID_SimHyperVideoFilter, Coding::Mpeg2, false, phr),
+                                                    CLSID_VideoDecoderSet7, Coding::Mpeg2, false, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateCyberlinkH264(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Cyberlink H.264 Deocder"), outer,
-                                                    sim::CLSID_SimCyberlinkH264Decoder, Coding::H264, false, phr),
+                                                    CLSID_H264DecoderSet2, Coding::H264, false, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateNewSoftH264(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("NewSoft H.264 Deocder"), outer,
-                                                    sim::CLSID_SimNewSoftH264Decoder, Coding::H264, false, phr),
+                                                    CLSID_H264DecoderSet5, Coding::H264, false, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateNewSoftVideo(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Video Decoder"), outer,
-                                                    sim::CLSID_SimNewSoftVideoDecoder, Coding::H264, true, phr),
+                                                    CLSID_H264PostDecoderSet5, Coding::H264, true, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateMainConceptH264(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("MainConcept H.264 Deocder"), outer,
-                                                    sim::CLSID_SimMainConceptH264Decoder, Coding::H264, false, phr),
+                                                    CLSID_H264DecoderSet6, Coding::H264, false, phr),
                 phr);
 }
 
 STDMETHODIMP CSimVideoDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-    if (m_options && riid == __uuidof(ISimVideoDecoderOptions))
-        return GetInterface(static_cast<ISimVideoDecoderOptions*>(this), ppv);
+    if (m_options && riid == __uuidof(IH264PostDecoderControl))
+        return GetInterface(static_cast<IH264PostDecoderControl*>(this), ppv);
     return CSimDecoderFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -286,7 +286,7 @@ STDMETHODIMP_(int) CSimVideoDecoder::Unused10() { return kNotServed; }
 STDMETHODIMP_(int) CSimVideoDecoder::Unused11() { return kNotServed; }
 STDMETHODIMP_(int) CSimVideoDecoder::Unused12() { return kNotServed; }
 STDMETHODIMP_(int) CSimVideoDecoder::Unused13() { return kNotServed; }
-STDMETHODIMP_(int) CSimVideoDecoder::SetOptions(int, int, int) { return 0; }
+STDMETHODIMP_(int) CSimVideoDecoder::SetMode(int, int, int) { return 0; }
 
 // ---------------------------------------------------------------- audio
 
@@ -294,37 +294,37 @@ CSimAudioDecoder::CSimAudioDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid
     : CSimDecoderFilter(name, outer, clsid, phr), m_controls(controls) {}
 
 CUnknown* CSimAudioDecoder::CreateSet1(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, sim::CLSID_SimAudioDecoderSet1,
+    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, CLSID_AudioDecoderSet1,
                                                     Controls::None, phr),
                 phr);
 }
 
 CUnknown* CSimAudioDecoder::CreateSet2(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Deocder"), outer, sim::CLSID_SimAudioDecoderSet2,
+    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Deocder"), outer, CLSID_AudioDecoderSet2,
                                                     Controls::Spdif, phr),
                 phr);
 }
 
 CUnknown* CSimAudioDecoder::CreateSet3(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, sim::CLSID_SimAudioDecoderSet3,
+    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, CLSID_AudioDecoderSet3,
                                                     Controls::None, phr),
                 phr);
 }
 
 CUnknown* CSimAudioDecoder::CreateSet4(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, sim::CLSID_SimAudioDecoderSet4,
+    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, CLSID_AudioDecoderSet4,
                                                     Controls::None, phr),
                 phr);
 }
 
 CUnknown* CSimAudioDecoder::CreateSet5(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, sim::CLSID_SimAudioDecoderSet5,
+    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, CLSID_AudioDecoderSet5,
                                                     Controls::Language, phr),
                 phr);
 }
 
 CUnknown* CSimAudioDecoder::CreateHyper(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("HyperAudioFilter"), outer, sim::CLSID_SimHyperAudioFilter,
+    return Make(new (std::nothrow) CSimAudioDecoder(TEXT("HyperAudioFilter"), outer, CLSID_AudioDecoderSet7,
                                                     Controls::None, phr),
                 phr);
 }
@@ -332,8 +332,8 @@ CUnknown* CSimAudioDecoder::CreateHyper(LPUNKNOWN outer, HRESULT* phr) {
 STDMETHODIMP CSimAudioDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (m_controls == Controls::Spdif && riid == IID_IAudioDecoderControl)
         return GetInterface(static_cast<IAudioDecoderControl*>(this), ppv);
-    if (m_controls == Controls::Language && riid == __uuidof(ISimAudioDecoderLanguage))
-        return GetInterface(static_cast<ISimAudioDecoderLanguage*>(this), ppv);
+    if (m_controls == Controls::Language && riid == __uuidof(IAudioDecoderLanguage))
+        return GetInterface(static_cast<IAudioDecoderLanguage*>(this), ppv);
     return CSimDecoderFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -426,5 +426,5 @@ STDMETHODIMP_(int) CSimAudioDecoder::Unused13() { return kNotServed; }
 // The output is silence whatever the S/PDIF mode, channel or language.
 STDMETHODIMP_(int) CSimAudioDecoder::SetSpdifMode(int) { return 0; }
 STDMETHODIMP_(int) CSimAudioDecoder::SetChannel(int) { return 0; }
-STDMETHODIMP_(int) CSimAudioDecoder::SetMode(int, int) { return 0; }
+STDMETHODIMP_(int) CSimAudioDecoder::SetOutputMode(int, int) { return 0; }
 STDMETHODIMP_(int) CSimAudioDecoder::SetLanguage(int) { return 0; }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "device/SplitterInterfaces.h"
 #include "dshow/Streams.h"
+#include "lumarq/DecoderInterfaces.h"
 #include "sim/sourcefilters/DecoderCores.h"
 #include "sim/sourcefilters/SimFilterIds.h"
 
@@ -75,7 +75,7 @@ private:
 // MPEG-2 video (or H.264) to RGB32 frames of the coded size, each one flat
 // colour: the colour of the picture's first macroblock (MPEG-2), grey for
 // H.264.
-class CSimVideoDecoder : public CSimDecoderFilter, public ISimVideoDecoderOptions {
+class CSimVideoDecoder : public CSimDecoderFilter, public IH264PostDecoderControl {
 public:
     static CUnknown* CreateMpeg2(LPUNKNOWN outer, HRESULT* phr);
     static CUnknown* CreateHyper(LPUNKNOWN outer, HRESULT* phr);
@@ -94,7 +94,7 @@ public:
     HRESULT Decode(IMediaSample* sample) override;
     void ResetStream() override;
 
-    // ISimVideoDecoderOptions (the filter of H.264 set 5 only)
+    // IH264PostDecoderControl (the filter of H.264 set 5 only)
     STDMETHODIMP_(int) Unused1() override;
     STDMETHODIMP_(int) Unused2() override;
     STDMETHODIMP_(int) Unused3() override;
@@ -108,7 +108,7 @@ public:
     STDMETHODIMP_(int) Unused11() override;
     STDMETHODIMP_(int) Unused12() override;
     STDMETHODIMP_(int) Unused13() override;
-    STDMETHODIMP_(int) SetOptions(int value1, int value2, int value3) override;
+    STDMETHODIMP_(int) SetMode(int value1, int value2, int value3) override;
 
 private:
     enum class Coding { Mpeg2, H264 };
@@ -124,7 +124,7 @@ private:
 // MPEG audio to 16-bit PCM silence at the stream's rate and channels.
 class CSimAudioDecoder : public CSimDecoderFilter,
                          public IAudioDecoderControl,
-                         public ISimAudioDecoderLanguage {
+                         public IAudioDecoderLanguage {
 public:
     static CUnknown* CreateSet1(LPUNKNOWN outer, HRESULT* phr);
     static CUnknown* CreateSet2(LPUNKNOWN outer, HRESULT* phr);
@@ -143,7 +143,7 @@ public:
     HRESULT Decode(IMediaSample* sample) override;
     void ResetStream() override;
 
-    // IAudioDecoderControl (set 2) and ISimAudioDecoderLanguage (set 5)
+    // IAudioDecoderControl (set 2) and IAudioDecoderLanguage (set 5)
     STDMETHODIMP_(int) Unused1() override;
     STDMETHODIMP_(int) Unused2() override;
     STDMETHODIMP_(int) Unused3() override;
@@ -158,7 +158,7 @@ public:
     STDMETHODIMP_(int) Unused12() override;
     STDMETHODIMP_(int) Unused13() override;
     STDMETHODIMP_(int) SetChannel(int channel) override;
-    STDMETHODIMP_(int) SetMode(int value1, int value2) override;
+    STDMETHODIMP_(int) SetOutputMode(int value1, int value2) override;
     STDMETHODIMP_(int) SetLanguage(int language) override;
 
 private:

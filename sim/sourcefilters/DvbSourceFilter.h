@@ -1,6 +1,6 @@
 // The "DVB Source" stand-in: a thin COM shell around LiveSource. Its pin
 // "Stream 1" is an asynchronous reader of the live stream; its interfaces
-// are those the device layer calls (device/SourceFilterInterfaces.h), split
+// are those the device layer calls (lumarq/SourceFilterInterfaces.h), split
 // over small objects that share the filter's reference count.
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <deque>
 #include <mutex>
 
-#include "device/SourceFilterInterfaces.h"
 #include "dshow/Streams.h"
+#include "lumarq/SourceFilterInterfaces.h"
 #include "sim/sourcefilters/LiveSource.h"
 #include "sim/sourcefilters/SimBroadcastConfig.h"
 

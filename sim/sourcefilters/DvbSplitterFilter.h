@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "device/SplitterInterfaces.h"
 #include "dshow/Streams.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/sourcefilters/DeliveryQueue.h"
 #include "sim/sourcefilters/StreamSplitter.h"
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/ChannelRecord.h"
+#include "lumarq/ChannelRecord.h"
 #include "sim/broadcast/Broadcast.h"
 #include "sim/broadcast/RealTimePacer.h"
 #include "sim/broadcast/TransportStreamGenerator.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/ChannelRecord.h"
-#include "guide/EpgEvent.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/EpgEvent.h"
 #include "sim/sourcefilters/MuxProgramInfo.h"
 #include "sim/sourcefilters/PsiTables.h"
 

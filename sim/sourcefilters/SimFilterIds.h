@@ -15,7 +15,7 @@
 //   own tuning, and carries the service chosen by main method 4 only: the
 //   PAT, its PMT, video, audio and PCR packets. A video or audio PID below
 //   0x10 passes everything; all zero stops it.
-//   Interfaces (device/SourceFilterInterfaces.h):
+//   Interfaces (lumarq/SourceFilterInterfaces.h):
 //   - IDvbSourceControl: 1 LNB kept (a satellite lock needs one of its
 //     oscillators 950..2150 MHz away from the frequency); 3 tune: own tuning
 //     waits for the lock (lock delay of the simulated receivers' settings)
@@ -64,7 +64,7 @@
 //   first program of the PAT whose PMT arrives, its video and first audio
 //   stream. Each output delivers from a thread of its own; samples carry no
 //   times.
-//   Interfaces (device/SplitterInterfaces.h): ITsVideoOutput (1: off drops
+//   Interfaces (lumarq/SplitterInterfaces.h): ITsVideoOutput (1: off drops
 //   video), ITsSplitterControl (3 audio type 0; 4 aspect code of the
 //   sequence header; 5 progressive flag; -1 while unknown; 1 and 6 answer
 //   0), ITsSplitterPreview (1 0, the callback is never called; 3 -1; 4 0; 5
@@ -82,7 +82,7 @@
 //     {7F65F370-1A3D-4175-B2EC-EA640421A78F} "Cyberlink H.264 Deocder" (set 2)
 //     {B16D8CF7-82CB-4AEB-A390-B5D95AE0FF84} "NewSoft H.264 Deocder" (set 5)
 //     {21CAED0D-0F77-4B06-9D80-E6EC4CA79C1F} "Video Decoder" (set 5), with
-//       ISimVideoDecoderOptions {D8E60C96-4DD5-4DB6-BB87-FA5298569134}
+//       IH264PostDecoderControl {D8E60C96-4DD5-4DB6-BB87-FA5298569134}
 //     {535FD577-2F68-4FDC-934D-CEB0642D0D33} "MainConcept H.264 Deocder" (set 6)
 //   MPEG audio (MPEG1AudioPayload, MPEG1Payload, MPEG2_AUDIO) -> 16-bit PCM
 //   silence at the stream's rate and channels:
@@ -92,75 +92,11 @@
 //     {E32C3B01-C81B-4D01-8AD4-2B93F7FA544C} "Audio Decoder" (set 3)
 //     {3C78B8E2-6C4D-11D1-ADE2-0000F8754B88} "Audio Decoder" (set 4)
 //     {51653990-57B3-11CF-8EB1-02608C9BABA2} "Audio Decoder" (set 5), with
-//       ISimAudioDecoderLanguage {AB77522D-F3AE-4BD7-BF5C-CC4B8D29FB09}
+//       IAudioDecoderLanguage {AB77522D-F3AE-4BD7-BF5C-CC4B8D29FB09}
 //     {EEC0BA4A-8D31-429B-AD1D-4A6CE1EC9DF7} "HyperAudioFilter" (set 7)
 //   Methods of these control interfaces answer 0 (unused slots -1).
 #pragma once
 
-#include <windows.h>
-#include <unknwn.h>
-
-namespace sim {
-
-inline constexpr CLSID CLSID_SimVideoDecoder = {
-    0xDD1C057A, 0xFE99, 0x477C, {0x83, 0x5F, 0x3A, 0x89, 0xEF, 0x57, 0x7C, 0x7F}};
-inline constexpr CLSID CLSID_SimHyperVideoFilter = {
-    0x276933B3, 0x6A5A, 0x47E5, {0xA7, 0x71, 0x8E, 0x42, 0x22, 0x31, 0x27, 0xA4}};
-
-inline constexpr CLSID CLSID_SimCyberlinkH264Decoder = {
-    0x7F65F370, 0x1A3D, 0x4175, {0xB2, 0xEC, 0xEA, 0x64, 0x04, 0x21, 0xA7, 0x8F}};
-inline constexpr CLSID CLSID_SimNewSoftH264Decoder = {
-    0xB16D8CF7, 0x82CB, 0x4AEB, {0xA3, 0x90, 0xB5, 0xD9, 0x5A, 0xE0, 0xFF, 0x84}};
-inline constexpr CLSID CLSID_SimNewSoftVideoDecoder = {
-    0x21CAED0D, 0x0F77, 0x4B06, {0x9D, 0x80, 0xE6, 0xEC, 0x4C, 0xA7, 0x9C, 0x1F}};
-inline constexpr CLSID CLSID_SimMainConceptH264Decoder = {
-    0x535FD577, 0x2F68, 0x4FDC, {0x93, 0x4D, 0xCE, 0xB0, 0x64, 0x2D, 0x0D, 0x33}};
-
-inline constexpr CLSID CLSID_SimAudioDecoderSet1 = {
-    0x7E2E0DC1, 0x31FD, 0x11D2, {0x9C, 0x21, 0x00, 0x10, 0x4B, 0x38, 0x01, 0xF6}};
-inline constexpr CLSID CLSID_SimAudioDecoderSet2 = {
-    0xBB9DFB08, 0x373E, 0x49C6, {0x88, 0xF8, 0xC6, 0x53, 0x85, 0x89, 0xF8, 0xD9}};
-inline constexpr CLSID CLSID_SimAudioDecoderSet3 = {
-    0xE32C3B01, 0xC81B, 0x4D01, {0x8A, 0xD4, 0x2B, 0x93, 0xF7, 0xFA, 0x54, 0x4C}};
-inline constexpr CLSID CLSID_SimAudioDecoderSet4 = {
-    0x3C78B8E2, 0x6C4D, 0x11D1, {0xAD, 0xE2, 0x00, 0x00, 0xF8, 0x75, 0x4B, 0x88}};
-inline constexpr CLSID CLSID_SimAudioDecoderSet5 = {
-    0x51653990, 0x57B3, 0x11CF, {0x8E, 0xB1, 0x02, 0x60, 0x8C, 0x9B, 0xAB, 0xA2}};
-inline constexpr CLSID CLSID_SimHyperAudioFilter = {
-    0xEEC0BA4A, 0x8D31, 0x429B, {0xAD, 0x1D, 0x4A, 0x6C, 0xE1, 0xEC, 0x9D, 0xF7}};
-
-}  // namespace sim
-
-// Options of the second filter of H.264 set 5; only method 14 is called.
-MIDL_INTERFACE("D8E60C96-4DD5-4DB6-BB87-FA5298569134")
-ISimVideoDecoderOptions : public IUnknown {
-    STDMETHOD_(int, Unused1)() PURE;                                  // 1
-    STDMETHOD_(int, Unused2)() PURE;                                  // 2
-    STDMETHOD_(int, Unused3)() PURE;                                  // 3
-    STDMETHOD_(int, Unused4)() PURE;                                  // 4
-    STDMETHOD_(int, Unused5)() PURE;                                  // 5
-    STDMETHOD_(int, Unused6)() PURE;                                  // 6
-    STDMETHOD_(int, Unused7)() PURE;                                  // 7
-    STDMETHOD_(int, Unused8)() PURE;                                  // 8
-    STDMETHOD_(int, Unused9)() PURE;                                  // 9
-    STDMETHOD_(int, Unused10)() PURE;                                 // 10
-    STDMETHOD_(int, Unused11)() PURE;                                 // 11
-    STDMETHOD_(int, Unused12)() PURE;                                 // 12
-    STDMETHOD_(int, Unused13)() PURE;                                 // 13
-    STDMETHOD_(int, SetOptions)(int value1, int value2, int value3) PURE;  // 14
-};
-__CRT_UUID_DECL(ISimVideoDecoderOptions, 0xD8E60C96, 0x4DD5, 0x4DB6, 0xBB, 0x87, 0xFA, 0x52, 0x98, 0x56,
-                0x91, 0x34)
-
-// Language and mode of the audio decoder of set 5: method 1 at creation with
-// (1, 1), method 5 with 'B', 'L' or 'R'.
-MIDL_INTERFACE("AB77522D-F3AE-4BD7-BF5C-CC4B8D29FB09")
-ISimAudioDecoderLanguage : public IUnknown {
-    STDMETHOD_(int, SetMode)(int value1, int value2) PURE;            // 1
-    STDMETHOD_(int, Unused2)() PURE;                                  // 2
-    STDMETHOD_(int, Unused3)() PURE;                                  // 3
-    STDMETHOD_(int, Unused4)() PURE;                                  // 4
-    STDMETHOD_(int, SetLanguage)(int language) PURE;                  // 5
-};
-__CRT_UUID_DECL(ISimAudioDecoderLanguage, 0xAB77522D, 0xF3AE, 0x4BD7, 0xBF, 0x5C, 0xCC, 0x4B, 0x8D, 0x29,
-                0xFB, 0x09)
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"

@@ -42,40 +42,40 @@ const AMOVIESETUP_PIN kAudioDecoderPins[] = {
 #define VIDEO_DECODER(clsid, name) {&clsid, name, kMerit, 2, kVideoDecoderPins}
 #define AUDIO_DECODER(clsid, name) {&clsid, name, kMerit, 2, kAudioDecoderPins}
 
-const AMOVIESETUP_FILTER kVideoDecoder = VIDEO_DECODER(sim::CLSID_SimVideoDecoder, L"Video Decoder");
-const AMOVIESETUP_FILTER kHyperVideo = VIDEO_DECODER(sim::CLSID_SimHyperVideoFilter, L"HyperVideoFilter");
+const AMOVIESETUP_FILTER kVideoDecoder = VIDEO_DECODER(CLSID_VideoDecoderSet2, L"Video Decoder");
+const AMOVIESETUP_FILTER kHyperVideo = VIDEO_DECODER(CLSID_VideoDecoderSet7, L"HyperVideoFilter");
 const AMOVIESETUP_FILTER kCyberlinkH264 =
-    VIDEO_DECODER(sim::CLSID_SimCyberlinkH264Decoder, L"Cyberlink H.264 Deocder");
-const AMOVIESETUP_FILTER kNewSoftH264 = VIDEO_DECODER(sim::CLSID_SimNewSoftH264Decoder, L"NewSoft H.264 Deocder");
-const AMOVIESETUP_FILTER kNewSoftVideo = VIDEO_DECODER(sim::CLSID_SimNewSoftVideoDecoder, L"Video Decoder");
+    VIDEO_DECODER(CLSID_H264DecoderSet2, L"Cyberlink H.264 Deocder");
+const AMOVIESETUP_FILTER kNewSoftH264 = VIDEO_DECODER(CLSID_H264DecoderSet5, L"NewSoft H.264 Deocder");
+const AMOVIESETUP_FILTER kNewSoftVideo = VIDEO_DECODER(CLSID_H264PostDecoderSet5, L"Video Decoder");
 const AMOVIESETUP_FILTER kMainConceptH264 =
-    VIDEO_DECODER(sim::CLSID_SimMainConceptH264Decoder, L"MainConcept H.264 Deocder");
-const AMOVIESETUP_FILTER kAudioSet1 = AUDIO_DECODER(sim::CLSID_SimAudioDecoderSet1, L"Audio Decoder");
-const AMOVIESETUP_FILTER kAudioSet2 = AUDIO_DECODER(sim::CLSID_SimAudioDecoderSet2, L"Audio Deocder");
-const AMOVIESETUP_FILTER kAudioSet3 = AUDIO_DECODER(sim::CLSID_SimAudioDecoderSet3, L"Audio Decoder");
-const AMOVIESETUP_FILTER kAudioSet4 = AUDIO_DECODER(sim::CLSID_SimAudioDecoderSet4, L"Audio Decoder");
-const AMOVIESETUP_FILTER kAudioSet5 = AUDIO_DECODER(sim::CLSID_SimAudioDecoderSet5, L"Audio Decoder");
-const AMOVIESETUP_FILTER kHyperAudio = AUDIO_DECODER(sim::CLSID_SimHyperAudioFilter, L"HyperAudioFilter");
+    VIDEO_DECODER(CLSID_H264DecoderSet6, L"MainConcept H.264 Deocder");
+const AMOVIESETUP_FILTER kAudioSet1 = AUDIO_DECODER(CLSID_AudioDecoderSet1, L"Audio Decoder");
+const AMOVIESETUP_FILTER kAudioSet2 = AUDIO_DECODER(CLSID_AudioDecoderSet2, L"Audio Deocder");
+const AMOVIESETUP_FILTER kAudioSet3 = AUDIO_DECODER(CLSID_AudioDecoderSet3, L"Audio Decoder");
+const AMOVIESETUP_FILTER kAudioSet4 = AUDIO_DECODER(CLSID_AudioDecoderSet4, L"Audio Decoder");
+const AMOVIESETUP_FILTER kAudioSet5 = AUDIO_DECODER(CLSID_AudioDecoderSet5, L"Audio Decoder");
+const AMOVIESETUP_FILTER kHyperAudio = AUDIO_DECODER(CLSID_AudioDecoderSet7, L"HyperAudioFilter");
 
 }  // namespace
 
 CFactoryTemplate g_Templates[] = {
     {L"DVB Source", &CLSID_DvbSource, CDvbSourceFilter::CreateInstance, &kSource},
     {L"DVB Splitter", &CLSID_DvbSplitter, CDvbSplitterFilter::CreateInstance, &kSplitter},
-    {L"Video Decoder", &sim::CLSID_SimVideoDecoder, CSimVideoDecoder::CreateMpeg2, &kVideoDecoder},
-    {L"HyperVideoFilter", &sim::CLSID_SimHyperVideoFilter, CSimVideoDecoder::CreateHyper, &kHyperVideo},
-    {L"Cyberlink H.264 Deocder", &sim::CLSID_SimCyberlinkH264Decoder, CSimVideoDecoder::CreateCyberlinkH264,
+    {L"Video Decoder", &CLSID_VideoDecoderSet2, CSimVideoDecoder::CreateMpeg2, &kVideoDecoder},
+    {L"HyperVideoFilter", &CLSID_VideoDecoderSet7, CSimVideoDecoder::CreateHyper, &kHyperVideo},
+    {L"Cyberlink H.264 Deocder", &CLSID_H264DecoderSet2, CSimVideoDecoder::CreateCyberlinkH264,
      &kCyberlinkH264},
-    {L"NewSoft H.264 Deocder", &sim::CLSID_SimNewSoftH264Decoder, CSimVideoDecoder::CreateNewSoftH264,
+    {L"NewSoft H.264 Deocder", &CLSID_H264DecoderSet5, CSimVideoDecoder::CreateNewSoftH264,
      &kNewSoftH264},
-    {L"Video Decoder", &sim::CLSID_SimNewSoftVideoDecoder, CSimVideoDecoder::CreateNewSoftVideo, &kNewSoftVideo},
-    {L"MainConcept H.264 Deocder", &sim::CLSID_SimMainConceptH264Decoder, CSimVideoDecoder::CreateMainConceptH264,
+    {L"Video Decoder", &CLSID_H264PostDecoderSet5, CSimVideoDecoder::CreateNewSoftVideo, &kNewSoftVideo},
+    {L"MainConcept H.264 Deocder", &CLSID_H264DecoderSet6, CSimVideoDecoder::CreateMainConceptH264,
      &kMainConceptH264},
-    {L"Audio Decoder", &sim::CLSID_SimAudioDecoderSet1, CSimAudioDecoder::CreateSet1, &kAudioSet1},
-    {L"Audio Deocder", &sim::CLSID_SimAudioDecoderSet2, CSimAudioDecoder::CreateSet2, &kAudioSet2},
-    {L"Audio Decoder", &sim::CLSID_SimAudioDecoderSet3, CSimAudioDecoder::CreateSet3, &kAudioSet3},
-    {L"Audio Decoder", &sim::CLSID_SimAudioDecoderSet4, CSimAudioDecoder::CreateSet4, &kAudioSet4},
-    {L"Audio Decoder", &sim::CLSID_SimAudioDecoderSet5, CSimAudioDecoder::CreateSet5, &kAudioSet5},
-    {L"HyperAudioFilter", &sim::CLSID_SimHyperAudioFilter, CSimAudioDecoder::CreateHyper, &kHyperAudio},
+    {L"Audio Decoder", &CLSID_AudioDecoderSet1, CSimAudioDecoder::CreateSet1, &kAudioSet1},
+    {L"Audio Deocder", &CLSID_AudioDecoderSet2, CSimAudioDecoder::CreateSet2, &kAudioSet2},
+    {L"Audio Decoder", &CLSID_AudioDecoderSet3, CSimAudioDecoder::CreateSet3, &kAudioSet3},
+    {L"Audio Decoder", &CLSID_AudioDecoderSet4, CSimAudioDecoder::CreateSet4, &kAudioSet4},
+    {L"Audio Decoder", &CLSID_AudioDecoderSet5, CSimAudioDecoder::CreateSet5, &kAudioSet5},
+    {L"HyperAudioFilter", &CLSID_AudioDecoderSet7, CSimAudioDecoder::CreateHyper, &kHyperAudio},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "device/DriverRequest.h"
+#include "lumarq/DriverRequest.h"
 #include "sim/tests/ReceiverTestSupport.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         tuner = BindTuner(sim::ProfileOf(sim::DeliveryFamily::Satellite));
         ASSERT_TRUE(tuner);
-        Ref<IPin> antenna = FindPin(tuner.get(), L"Input0");
+        ComRef<IPin> antenna = FindPin(tuner.get(), L"Input0");
         ASSERT_TRUE(antenna);
         properties = antenna.As<IKsPropertySet>(IID_IKsPropertySet);
         ASSERT_TRUE(properties);
@@ -77,8 +77,8 @@ protected:
     }
 
     ComInit com;
-    Ref<IBaseFilter> tuner;
-    Ref<IKsPropertySet> properties;
+    ComRef<IBaseFilter> tuner;
+    ComRef<IKsPropertySet> properties;
     uint32_t returned = kUntouched;
 };
 
@@ -255,9 +255,9 @@ TEST(PrivateRequestOtherTuners, TunersOfOtherDriversServeNoPrivateRequest) {
     for (const sim::TunerProfile& profile : sim::kTunerProfiles) {
         if (profile.privateRequests)
             continue;
-        Ref<IBaseFilter> tuner = BindTuner(profile);
+        ComRef<IBaseFilter> tuner = BindTuner(profile);
         ASSERT_TRUE(tuner);
-        Ref<IKsPropertySet> properties =
+        ComRef<IKsPropertySet> properties =
             FindPin(tuner.get(), profile.antennaPinName).As<IKsPropertySet>(IID_IKsPropertySet);
         ASSERT_TRUE(properties);
         QVBDA_REQUEST request;

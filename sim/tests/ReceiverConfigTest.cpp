@@ -5,14 +5,14 @@
 #include <string>
 
 #include "sim/receivers/ReceiverConfig.h"
+#include "testsupport/TestRegistryKey.h"
 
 namespace {
 
 class ReceiverConfigTest : public ::testing::Test {
 protected:
-    const std::wstring key = L"Software\\LumarqSimConfigTest-" + std::to_wstring(GetCurrentProcessId());
-
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+    lumarq::test::TestRegistryKey ownKey{HKEY_CURRENT_USER, "sim_config"};
+    const std::wstring key = ownKey.WidePath();
 
     void SetString(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
         ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_SZ, value.c_str(),

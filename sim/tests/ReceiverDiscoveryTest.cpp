@@ -3,8 +3,8 @@
 // friendly names, and binding to a filter.
 #include <gtest/gtest.h>
 
+#include "lumarq/DecoderInterfaces.h"
 #include "sim/receivers/ReceiverIds.h"
-#include "device/DecoderInterfaces.h"
 #include "sim/tests/ReceiverTestSupport.h"
 
 namespace {
@@ -49,7 +49,7 @@ void ExpectListedAndBound(const std::vector<Device>& devices, const std::string&
         EXPECT_GE(CountPieces(device->displayName, L'#'), 3);
     }
 
-    Ref<IBaseFilter> filter;
+    ComRef<IBaseFilter> filter;
     ASSERT_EQ(S_OK, device->moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.putVoid()));
     CLSID bound = CLSID_NULL;
     ASSERT_EQ(S_OK, filter->GetClassID(&bound));
@@ -85,9 +85,9 @@ TEST(ReceiverDiscovery, TheDumpIsADirectShowFilterWithItsPrivateInterface) {
     ExpectListedAndBound(filters, "{20e66186-e276-4e04-9aa8-e82b5955aca2}", L"DVB TS Dump", CLSID_DvbTsDump,
                          false);
 
-    Ref<IBaseFilter> dump = CreateDump();
+    ComRef<IBaseFilter> dump = CreateDump();
     ASSERT_TRUE(dump);
-    Ref<IDvbTsDumpLink> stream = dump.As<IDvbTsDumpLink>(IID_IDvbTsDumpLink);
+    ComRef<IDvbTsDumpLink> stream = dump.As<IDvbTsDumpLink>(IID_IDvbTsDumpLink);
     ASSERT_TRUE(stream);
     EXPECT_GT(stream->GetLinkValue(), 0);
     EXPECT_TRUE(FindPin(dump.get(), L"Input"));

@@ -8,12 +8,13 @@
 #include <set>
 
 #include "device/NetworkProvider.h"
+#include "lumarq/DecoderInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/receivers/ReceiverConfig.h"
 #include "sim/receivers/ReceiverIds.h"
-#include "device/DecoderInterfaces.h"
 #include "sim/tests/ReceiverTestSupport.h"
 #include "sim/tests/TsReader.h"
+#include "testsupport/SimReceiverSetup.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -57,7 +58,7 @@ public:
     }
 
     ~BdaGraph() {
-        if (Ref<IMediaControl> control = graph_.As<IMediaControl>(IID_IMediaControl))
+        if (ComRef<IMediaControl> control = graph_.As<IMediaControl>(IID_IMediaControl))
             control->Stop();
         for (IBaseFilter* filter : {dump_.get(), receiver_.get(), tuner_.get(), provider_.get()}) {
             if (filter)
@@ -81,30 +82,30 @@ public:
     int StreamNumber() const { return dump_.As<IDvbTsDumpLink>(IID_IDvbTsDumpLink)->GetLinkValue(); }
 
 private:
-    static Ref<IPin> FreePin(IBaseFilter* filter, PIN_DIRECTION direction) {
-        for (const Ref<IPin>& pin : Pins(filter)) {
+    static ComRef<IPin> FreePin(IBaseFilter* filter, PIN_DIRECTION direction) {
+        for (const ComRef<IPin>& pin : Pins(filter)) {
             PIN_DIRECTION pinDirection;
-            Ref<IPin> peer;
+            ComRef<IPin> peer;
             pin->QueryDirection(&pinDirection);
             if (pinDirection == direction && pin->ConnectedTo(peer.put()) == VFW_E_NOT_CONNECTED)
                 return pin;
         }
-        return Ref<IPin>();
+        return ComRef<IPin>();
     }
 
     const sim::TunerProfile& profile_;
-    Ref<IGraphBuilder> graph_;
-    Ref<IBaseFilter> provider_;
-    Ref<IBaseFilter> tuner_;
-    Ref<IBaseFilter> receiver_;
-    Ref<IBaseFilter> dump_;
+    ComRef<IGraphBuilder> graph_;
+    ComRef<IBaseFilter> provider_;
+    ComRef<IBaseFilter> tuner_;
+    ComRef<IBaseFilter> receiver_;
+    ComRef<IBaseFilter> dump_;
     HRESULT connected_ = E_UNEXPECTED;
 };
 
 class ReceiverGraphTest : public ::testing::Test {
 protected:
     ComInit com;
-    ProgramConfig config{kLockDelayMs};
+    lumarq::test::SimReceiverSetup config{kReceiverTestDescription, kLockDelayMs};
 };
 
 std::string NameOf(const sim::TunerProfile& profile) { return sim::FamilyName(profile.family); }
@@ -121,28 +122,28 @@ bool WaitForLock(IBDA_SignalStatistics* statistics, Clock::time_point since, mil
 TEST_F(ReceiverGraphTest, NetworkProviderConnectsEachTunerAndTheTopologyAppears) {
     for (const sim::TunerProfile& profile : sim::kTunerProfiles) {
         SCOPED_TRACE(NameOf(profile));
-        Ref<IBaseFilter> lone = BindTuner(profile);
+        ComRef<IBaseFilter> lone = BindTuner(profile);
         ASSERT_TRUE(lone);
         // Before a Network Provider connects: the antenna pin alone, no nodes.
         ASSERT_EQ(1u, Pins(lone.get()).size());
         EXPECT_TRUE(FindPin(lone.get(), profile.antennaPinName));
-        Ref<IUnknown> node;
+        ComRef<IUnknown> node;
         EXPECT_TRUE(FAILED(lone.As<IBDA_Topology>(IID_IBDA_Topology)->GetControlNode(0, 1, 0, node.put())));
 
         BdaGraph bda(profile, false);
         ASSERT_EQ(S_OK, bda.connected());
         IBaseFilter* tuner = bda.tuner();
         ASSERT_EQ(2u, Pins(tuner).size());
-        Ref<IPin> output = FindPin(tuner, L"MPEG2 Transport");
+        ComRef<IPin> output = FindPin(tuner, L"MPEG2 Transport");
         ASSERT_TRUE(output);
         PIN_DIRECTION direction;
         output->QueryDirection(&direction);
         EXPECT_EQ(PINDIR_OUTPUT, direction);
         EXPECT_TRUE(FindPin(tuner, profile.antennaPinName).As<IKsPropertySet>(IID_IKsPropertySet));
 
-        Ref<IBDA_Topology> topology;
+        ComRef<IBDA_Topology> topology;
         ASSERT_EQ(S_OK, tuner->QueryInterface(IID_IBDA_Topology, topology.putVoid()));
-        Ref<IBDA_DeviceControl> control;
+        ComRef<IBDA_DeviceControl> control;
         EXPECT_EQ(S_OK, tuner->QueryInterface(IID_IBDA_DeviceControl, control.putVoid()));
 
         BDANODE_DESCRIPTOR descriptors[20] = {};
@@ -153,14 +154,14 @@ TEST_F(ReceiverGraphTest, NetworkProviderConnectsEachTunerAndTheTopologyAppears)
         EXPECT_EQ(*profile.demodulatorNode, descriptors[1].guidFunction);
 
         // The device layer asks node type i for descriptor i.
-        Ref<IUnknown> tunerNode;
-        Ref<IUnknown> demodulatorNode;
+        ComRef<IUnknown> tunerNode;
+        ComRef<IUnknown> demodulatorNode;
         ASSERT_EQ(S_OK, topology->GetControlNode(0, 1, descriptors[0].ulBdaNodeType, tunerNode.put()));
         ASSERT_EQ(S_OK, topology->GetControlNode(0, 1, descriptors[1].ulBdaNodeType, demodulatorNode.put()));
         EXPECT_TRUE(tunerNode.As<IBDA_FrequencyFilter>(IID_IBDA_FrequencyFilter));
         EXPECT_EQ(profile.family == sim::DeliveryFamily::Satellite,
                   static_cast<bool>(tunerNode.As<IBDA_LNBInfo>(IID_IBDA_LNBInfo)));
-        Ref<IBDA_SignalStatistics> statistics = tunerNode.As<IBDA_SignalStatistics>(IID_IBDA_SignalStatistics);
+        ComRef<IBDA_SignalStatistics> statistics = tunerNode.As<IBDA_SignalStatistics>(IID_IBDA_SignalStatistics);
         ASSERT_TRUE(statistics);
         // Kept by the device layer only when the locked-state query works.
         BOOLEAN locked = TRUE;
@@ -184,16 +185,16 @@ TEST_F(ReceiverGraphTest, EachReceiverComponentTakesOnlyItsOwnTunerAndFeedsTheDu
         for (const sim::TunerProfile& other : sim::kTunerProfiles) {
             if (&other == &profile)
                 continue;
-            Ref<IBaseFilter> foreign = BindReceiver(other);
+            ComRef<IBaseFilter> foreign = BindReceiver(other);
             ASSERT_TRUE(foreign);
             ASSERT_EQ(S_OK, bda.graph()->AddFilter(foreign.get(), other.receiverName));
             EXPECT_TRUE(FAILED(bda.Connect(bda.tuner(), foreign.get()))) << NameOf(other);
             bda.graph()->RemoveFilter(foreign.get());
         }
-        Ref<IBaseFilter> own = BindReceiver(profile);
+        ComRef<IBaseFilter> own = BindReceiver(profile);
         ASSERT_EQ(S_OK, bda.graph()->AddFilter(own.get(), profile.receiverName));
         EXPECT_EQ(S_OK, bda.Connect(bda.tuner(), own.get()));
-        Ref<IBaseFilter> dump = CreateDump();
+        ComRef<IBaseFilter> dump = CreateDump();
         ASSERT_EQ(S_OK, bda.graph()->AddFilter(dump.get(), L"DVB TS Dump"));
         EXPECT_EQ(S_OK, bda.Connect(own.get(), dump.get()));
         bda.graph()->RemoveFilter(dump.get());
@@ -206,7 +207,7 @@ TEST_F(ReceiverGraphTest, ADescribedFrequencyLocksAfterTheConfiguredDelay) {
         SCOPED_TRACE(NameOf(profile));
         BdaGraph bda(profile, false);
         ASSERT_EQ(S_OK, bda.connected());
-        Ref<IBDA_SignalStatistics> statistics = TunerStatistics(bda.tuner());
+        ComRef<IBDA_SignalStatistics> statistics = TunerStatistics(bda.tuner());
         ASSERT_TRUE(statistics);
         const TestMux& mux = MuxOf(profile.family);
 
@@ -229,7 +230,7 @@ TEST_F(ReceiverGraphTest, ADescribedFrequencyLocksAfterTheConfiguredDelay) {
         EXPECT_LE(quality, 100);
 
         // Nothing waits for a commit any more.
-        Ref<IBDA_DeviceControl> control;
+        ComRef<IBDA_DeviceControl> control;
         ASSERT_EQ(S_OK, bda.tuner()->QueryInterface(IID_IBDA_DeviceControl, control.putVoid()));
         ULONG changes = BDA_CHANGES_PENDING;
         EXPECT_EQ(S_OK, control->GetChangeState(&changes));
@@ -242,7 +243,7 @@ TEST_F(ReceiverGraphTest, FrequenciesOffTheDescriptionNeverLock) {
         SCOPED_TRACE(NameOf(profile));
         BdaGraph bda(profile, false);
         ASSERT_EQ(S_OK, bda.connected());
-        Ref<IBDA_SignalStatistics> statistics = TunerStatistics(bda.tuner());
+        ComRef<IBDA_SignalStatistics> statistics = TunerStatistics(bda.tuner());
         ASSERT_TRUE(statistics);
         const TestMux& mux = MuxOf(profile.family);
         const bool satellite = profile.family == sim::DeliveryFamily::Satellite;
@@ -336,7 +337,7 @@ TEST_F(ReceiverGraphTest, LockedTunerDeliversItsMultiplexToTheDumpAsDescribed) {
         BdaGraph bda(profile, true);
         ASSERT_EQ(S_OK, bda.connected());
         ASSERT_TRUE(bda.dump());
-        Ref<IBDA_SignalStatistics> statistics = TunerStatistics(bda.tuner());
+        ComRef<IBDA_SignalStatistics> statistics = TunerStatistics(bda.tuner());
         // The device layer keeps a BDA graph only when Run answers S_OK.
         ASSERT_EQ(S_OK, bda.Run());
 
@@ -384,7 +385,8 @@ TEST_F(ReceiverGraphTest, WithoutADescriptionInTheRegistryTheDefaultNextToTheMod
         if (stored)
             GTEST_SKIP() << "this prefix names a description of its own";
     }
-    ProgramConfig::StoreLockDelayOnly(0);
+    config.UseDefaultDescription();
+    config.SetLockDelay(0);
     const sim::ParseResult defaults = sim::LoadBroadcastFile(SIM_DEFAULT_BROADCAST_PATH);
     ASSERT_TRUE(defaults.Ok());
     for (const sim::TunerProfile& profile : sim::kTunerProfiles) {

@@ -4,18 +4,14 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
 
-#include "sim/receivers/ReceiverConfig.h"
 #include "sim/receivers/ReceiverIds.h"
 #include "sim/receivers/TsDumpRing.h"
 #include "testsupport/WaitFor.h"
 
 namespace simtest {
 
-namespace {
-
-const char* const kDescription =
+const char* const kReceiverTestDescription =
     "network id=1 name=\"Test Sat\" position=19.2E\n"
     "mux family=satellite frequency=11494000 symbolrate=22000 polarisation=horizontal modulation=qpsk "
     "network=1 tsid=101\n"
@@ -41,29 +37,11 @@ const char* const kDescription =
     "mux family=atsc frequency=213000 modulation=qam256 network=4 tsid=402\n"
     "service id=2 name=\"TEST-QAM\" pmt=0x40 video=0x41 audio=0x44\n";
 
-std::wstring ProgramName() {
-    WCHAR path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text(path, length);
-    return text.substr(text.find_last_of(L"\\/") + 1);
-}
+namespace {
 
-std::wstring ProgramKey() { return sim::ProgramConfigKey(sim::kReceiverConfigKey, ProgramName()); }
-
-void StoreDword(const wchar_t* name, DWORD value) {
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), name, REG_DWORD, &value, sizeof(value)));
-}
-
-void StoreString(const wchar_t* name, const std::wstring& value) {
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), name, REG_SZ, value.c_str(),
-                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
-}
-
-Ref<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
-    Ref<IUnknown> node;
-    Ref<IBDA_Topology> topology;
+ComRef<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
+    ComRef<IUnknown> node;
+    ComRef<IBDA_Topology> topology;
     if (SUCCEEDED(tuner->QueryInterface(IID_IBDA_Topology, topology.putVoid())))
         topology->GetControlNode(0, 1, nodeType, node.put());
     return node;
@@ -73,11 +51,11 @@ Ref<IUnknown> ControlNode(IBaseFilter* tuner, ULONG nodeType) {
 
 std::vector<Device> ListDevices(REFGUID category) {
     std::vector<Device> devices;
-    Ref<ICreateDevEnum> enumerator;
+    ComRef<ICreateDevEnum> enumerator;
     if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                 enumerator.putVoid())))
         return devices;
-    Ref<IEnumMoniker> monikers;
+    ComRef<IEnumMoniker> monikers;
     if (enumerator->CreateClassEnumerator(category, monikers.put(), 0) != S_OK)
         return devices;
     for (;;) {
@@ -89,7 +67,7 @@ std::vector<Device> ListDevices(REFGUID category) {
             device.displayName = name;
             CoTaskMemFree(name);
         }
-        Ref<IPropertyBag> bag;
+        ComRef<IPropertyBag> bag;
         if (SUCCEEDED(device.moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.putVoid()))) {
             VARIANT value;
             VariantInit(&value);
@@ -102,8 +80,8 @@ std::vector<Device> ListDevices(REFGUID category) {
     return devices;
 }
 
-Ref<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
-    Ref<IBaseFilter> filter;
+ComRef<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
+    ComRef<IBaseFilter> filter;
     for (const Device& device : ListDevices(category)) {
         if (Lower(device.displayName).find(Wide(id)) != std::wstring::npos) {
             device.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.putVoid());
@@ -113,16 +91,16 @@ Ref<IBaseFilter> BindDevice(REFGUID category, const std::string& id) {
     return filter;
 }
 
-Ref<IBaseFilter> BindTuner(const sim::TunerProfile& profile) {
+ComRef<IBaseFilter> BindTuner(const sim::TunerProfile& profile) {
     return BindDevice(kCategoryBdaNetworkTuner, profile.deviceId);
 }
 
-Ref<IBaseFilter> BindReceiver(const sim::TunerProfile& profile) {
+ComRef<IBaseFilter> BindReceiver(const sim::TunerProfile& profile) {
     return BindDevice(kCategoryBdaReceiverComponent, profile.receiverId);
 }
 
-Ref<IBaseFilter> CreateDump() {
-    Ref<IBaseFilter> dump;
+ComRef<IBaseFilter> CreateDump() {
+    ComRef<IBaseFilter> dump;
     CoCreateInstance(CLSID_DvbTsDump, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, dump.putVoid());
     return dump;
 }
@@ -135,13 +113,13 @@ std::wstring Lower(const std::wstring& text) {
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::vector<Ref<IPin>> Pins(IBaseFilter* filter) {
-    std::vector<Ref<IPin>> pins;
-    Ref<IEnumPins> enumerator;
+std::vector<ComRef<IPin>> Pins(IBaseFilter* filter) {
+    std::vector<ComRef<IPin>> pins;
+    ComRef<IEnumPins> enumerator;
     if (FAILED(filter->EnumPins(enumerator.put())))
         return pins;
     for (;;) {
-        Ref<IPin> pin;
+        ComRef<IPin> pin;
         if (enumerator->Next(1, pin.put(), nullptr) != S_OK)
             break;
         pins.push_back(pin);
@@ -149,8 +127,8 @@ std::vector<Ref<IPin>> Pins(IBaseFilter* filter) {
     return pins;
 }
 
-Ref<IPin> FindPin(IBaseFilter* filter, const std::wstring& name) {
-    for (const Ref<IPin>& pin : Pins(filter)) {
+ComRef<IPin> FindPin(IBaseFilter* filter, const std::wstring& name) {
+    for (const ComRef<IPin>& pin : Pins(filter)) {
         PIN_INFO info = {};
         pin->QueryPinInfo(&info);
         if (info.pFilter)
@@ -158,7 +136,7 @@ Ref<IPin> FindPin(IBaseFilter* filter, const std::wstring& name) {
         if (name == info.achName)
             return pin;
     }
-    return Ref<IPin>();
+    return ComRef<IPin>();
 }
 
 const std::vector<TestMux>& TestMuxes() {
@@ -183,37 +161,15 @@ const TestMux& MuxOf(sim::DeliveryFamily family, int index) {
     return TestMuxes().front();
 }
 
-ProgramConfig::ProgramConfig(DWORD lockDelayMs) {
-    WCHAR temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"sim_receivers_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder_.c_str(), nullptr);
-    const std::wstring file = folder_ + L"\\test.broadcast";
-    std::ofstream(file.c_str(), std::ios::binary) << kDescription;
-    StoreString(sim::kBroadcastFileValue, file);
-    StoreDword(sim::kLockDelayValue, lockDelayMs);
-}
-
-ProgramConfig::~ProgramConfig() {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str());
-    DeleteFileW((folder_ + L"\\test.broadcast").c_str());
-    RemoveDirectoryW(folder_.c_str());
-}
-
-void ProgramConfig::StoreLockDelayOnly(DWORD lockDelayMs) {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str());
-    StoreDword(sim::kLockDelayValue, lockDelayMs);
-}
-
 HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t frequency, int32_t rate,
              int32_t polarisation) {
-    Ref<IBDA_DeviceControl> control;
+    ComRef<IBDA_DeviceControl> control;
     HRESULT hr = tuner->QueryInterface(IID_IBDA_DeviceControl, control.putVoid());
     if (FAILED(hr))
         return hr;
-    Ref<IBDA_FrequencyFilter> frequencyFilter =
+    ComRef<IBDA_FrequencyFilter> frequencyFilter =
         ControlNode(tuner, 0).As<IBDA_FrequencyFilter>(IID_IBDA_FrequencyFilter);
-    Ref<IBDA_DigitalDemodulator> demodulator =
+    ComRef<IBDA_DigitalDemodulator> demodulator =
         ControlNode(tuner, 1).As<IBDA_DigitalDemodulator>(IID_IBDA_DigitalDemodulator);
     if (!frequencyFilter || !demodulator)
         return E_FAIL;
@@ -255,7 +211,7 @@ HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t freq
     return control->CommitChanges();
 }
 
-Ref<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner) {
+ComRef<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner) {
     return ControlNode(tuner, 0).As<IBDA_SignalStatistics>(IID_IBDA_SignalStatistics);
 }
 

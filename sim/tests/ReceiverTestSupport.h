@@ -12,80 +12,34 @@
 #include <string>
 #include <vector>
 
+#include "lumarq/ComRef.h"
+#include "testsupport/Com.h"
 #include "sim/receivers/TunerProfiles.h"
 
 namespace simtest {
 
-// One reference, released at the end of its scope.
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { Reset(); }
-    Ref(const Ref& other) : p_(other.p_) {
-        if (p_)
-            p_->AddRef();
-    }
-    Ref& operator=(const Ref& other) {
-        if (other.p_)
-            other.p_->AddRef();
-        Reset();
-        p_ = other.p_;
-        return *this;
-    }
-    void Reset() {
-        if (p_)
-            p_->Release();
-        p_ = nullptr;
-    }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    T** put() {
-        Reset();
-        return &p_;
-    }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
-    template <typename U>
-    Ref<U> As(REFIID iid) const {
-        Ref<U> other;
-        if (p_)
-            p_->QueryInterface(iid, other.putVoid());
-        return other;
-    }
-
-private:
-    T* p_ = nullptr;
-};
-
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-    ComInit(const ComInit&) = delete;
-    ComInit& operator=(const ComInit&) = delete;
-};
+using lumarq::test::ComInit;
 
 struct Device {
     std::wstring displayName;
     std::wstring friendlyName;
-    Ref<IMoniker> moniker;
+    ComRef<IMoniker> moniker;
 };
 
 // Every device of a category, as the system device enumerator lists it.
 std::vector<Device> ListDevices(REFGUID category);
 // The first device of the category whose lower-cased display name contains
 // the id, bound to its filter.
-Ref<IBaseFilter> BindDevice(REFGUID category, const std::string& id);
-Ref<IBaseFilter> BindTuner(const sim::TunerProfile& profile);
-Ref<IBaseFilter> BindReceiver(const sim::TunerProfile& profile);
-Ref<IBaseFilter> CreateDump();
+ComRef<IBaseFilter> BindDevice(REFGUID category, const std::string& id);
+ComRef<IBaseFilter> BindTuner(const sim::TunerProfile& profile);
+ComRef<IBaseFilter> BindReceiver(const sim::TunerProfile& profile);
+ComRef<IBaseFilter> CreateDump();
 
 std::wstring Lower(const std::wstring& text);
 std::wstring Wide(const std::string& text);
 // The pin of that name, or null.
-Ref<IPin> FindPin(IBaseFilter* filter, const std::wstring& name);
-std::vector<Ref<IPin>> Pins(IBaseFilter* filter);
+ComRef<IPin> FindPin(IBaseFilter* filter, const std::wstring& name);
+std::vector<ComRef<IPin>> Pins(IBaseFilter* filter);
 
 // The description every receiver test uses: two multiplexes per family.
 struct TestMux {
@@ -101,29 +55,16 @@ const std::vector<TestMux>& TestMuxes();
 // The first and second multiplex of a family.
 const TestMux& MuxOf(sim::DeliveryFamily family, int index = 0);
 
-// The test description in a temporary folder and this program's values
-// under the receivers' configuration key; both go away at the end.
-class ProgramConfig {
-public:
-    explicit ProgramConfig(DWORD lockDelayMs);
-    ~ProgramConfig();
-    ProgramConfig(const ProgramConfig&) = delete;
-    ProgramConfig& operator=(const ProgramConfig&) = delete;
-
-    // Stores only the lock delay: the receivers read their default
-    // description.
-    static void StoreLockDelayOnly(DWORD lockDelayMs);
-
-private:
-    std::wstring folder_;
-};
+// The description every receiver test uses (see TestMuxes), for
+// lumarq::test::SimReceiverSetup.
+extern const char* const kReceiverTestDescription;
 
 // The tune transaction of the device layer: start changes, the values
 // through the tuner and demodulator nodes, check, commit.
 HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t frequency, int32_t rate,
              int32_t polarisation);
 // Signal statistics of the tuner node.
-Ref<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner);
+ComRef<IBDA_SignalStatistics> TunerStatistics(IBaseFilter* tuner);
 bool IsLocked(IBDA_SignalStatistics* statistics);
 
 // Reads whole packets from the dump's stream, from now on, until `count`

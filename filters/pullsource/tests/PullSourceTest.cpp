@@ -11,17 +11,13 @@
 
 #include "dshow/Streams.h"
 #include "filters/pullsource/PullSourceFilter.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
+using lumarq::test::ComInit;
 using lumarq::test::WaitFor;
-
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
 
 BYTE PatternByte(LONGLONG position) { return static_cast<BYTE>((position * 7 + position / 251) & 0xFF); }
 

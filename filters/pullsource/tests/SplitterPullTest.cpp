@@ -10,22 +10,18 @@
 #include <mutex>
 #include <vector>
 
-#include "device/SplitterInterfaces.h"
 #include "dshow/Streams.h"
 #include "filters/pullsource/PullSourceFilter.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
+using lumarq::test::ComInit;
 using lumarq::test::WaitFor;
-
-class ComInit {
-public:
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
 
 // A live multiplex of the simulated broadcast: positions are not kept, each
 // read takes the next bytes. Queued answers stand for reads that found too

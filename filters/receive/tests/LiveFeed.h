@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "filters/receive/ReceiveInterfaces.h"
+#include "lumarq/ReceiveInterfaces.h"
 #include "testsupport/WaitFor.h"
 
 namespace rcvtest {

@@ -9,55 +9,29 @@
 #include <string>
 #include <vector>
 
-#include "device/SplitterInterfaces.h"
-#include "filters/receive/ReceiveInterfaces.h"
 #include "filters/receive/tests/LiveFeed.h"
 #include "filters/receive/tests/PesTestData.h"
 #include "filters/receive/tests/PullingSink.h"
+#include "lumarq/ComRef.h"
+#include "lumarq/ReceiveInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 using namespace rcvtest;
 
 namespace {
 
-const CLSID CLSID_ReceivePageClass = {0x1DEA52E0, 0xF092, 0x46D6, {0x9D, 0x6C, 0x14, 0xD9, 0x8C, 0xD6, 0xB5, 0xC2}};
+using lumarq::test::ComInit;
+using lumarq::test::RefCount;
+
 constexpr LONG kSample = 64 * 1024;  // what the pulling consumer asks for
 constexpr LONGLONG kHeldBack = 0x10000;
 
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using NoArgumentFn = HRESULT(WINAPI*)();
-
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { reset(); }
-    Ref(Ref&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void reset() {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** put() {
-        reset();
-        return &m_p;
-    }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
-
-private:
-    T* m_p = nullptr;
-};
-
-ULONG RefCount(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
-}
 
 std::wstring GuidText(REFGUID guid) {
     WCHAR text[40];
@@ -119,11 +93,6 @@ private:
     bool m_videoPin;
 };
 
-struct ComInit {
-    ComInit() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
-    ~ComInit() { CoUninitialize(); }
-};
-
 class ReceiveFilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,28 +111,28 @@ protected:
             FreeLibrary(m_module);
     }
 
-    Ref<IBaseFilter> CreateFilter() {
-        Ref<IClassFactory> factory;
+    ComRef<IBaseFilter> CreateFilter() {
+        ComRef<IClassFactory> factory;
         EXPECT_EQ(S_OK, m_getClassObject(CLSID_ReceiveFilter, IID_IClassFactory, factory.putVoid()));
-        Ref<IBaseFilter> filter;
+        ComRef<IBaseFilter> filter;
         if (factory.get()) {
             EXPECT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid()));
         }
         return filter;
     }
     template <typename T>
-    static Ref<T> Query(IUnknown* object, REFIID iid) {
-        Ref<T> result;
+    static ComRef<T> Query(IUnknown* object, REFIID iid) {
+        ComRef<T> result;
         EXPECT_EQ(S_OK, object->QueryInterface(iid, result.putVoid()));
         return result;
     }
-    static Ref<IPin> OutputOf(IBaseFilter* filter) {
-        Ref<IPin> pin;
+    static ComRef<IPin> OutputOf(IBaseFilter* filter) {
+        ComRef<IPin> pin;
         EXPECT_EQ(S_OK, filter->FindPin(L"Output", pin.put()));
         return pin;
     }
-    static Ref<IGraphBuilder> NewGraph() {
-        Ref<IGraphBuilder> graph;
+    static ComRef<IGraphBuilder> NewGraph() {
+        ComRef<IGraphBuilder> graph;
         EXPECT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                          graph.putVoid()));
         return graph;
@@ -212,14 +181,14 @@ protected:
 
 // A filter in a graph with a pulling consumer, and the recording it plays.
 struct PlaybackGraph {
-    Ref<IGraphBuilder> graph;
-    Ref<IBaseFilter> filter;
-    Ref<IReceivePlayback> playback;
+    ComRef<IGraphBuilder> graph;
+    ComRef<IBaseFilter> filter;
+    ComRef<IReceivePlayback> playback;
     PullingSink* sink = nullptr;
 
     ~PlaybackGraph() {
         if (graph.get()) {
-            Ref<IMediaControl> control;
+            ComRef<IMediaControl> control;
             graph->QueryInterface(IID_IMediaControl, control.putVoid());
             control->Stop();
             graph->RemoveFilter(sink);
@@ -234,14 +203,14 @@ struct PlaybackGraph {
 TEST_F(ReceiveFilterTest, ServerMakesTheFilterAndItsPage) {
     void* none = reinterpret_cast<void*>(1);
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, m_getClassObject(CLSID_NULL, IID_IClassFactory, &none));
-    Ref<IClassFactory> pageFactory;
-    ASSERT_EQ(S_OK, m_getClassObject(CLSID_ReceivePageClass, IID_IClassFactory, pageFactory.putVoid()));
-    Ref<IPropertyPage> page;
+    ComRef<IClassFactory> pageFactory;
+    ASSERT_EQ(S_OK, m_getClassObject(CLSID_ReceivePage, IID_IClassFactory, pageFactory.putVoid()));
+    ComRef<IPropertyPage> page;
     EXPECT_EQ(S_OK, pageFactory->CreateInstance(nullptr, IID_IPropertyPage, page.putVoid()));
-    page.reset();
-    pageFactory.reset();
+    page.Reset();
+    pageFactory.Reset();
 
-    Ref<IBaseFilter> filter = CreateFilter();
+    ComRef<IBaseFilter> filter = CreateFilter();
     ASSERT_NE(nullptr, filter.get());
     EXPECT_EQ(S_FALSE, m_canUnloadNow());
     EXPECT_EQ(1u, RefCount(filter.get()));
@@ -251,13 +220,13 @@ TEST_F(ReceiveFilterTest, ServerMakesTheFilterAndItsPage) {
 
     for (const IID* iid : {&IID_IBaseFilter, &IID_IMediaFilter, &IID_IPersist, &IID_ISpecifyPropertyPages,
                            &IID_IReceiveGraph, &IID_IReceivePlayback, &IID_IReceiveRecord}) {
-        Ref<IUnknown> object;
+        ComRef<IUnknown> object;
         EXPECT_EQ(S_OK, filter->QueryInterface(*iid, object.putVoid())) << GuidText(*iid).c_str();
         EXPECT_EQ(2u, RefCount(filter.get()));
     }
     for (const IID* iid : {&IID_IAsyncReader, &IID_IFileSourceFilter, &IID_IMediaSeeking, &IID_IPropertyPage,
                            &IID_ITsSplitterControl}) {
-        Ref<IUnknown> object;
+        ComRef<IUnknown> object;
         EXPECT_EQ(E_NOINTERFACE, filter->QueryInterface(*iid, object.putVoid())) << GuidText(*iid).c_str();
     }
     EXPECT_EQ(1u, RefCount(filter.get()));
@@ -265,20 +234,20 @@ TEST_F(ReceiveFilterTest, ServerMakesTheFilterAndItsPage) {
     CAUUID pages = {};
     ASSERT_EQ(S_OK, Query<ISpecifyPropertyPages>(filter.get(), IID_ISpecifyPropertyPages)->GetPages(&pages));
     ASSERT_EQ(1u, pages.cElems);
-    EXPECT_EQ(CLSID_ReceivePageClass, pages.pElems[0]);
+    EXPECT_EQ(CLSID_ReceivePage, pages.pElems[0]);
     CoTaskMemFree(pages.pElems);
 
-    filter.reset();
+    filter.Reset();
     EXPECT_EQ(S_OK, m_canUnloadNow());
 }
 
 TEST_F(ReceiveFilterTest, OneOutputPinOffersTheTypeOfTheStreamType) {
-    Ref<IBaseFilter> filter = CreateFilter();
-    Ref<IEnumPins> pins;
+    ComRef<IBaseFilter> filter = CreateFilter();
+    ComRef<IEnumPins> pins;
     ASSERT_EQ(S_OK, filter->EnumPins(pins.put()));
-    Ref<IPin> pin;
+    ComRef<IPin> pin;
     ASSERT_EQ(S_OK, pins->Next(1, pin.put(), nullptr));
-    Ref<IPin> more;
+    ComRef<IPin> more;
     EXPECT_EQ(S_FALSE, pins->Next(1, more.put(), nullptr));
     PIN_INFO info = {};
     ASSERT_EQ(S_OK, pin->QueryPinInfo(&info));
@@ -286,7 +255,7 @@ TEST_F(ReceiveFilterTest, OneOutputPinOffersTheTypeOfTheStreamType) {
     EXPECT_EQ(PINDIR_OUTPUT, info.dir);
     EXPECT_EQ(filter.get(), info.pFilter);
     info.pFilter->Release();
-    Ref<IAsyncReader> reader;
+    ComRef<IAsyncReader> reader;
     EXPECT_EQ(S_OK, pin->QueryInterface(IID_IAsyncReader, reader.putVoid()));
     LONGLONG total = 0, available = 0;
     EXPECT_EQ(S_OK, reader->Length(&total, &available));
@@ -295,7 +264,7 @@ TEST_F(ReceiveFilterTest, OneOutputPinOffersTheTypeOfTheStreamType) {
 
     auto offered = [&pin]() {
         std::vector<GUID> subtypes;
-        Ref<IEnumMediaTypes> types;
+        ComRef<IEnumMediaTypes> types;
         EXPECT_EQ(S_OK, pin->EnumMediaTypes(types.put()));
         AM_MEDIA_TYPE* type = nullptr;
         while (types->Next(1, &type, nullptr) == S_OK) {
@@ -311,7 +280,7 @@ TEST_F(ReceiveFilterTest, OneOutputPinOffersTheTypeOfTheStreamType) {
         type.subtype = subtype;
         return pin->QueryAccept(&type);
     };
-    Ref<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
+    ComRef<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
     EXPECT_EQ(std::vector<GUID>{MEDIASUBTYPE_MPEG2_PROGRAM}, offered());
     EXPECT_EQ(S_OK, accepts(MEDIASUBTYPE_MPEG2_PROGRAM));
     EXPECT_EQ(S_FALSE, accepts(MEDIASUBTYPE_MPEG2_TRANSPORT));
@@ -325,8 +294,8 @@ TEST_F(ReceiveFilterTest, OneOutputPinOffersTheTypeOfTheStreamType) {
 }
 
 TEST_F(ReceiveFilterTest, LoadsOnlyRecordingsLongerThanTheHeldBackEnd) {
-    Ref<IBaseFilter> filter = CreateFilter();
-    Ref<IReceivePlayback> playback = Query<IReceivePlayback>(filter.get(), IID_IReceivePlayback);
+    ComRef<IBaseFilter> filter = CreateFilter();
+    ComRef<IReceivePlayback> playback = Query<IReceivePlayback>(filter.get(), IID_IReceivePlayback);
     LONGLONG length = -1;
     EXPECT_EQ(E_FAIL, playback->GetLength(&length));
     EXPECT_EQ(0, length);
@@ -372,19 +341,19 @@ void BuildPlaybackGraph(IBaseFilter* filter, PlaybackGraph& g) {
 }
 
 HRESULT RenderOutput(PlaybackGraph& g) {
-    Ref<IPin> output;
+    ComRef<IPin> output;
     g.filter->FindPin(L"Output", output.put());
     return g.graph->Render(output.get());
 }
 
 HRESULT RunGraph(IGraphBuilder* graph) {
-    Ref<IMediaControl> control;
+    ComRef<IMediaControl> control;
     graph->QueryInterface(IID_IMediaControl, control.putVoid());
     return control->Run();
 }
 
 bool Connected(IBaseFilter* filter) {
-    Ref<IPin> output, peer;
+    ComRef<IPin> output, peer;
     filter->FindPin(L"Output", output.put());
     return SUCCEEDED(output->ConnectedTo(peer.put()));
 }
@@ -397,7 +366,7 @@ TEST_F(ReceiveFilterTest, PlaysARecordedTransportStreamToAPullingConsumer) {
     const std::string path = TransportStreamFixture(2.0);
     const Bytes content = ReadFileBytes(path);
     const LONGLONG size = static_cast<LONGLONG>(content.size());
-    Ref<IBaseFilter> filter = CreateFilter();
+    ComRef<IBaseFilter> filter = CreateFilter();
     PlaybackGraph g;
     BuildPlaybackGraph(filter.get(), g);
     ASSERT_EQ(S_OK, g.playback->LoadFile(path.c_str()));
@@ -450,9 +419,9 @@ TEST_F(ReceiveFilterTest, EndMarginGrowsWhenTheSplitterShowsVideo) {
     const std::string path = Path("margin.mpg");
     const LONGLONG size = 5 * 0x100000;
     ASSERT_TRUE(WriteFileBytes(path, Bytes(static_cast<size_t>(size), 0x11)));
-    Ref<IBaseFilter> filter = CreateFilter();
-    Ref<IReceivePlayback> playback = Query<IReceivePlayback>(filter.get(), IID_IReceivePlayback);
-    Ref<IGraphBuilder> graph = NewGraph();
+    ComRef<IBaseFilter> filter = CreateFilter();
+    ComRef<IReceivePlayback> playback = Query<IReceivePlayback>(filter.get(), IID_IReceivePlayback);
+    ComRef<IGraphBuilder> graph = NewGraph();
     auto* splitter = new FakeSplitter(true);
     splitter->AddRef();
     ASSERT_EQ(S_OK, graph->AddFilter(filter.get(), L"DVB Receive Filter"));
@@ -473,7 +442,7 @@ TEST_F(ReceiveFilterTest, EndMarginGrowsWhenTheSplitterShowsVideo) {
 // A seek whose output cannot be connected again says so.
 TEST_F(ReceiveFilterTest, SeekReportsAFailedRender) {
     const std::string path = TransportStreamFixture(1.0);
-    Ref<IBaseFilter> filter = CreateFilter();
+    ComRef<IBaseFilter> filter = CreateFilter();
     PlaybackGraph g;
     BuildPlaybackGraph(filter.get(), g);
     ASSERT_EQ(S_OK, g.playback->LoadFile(path.c_str()));
@@ -490,7 +459,7 @@ TEST_F(ReceiveFilterTest, SeekReportsAFailedRender) {
 // anew and runs the graph, unless the run reached the end.
 TEST_F(ReceiveFilterTest, EndingTrickPlayKeepsOrRebuildsTheGraph) {
     const std::string path = TransportStreamFixture(1.0);
-    Ref<IBaseFilter> filter = CreateFilter();
+    ComRef<IBaseFilter> filter = CreateFilter();
     PlaybackGraph g;
     BuildPlaybackGraph(filter.get(), g);
     ASSERT_EQ(S_OK, g.playback->LoadFile(path.c_str()));
@@ -528,7 +497,7 @@ TEST_F(ReceiveFilterTest, TrickPlayMovesThePositionToTheFileEnds) {
     const std::string path = Path("trick.mpg");
     ASSERT_TRUE(WriteFileBytes(path, recording.file));
     const LONGLONG size = static_cast<LONGLONG>(recording.file.size());
-    Ref<IBaseFilter> filter = CreateFilter();
+    ComRef<IBaseFilter> filter = CreateFilter();
     PlaybackGraph g;
     BuildPlaybackGraph(filter.get(), g);
     ASSERT_EQ(S_OK, g.playback->LoadFile(path.c_str()));
@@ -563,10 +532,10 @@ TEST_F(ReceiveFilterTest, TrickPlayMovesThePositionToTheFileEnds) {
 }
 
 TEST_F(ReceiveFilterTest, SplitterOptionGoesToTheDvbSplitter) {
-    Ref<IBaseFilter> filter = CreateFilter();
-    Ref<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
+    ComRef<IBaseFilter> filter = CreateFilter();
+    ComRef<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
     EXPECT_EQ(E_FAIL, control->SetSplitterOption(3)) << "outside a graph";
-    Ref<IGraphBuilder> graph = NewGraph();
+    ComRef<IGraphBuilder> graph = NewGraph();
     ASSERT_EQ(S_OK, graph->AddFilter(filter.get(), L"DVB Receive Filter"));
     auto* other = new FakeSplitter(false);
     other->AddRef();
@@ -590,8 +559,8 @@ TEST_F(ReceiveFilterTest, SplitterOptionGoesToTheDvbSplitter) {
 // what it served before; the graph reset takes every connection apart and
 // empties the buffer.
 TEST_F(ReceiveFilterTest, LiveBufferFeedsTheConsumerAndStopLeavesNothingStale) {
-    Ref<IBaseFilter> filter = CreateFilter();
-    Ref<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
+    ComRef<IBaseFilter> filter = CreateFilter();
+    ComRef<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
     BYTE* buffer = nullptr;
     ASSERT_EQ(S_OK, control->GetBuffer(&buffer));
     ASSERT_NE(nullptr, buffer);
@@ -640,15 +609,15 @@ TEST_F(ReceiveFilterTest, LiveBufferFeedsTheConsumerAndStopLeavesNothingStale) {
 // come: the read ends before the stream it reads is taken down (else it
 // copies from the freed live buffer).
 TEST_F(ReceiveFilterTest, LastReleaseDuringAReadEndsTheReadFirst) {
-    Ref<IBaseFilter> filter = CreateFilter();
-    Ref<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
+    ComRef<IBaseFilter> filter = CreateFilter();
+    ComRef<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
     BYTE* buffer = nullptr;
     ASSERT_EQ(S_OK, control->GetBuffer(&buffer));
     std::fill(buffer, buffer + 300, BYTE{0x47});
     ASSERT_EQ(S_OK, control->SetWriteIndex(300));
-    Ref<IAsyncReader> reader = Query<IAsyncReader>(OutputOf(filter.get()).get(), IID_IAsyncReader);
+    ComRef<IAsyncReader> reader = Query<IAsyncReader>(OutputOf(filter.get()).get(), IID_IAsyncReader);
     ALLOCATOR_PROPERTIES wanted = {2, kSample, 1, 0};
-    Ref<IMemAllocator> allocator;
+    ComRef<IMemAllocator> allocator;
     ASSERT_EQ(S_OK, reader->RequestAllocator(nullptr, &wanted, allocator.put()));
     ASSERT_EQ(S_OK, allocator->Commit());
     IMediaSample* samples[2] = {};
@@ -670,9 +639,9 @@ TEST_F(ReceiveFilterTest, LastReleaseDuringAReadEndsTheReadFirst) {
     ASSERT_EQ(S_OK, reader->WaitForNext(lumarq::test::kHangLimitMs, &done, &cookie));
     EXPECT_EQ(samples[0], done);
     EXPECT_EQ(0u, cookie);
-    reader.reset();
-    control.reset();
-    filter.reset();
+    reader.Reset();
+    control.Reset();
+    filter.Reset();
     // The second read ended with the bytes that were there, or, when the
     // release came before it started, was handed back unread.
     BYTE* data = nullptr;
@@ -686,7 +655,7 @@ TEST_F(ReceiveFilterTest, LastReleaseDuringAReadEndsTheReadFirst) {
 }
 
 TEST_F(ReceiveFilterTest, PauseAndRunPassTheBaseResult) {
-    Ref<IBaseFilter> filter = CreateFilter();
+    ComRef<IBaseFilter> filter = CreateFilter();
     EXPECT_EQ(S_OK, filter->Pause());
     EXPECT_EQ(State_Paused, StateOf(filter.get()));
     EXPECT_EQ(S_OK, filter->Run(0));
@@ -707,9 +676,9 @@ TEST_F(ReceiveFilterTest, RecordsTheLiveStreamItServesAsAProgramStream) {
         Append(live, MakePes(0xE0, pts + 3600, pts, picture));
     }
 
-    Ref<IBaseFilter> filter = CreateFilter();
-    Ref<IReceiveRecord> record = Query<IReceiveRecord>(filter.get(), IID_IReceiveRecord);
-    Ref<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
+    ComRef<IBaseFilter> filter = CreateFilter();
+    ComRef<IReceiveRecord> record = Query<IReceiveRecord>(filter.get(), IID_IReceiveRecord);
+    ComRef<IReceiveGraph> control = Query<IReceiveGraph>(filter.get(), IID_IReceiveGraph);
     EXPECT_EQ(E_FAIL, record->StartRecord(TempPath("no_folder\\x.mpg").c_str(), 1, 0));
     EXPECT_EQ(E_FAIL, record->StopRecord()) << "the failed start left recording off";
 
@@ -720,7 +689,7 @@ TEST_F(ReceiveFilterTest, RecordsTheLiveStreamItServesAsAProgramStream) {
         ASSERT_EQ(S_OK, RenderOutput(g));
         ASSERT_EQ(S_OK, record->StartRecord(path.c_str(), 1, 0));
         EXPECT_EQ(E_FAIL, record->StartRecord(path.c_str(), 1, 0));
-        Ref<IBaseFilter> other = CreateFilter();
+        ComRef<IBaseFilter> other = CreateFilter();
         const std::string refused = Path("refused.mpg");
         EXPECT_EQ(E_FAIL, Query<IReceiveRecord>(other.get(), IID_IReceiveRecord)->StartRecord(refused.c_str(), 1, 0))
             << "one recording per process";

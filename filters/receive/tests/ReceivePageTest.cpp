@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "filters/receive/ReceiveInterfaces.h"
+#include "lumarq/ReceiveInterfaces.h"
 #include "testsupport/WaitFor.h"
 
 using ::testing::_;
@@ -21,8 +21,6 @@ using ::testing::SetArgPointee;
 using ::testing::StrEq;
 
 namespace {
-
-const CLSID CLSID_ReceivePageClass = {0x1DEA52E0, 0xF092, 0x46D6, {0x9D, 0x6C, 0x14, 0xD9, 0x8C, 0xD6, 0xB5, 0xC2}};
 
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 
@@ -124,7 +122,7 @@ protected:
             reinterpret_cast<void*>(GetProcAddress(m_module, "DllGetClassObject")));
         ASSERT_NE(nullptr, getClassObject);
         IClassFactory* factory = nullptr;
-        ASSERT_EQ(S_OK, getClassObject(CLSID_ReceivePageClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+        ASSERT_EQ(S_OK, getClassObject(CLSID_ReceivePage, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
         ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&m_page)));
         factory->Release();
         m_parent = CreateWindowExA(0, "STATIC", "Page host", WS_OVERLAPPEDWINDOW, 0, 0, 500, 300, nullptr, nullptr,

@@ -8,11 +8,9 @@
 
 #include <string>
 
-#include "filters/receive/ReceiveInterfaces.h"
+#include "lumarq/ReceiveInterfaces.h"
 
 namespace {
-
-const CLSID CLSID_ReceivePageClass = {0x1DEA52E0, 0xF092, 0x46D6, {0x9D, 0x6C, 0x14, 0xD9, 0x8C, 0xD6, 0xB5, 0xC2}};
 
 using NoArgumentFn = HRESULT(WINAPI*)();
 
@@ -96,13 +94,13 @@ TEST(ReceiveRegistrationTest, RegistersAndUnregistersItself) {
                                           nullptr, data, &bytes));
     ASSERT_GE(bytes, 8u);
     EXPECT_EQ(0x00100050u, static_cast<DWORD>(data[4] | (data[5] << 8) | (data[6] << 16) | (data[7] << 24)));
-    EXPECT_EQ(L"Marbrel Receive PropertyPage", ReadString(L"CLSID\\" + GuidText(CLSID_ReceivePageClass), nullptr));
+    EXPECT_EQ(L"Marbrel Receive PropertyPage", ReadString(L"CLSID\\" + GuidText(CLSID_ReceivePage), nullptr));
     EXPECT_TRUE(MapperFinds(L"DVB Receive Filter"));
 
     ASSERT_EQ(S_OK, unregisterServer());
     EXPECT_FALSE(KeyExists(serverKey));
     EXPECT_FALSE(KeyExists(instanceKey));
-    EXPECT_FALSE(KeyExists(L"CLSID\\" + GuidText(CLSID_ReceivePageClass)));
+    EXPECT_FALSE(KeyExists(L"CLSID\\" + GuidText(CLSID_ReceivePage)));
     if (wasRegistered)
         registerServer();
     FreeLibrary(module);

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "filters/receive/ReceiveInterfaces.h"
 #include "filters/receive/tests/LiveFeed.h"
 #include "filters/receive/tests/PesTestData.h"
 #include "filters/receive/tests/PullingSink.h"
 #include "filters/receive/tests/TsPesExtractor.h"
+#include "lumarq/ComRef.h"
+#include "lumarq/ReceiveInterfaces.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -30,11 +31,52 @@ int Fail(const char* what, HRESULT hr) {
     return 1;
 }
 
-template <typename T>
-void Release(T*& object) {
-    if (object)
-        object->Release();
-    object = nullptr;
+// Records the live bytes into files[0] and files[1], one after the other.
+int RecordTwice(GetClassObjectFn getClassObject, const rcvtest::Bytes& live, char** files) {
+    ComRef<IClassFactory> factory;
+    ComRef<IBaseFilter> filter;
+    ComRef<IGraphBuilder> graph;
+    HRESULT hr = getClassObject(CLSID_ReceiveFilter, IID_IClassFactory, factory.putVoid());
+    if (SUCCEEDED(hr))
+        hr = factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid());
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.putVoid());
+    if (FAILED(hr))
+        return Fail("creating the graph", hr);
+    ComRef<IMediaControl> control = graph.As<IMediaControl>(IID_IMediaControl);
+    ComRef<IReceiveGraph> receiveGraph = filter.As<IReceiveGraph>(IID_IReceiveGraph);
+    ComRef<IReceiveRecord> record = filter.As<IReceiveRecord>(IID_IReceiveRecord);
+    ComRef<IPin> output;
+    filter->FindPin(L"Output", output.put());
+    ComRef<rcvtest::PullingSink> sink(new rcvtest::PullingSink);
+    graph->AddFilter(filter.get(), L"DVB Receive Filter");
+    graph->AddFilter(sink.get(), L"Pulling Sink");
+
+    rcvtest::LiveFeed feed(receiveGraph.get());
+    int result = 0;
+    for (int i = 0; i < 2 && result == 0; ++i) {
+        rcvtest::SinkPuller& puller = sink->input.puller;
+        if (FAILED(hr = graph->Render(output.get()))) {
+            result = Fail("connecting the output", hr);
+        } else if (FAILED(hr = record->StartRecord(files[i], 1, 0))) {
+            result = Fail("StartRecord", hr);
+        } else {
+            puller.Clear();
+            feed.Restart();
+            control->Run();
+            if (!feed.Write(live, [&puller]() { return puller.Count(); }) ||
+                !lumarq::test::WaitFor([&] { return puller.Count() >= live.size(); }))
+                result = Fail("feeding the live buffer", E_FAIL);
+            if (FAILED(hr = record->StopRecord()))
+                result = Fail("StopRecord", hr);
+            receiveGraph->ResetGraph();
+            std::printf("%s: %zu live bytes, %zu pulled\n", files[i], live.size(), puller.Count());
+        }
+    }
+
+    graph->RemoveFilter(sink.get());
+    graph->RemoveFilter(filter.get());
+    return result;
 }
 
 }  // namespace
@@ -61,62 +103,7 @@ int main(int argc, char** argv) {
     if (!getClassObject)
         return Fail("loading qvRcv.dll", E_FAIL);
 
-    IClassFactory* factory = nullptr;
-    IBaseFilter* filter = nullptr;
-    IGraphBuilder* graph = nullptr;
-    IMediaControl* control = nullptr;
-    IReceiveGraph* receiveGraph = nullptr;
-    IReceiveRecord* record = nullptr;
-    IPin* output = nullptr;
-    HRESULT hr = getClassObject(CLSID_ReceiveFilter, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr))
-        hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                              reinterpret_cast<void**>(&graph));
-    if (FAILED(hr))
-        return Fail("creating the graph", hr);
-    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-    filter->QueryInterface(IID_IReceiveGraph, reinterpret_cast<void**>(&receiveGraph));
-    filter->QueryInterface(IID_IReceiveRecord, reinterpret_cast<void**>(&record));
-    filter->FindPin(L"Output", &output);
-    auto* sink = new rcvtest::PullingSink;
-    sink->AddRef();
-    graph->AddFilter(filter, L"DVB Receive Filter");
-    graph->AddFilter(sink, L"Pulling Sink");
-
-    rcvtest::LiveFeed feed(receiveGraph);
-    int result = 0;
-    for (int i = 4; i <= 5 && result == 0; ++i) {
-        rcvtest::SinkPuller& puller = sink->input.puller;
-        if (FAILED(hr = graph->Render(output))) {
-            result = Fail("connecting the output", hr);
-        } else if (FAILED(hr = record->StartRecord(argv[i], 1, 0))) {
-            result = Fail("StartRecord", hr);
-        } else {
-            puller.Clear();
-            feed.Restart();
-            control->Run();
-            if (!feed.Write(live, [&puller]() { return puller.Count(); }) ||
-                !lumarq::test::WaitFor([&] { return puller.Count() >= live.size(); }))
-                result = Fail("feeding the live buffer", E_FAIL);
-            if (FAILED(hr = record->StopRecord()))
-                result = Fail("StopRecord", hr);
-            receiveGraph->ResetGraph();
-            std::printf("%s: %zu live bytes, %zu pulled\n", argv[i], live.size(), puller.Count());
-        }
-    }
-
-    graph->RemoveFilter(sink);
-    graph->RemoveFilter(filter);
-    sink->Release();
-    Release(output);
-    Release(record);
-    Release(receiveGraph);
-    Release(control);
-    Release(graph);
-    Release(filter);
-    Release(factory);
+    const int result = RecordTwice(getClassObject, live, argv + 4);
     CoUninitialize();
     return result;
 }

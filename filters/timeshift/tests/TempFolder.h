@@ -1,5 +1,4 @@
-// A folder of its own under the temporary path for one test, removed with
-// everything in it at the end; and small file helpers.
+// The shared temporary folder of one test, and small file helpers.
 #pragma once
 
 #include "framework/PortableTypes.h"
@@ -13,19 +12,7 @@
 
 namespace timeshift_test {
 
-class TempFolder {
-public:
-    TempFolder() : m_path(lumarq::test::MakeTempFolder("qvts_test_")) {}
-    ~TempFolder() { lumarq::test::RemoveTree(m_path); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return lumarq::test::JoinPath(m_path, name); }
-
-private:
-    std::string m_path;
-};
+using lumarq::test::TempFolder;
 
 inline bool FileExists(const std::string& path) {
     std::error_code error;

@@ -15,12 +15,14 @@
 #include "dshow/MissingGuids.h"
 #include "dshow/Streams.h"
 #include "filters/pullsource/PullSourceFilter.h"
-#include "filters/timeshift/TimeShiftIds.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
 #include "filters/timeshift/tests/StreamFixtures.h"
 #include "filters/timeshift/tests/TempFolder.h"
+#include "filters/timeshift/TimeShiftIds.h"
+#include "lumarq/ComRef.h"
+#include "lumarq/TimeShiftInterfaces.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "testsupport/Com.h"
 #include "testsupport/WaitFor.h"
 
 using namespace timeshift_test;
@@ -29,40 +31,11 @@ using lumarq::test::WaitFor;
 
 namespace {
 
+using lumarq::test::RefCount;
+
 constexpr LONGLONG KiB = 1024;
 constexpr LONGLONG MiB = 1024 * 1024;
 constexpr LONGLONG kGuard = 0x100000;
-
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    // Takes over a reference the caller was given.
-    explicit Ref(T* owned) : m_p(owned) {}
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void reset() {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** put() {
-        reset();
-        return &m_p;
-    }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
-
-private:
-    T* m_p = nullptr;
-};
-
-ULONG RefCount(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
-}
 
 // The library under test, loaded as a COM client would.
 class QvtsModule {
@@ -91,7 +64,7 @@ public:
 
     template <typename T>
     HRESULT Create(REFCLSID clsid, REFIID iid, T** object) {
-        Ref<IClassFactory> factory;
+        ComRef<IClassFactory> factory;
         HRESULT hr = getClassObject(clsid, IID_IClassFactory, factory.putVoid());
         if (FAILED(hr))
             return hr;
@@ -105,9 +78,9 @@ public:
     NoArgumentFn unregisterServer = nullptr;
 };
 
-IPin* FindPin(IBaseFilter* filter, const WCHAR* name) {
-    IPin* pin = nullptr;
-    filter->FindPin(name, &pin);
+ComRef<IPin> FindPin(IBaseFilter* filter, const WCHAR* name) {
+    ComRef<IPin> pin;
+    filter->FindPin(name, pin.put());
     return pin;
 }
 
@@ -366,16 +339,16 @@ struct ComFixture : ::testing::Test {
 // ---------------------------------------------------------------- object
 
 TEST_F(ComFixture, TheFilterAnswersItsInterfacesAndNamesItsPins) {
-    Ref<IBaseFilter> filter;
+    ComRef<IBaseFilter> filter;
     ASSERT_EQ(S_OK, qvts.Create(CLSID_TimeShiftFilter, IID_IBaseFilter, filter.put()));
     EXPECT_EQ(1u, RefCount(filter.get()));
 
     for (REFIID iid : {IID_IMediaFilter, IID_IPersist, IID_ISpecifyPropertyPages, IID_ITimeShiftControl,
                        IID_IDvdBurnControl}) {
-        Ref<IUnknown> unknown;
+        ComRef<IUnknown> unknown;
         EXPECT_EQ(S_OK, filter->QueryInterface(iid, unknown.putVoid()));
     }
-    Ref<IUnknown> none;
+    ComRef<IUnknown> none;
     EXPECT_EQ(E_NOINTERFACE, filter->QueryInterface(IID_IAsyncReader, none.putVoid()));
     EXPECT_EQ(1u, RefCount(filter.get()));
 
@@ -383,12 +356,12 @@ TEST_F(ComFixture, TheFilterAnswersItsInterfacesAndNamesItsPins) {
     ASSERT_EQ(S_OK, filter->GetClassID(&clsid));
     EXPECT_EQ(CLSID_TimeShiftFilter, clsid);
 
-    Ref<IEnumPins> pins;
+    ComRef<IEnumPins> pins;
     ASSERT_EQ(S_OK, filter->EnumPins(pins.put()));
     const WCHAR* names[] = {L"Stream In", L"Stream Out"};
     PIN_DIRECTION directions[] = {PINDIR_INPUT, PINDIR_OUTPUT};
     for (int i = 0; i < 2; ++i) {
-        Ref<IPin> pin;
+        ComRef<IPin> pin;
         ASSERT_EQ(S_OK, pins->Next(1, pin.put(), nullptr));
         PIN_INFO info = {};
         ASSERT_EQ(S_OK, pin->QueryPinInfo(&info));
@@ -396,12 +369,12 @@ TEST_F(ComFixture, TheFilterAnswersItsInterfacesAndNamesItsPins) {
         EXPECT_EQ(directions[i], info.dir);
         info.pFilter->Release();
     }
-    Ref<IPin> extra;
+    ComRef<IPin> extra;
     EXPECT_EQ(S_FALSE, pins->Next(1, extra.put(), nullptr));
 
     // "Stream In" pulls: it takes any type but no pushed samples.
-    Ref<IPin> input(FindPin(filter.get(), L"Stream In"));
-    Ref<IMemInputPin> memInput;
+    ComRef<IPin> input = FindPin(filter.get(), L"Stream In");
+    ComRef<IMemInputPin> memInput;
     EXPECT_EQ(E_NOINTERFACE, input->QueryInterface(IID_IMemInputPin, memInput.putVoid()));
     AM_MEDIA_TYPE audio = {};
     audio.majortype = MEDIATYPE_Stream;
@@ -409,22 +382,22 @@ TEST_F(ComFixture, TheFilterAnswersItsInterfacesAndNamesItsPins) {
     EXPECT_EQ(S_OK, input->QueryAccept(&audio));
     audio.majortype = MEDIATYPE_Video;
     EXPECT_EQ(S_OK, input->QueryAccept(&audio));
-    Ref<IPin> output(FindPin(filter.get(), L"Stream Out"));
-    Ref<IEnumMediaTypes> types;
+    ComRef<IPin> output = FindPin(filter.get(), L"Stream Out");
+    ComRef<IEnumMediaTypes> types;
     EXPECT_EQ(VFW_E_NOT_CONNECTED, output->EnumMediaTypes(types.put()));
 
     EXPECT_EQ(S_FALSE, qvts.canUnloadNow());
-    output.reset();
-    input.reset();
-    pins.reset();
-    filter.reset();
+    output.Reset();
+    input.Reset();
+    pins.Reset();
+    filter.Reset();
     EXPECT_EQ(S_OK, qvts.canUnloadNow()) << "an object of the library is still alive";
 }
 
 TEST_F(ComFixture, WithoutABurnerTwoPagesAndEveryBurnCallRefuses) {
-    Ref<IBaseFilter> filter;
+    ComRef<IBaseFilter> filter;
     ASSERT_EQ(S_OK, qvts.Create(CLSID_TimeShiftFilter, IID_IBaseFilter, filter.put()));
-    Ref<ISpecifyPropertyPages> specify;
+    ComRef<ISpecifyPropertyPages> specify;
     ASSERT_EQ(S_OK, filter->QueryInterface(IID_ISpecifyPropertyPages, specify.putVoid()));
     CAUUID pages = {};
     ASSERT_EQ(S_OK, specify->GetPages(&pages));
@@ -433,7 +406,7 @@ TEST_F(ComFixture, WithoutABurnerTwoPagesAndEveryBurnCallRefuses) {
     EXPECT_EQ(CLSID_TimeShiftStatusPage, pages.pElems[1]);
     CoTaskMemFree(pages.pElems);
 
-    Ref<IDvdBurnControl> burn;
+    ComRef<IDvdBurnControl> burn;
     ASSERT_EQ(S_OK, filter->QueryInterface(IID_IDvdBurnControl, burn.putVoid()));
     BYTE flag = 7;
     EXPECT_EQ(S_OK, burn->IsDeviceEnabled(&flag));
@@ -457,7 +430,7 @@ TEST_F(ComFixture, WithoutABurnerTwoPagesAndEveryBurnCallRefuses) {
 }
 
 TEST_F(ComFixture, SettingsRefuseWhatDoesNotFit) {
-    Ref<ITimeShiftControl> control;
+    ComRef<ITimeShiftControl> control;
     ASSERT_EQ(S_OK, qvts.Create(CLSID_TimeShiftFilter, IID_ITimeShiftControl, control.put()));
     char path[260] = {};
     ASSERT_EQ(S_OK, control->GetPath(path));
@@ -526,10 +499,10 @@ TEST_F(ComFixture, RegistrationWritesTheFilterAndItsPagesAndRemovesThem) {
     EXPECT_TRUE(exists("{CDB768A1-9644-11D6-83C9-00E04C4CC6B4}"));
     EXPECT_TRUE(exists("{D956DF22-9A04-4677-B14D-D429FBDB1513}"));
 
-    Ref<IBaseFilter> filter;
+    ComRef<IBaseFilter> filter;
     EXPECT_EQ(S_OK, CoCreateInstance(CLSID_TimeShiftFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      filter.putVoid()));
-    filter.reset();
+    filter.Reset();
 
     ASSERT_EQ(S_OK, qvts.unregisterServer());
     EXPECT_FALSE(exists("{46B443C1-9674-11D6-83AD-00E04C4CC6B4}"));
@@ -546,12 +519,12 @@ TEST_F(ComFixture, RegistrationWritesTheFilterAndItsPagesAndRemovesThem) {
 struct GraphFixture : ComFixture {
     TempFolder folder;
     std::string prefix = folder.File("ts");
-    Ref<IGraphBuilder> graph;
-    Ref<IMediaControl> control;
-    Ref<IBaseFilter> timeShift;
-    Ref<ITimeShiftControl> shift;
+    ComRef<IGraphBuilder> graph;
+    ComRef<IMediaControl> control;
+    ComRef<IBaseFilter> timeShift;
+    ComRef<ITimeShiftControl> shift;
     Consumer* consumer = nullptr;
-    Ref<IBaseFilter> consumerFilter;
+    ComRef<IBaseFilter> consumerFilter;
 
     void SetUp() override {
         ComFixture::SetUp();
@@ -572,16 +545,16 @@ struct GraphFixture : ComFixture {
             control->Stop();
         if (consumer)
             consumer->ReleaseAllocator();
-        shift.reset();
-        timeShift.reset();
-        control.reset();
-        graph.reset();
-        consumerFilter.reset();
+        shift.Reset();
+        timeShift.Reset();
+        control.Reset();
+        graph.Reset();
+        consumerFilter.Reset();
         ComFixture::TearDown();
     }
     void ConnectThrough(IPin* sourcePin) {
-        Ref<IPin> input(FindPin(timeShift.get(), L"Stream In"));
-        Ref<IPin> output(FindPin(timeShift.get(), L"Stream Out"));
+        ComRef<IPin> input = FindPin(timeShift.get(), L"Stream In");
+        ComRef<IPin> output = FindPin(timeShift.get(), L"Stream Out");
         ASSERT_EQ(S_OK, graph->ConnectDirect(sourcePin, input.get(), nullptr));
         ASSERT_EQ(S_OK, graph->ConnectDirect(output.get(), &consumer->input, nullptr));
     }
@@ -629,17 +602,17 @@ TEST_F(GraphFixture, AFileUpstreamPassesThroughLiveUnchanged) {
     std::string path = folder.File("live.ts");
     WriteWholeFile(path, file.data(), static_cast<DWORD>(file.size()));
 
-    Ref<IBaseFilter> source;
+    ComRef<IBaseFilter> source;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      source.putVoid()));
-    Ref<IFileSourceFilter> fileSource;
+    ComRef<IFileSourceFilter> fileSource;
     ASSERT_EQ(S_OK, source->QueryInterface(IID_IFileSourceFilter, fileSource.putVoid()));
     std::wstring widePath(path.begin(), path.end());
     ASSERT_EQ(S_OK, fileSource->Load(widePath.c_str(), nullptr));
     ASSERT_EQ(S_OK, graph->AddFilter(source.get(), L"File"));
-    Ref<IEnumPins> pins;
+    ComRef<IEnumPins> pins;
     source->EnumPins(pins.put());
-    Ref<IPin> sourcePin;
+    ComRef<IPin> sourcePin;
     ASSERT_EQ(S_OK, pins->Next(1, sourcePin.put(), nullptr));
     ConnectThrough(sourcePin.get());
 
@@ -672,18 +645,18 @@ TEST_F(GraphFixture, ADownstreamThatDoesNotPullCannotConnect) {
     auto* source = new LiveSource;
     source->AddRef();
     ASSERT_EQ(S_OK, graph->AddFilter(source, L"Source"));
-    Ref<IPin> input(FindPin(timeShift.get(), L"Stream In"));
+    ComRef<IPin> input = FindPin(timeShift.get(), L"Stream In");
     ASSERT_EQ(S_OK, graph->ConnectDirect(source->OutputPin(), input.get(), nullptr));
 
-    Ref<IBaseFilter> renderer;
+    ComRef<IBaseFilter> renderer;
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      renderer.putVoid()));
     ASSERT_EQ(S_OK, graph->AddFilter(renderer.get(), L"Renderer"));
-    Ref<IEnumPins> pins;
+    ComRef<IEnumPins> pins;
     renderer->EnumPins(pins.put());
-    Ref<IPin> rendererInput;
+    ComRef<IPin> rendererInput;
     ASSERT_EQ(S_OK, pins->Next(1, rendererInput.put(), nullptr));
-    Ref<IPin> output(FindPin(timeShift.get(), L"Stream Out"));
+    ComRef<IPin> output = FindPin(timeShift.get(), L"Stream Out");
     AM_MEDIA_TYPE type = {};
     type.majortype = MEDIATYPE_Stream;
     type.subtype = MEDIASUBTYPE_MPEG2_TRANSPORT;
@@ -858,7 +831,7 @@ TEST_F(TimeShiftFixture, AnOverrunWhilePausedMovesTheReaderWithoutDrivingTheGrap
 TEST_F(TimeShiftFixture, APartFileThatCannotBeMadeRaisesAnErrorInsteadOfRecording) {
     const char text[] = "a file of the user's";
     WriteWholeFile(folder.File("mine0"), text, sizeof(text));
-    Ref<IMediaEvent> events;
+    ComRef<IMediaEvent> events;
     ASSERT_EQ(S_OK, graph->QueryInterface(IID_IMediaEvent, events.putVoid()));
     struct Case {
         const char* what;

@@ -13,37 +13,13 @@
 #include <string>
 
 #include "filters/timeshift/TimeShiftIds.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
 #include "filters/timeshift/TimeShiftResource.h"
+#include "lumarq/ComRef.h"
+#include "lumarq/TimeShiftInterfaces.h"
 
 namespace {
 
 constexpr LONGLONG MiB = 1024 * 1024;
-
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { reset(); }
-    Ref(Ref&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void reset() {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** put() {
-        reset();
-        return &m_p;
-    }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
-
-private:
-    T* m_p = nullptr;
-};
 
 // A time-shift control whose answers the test sets, recording the calls
 // the Status page makes.
@@ -157,24 +133,24 @@ struct PageFixture : ::testing::Test {
         CoUninitialize();
         FreeLibrary(module);
     }
-    Ref<IPropertyPage> Page(REFCLSID clsid) {
+    ComRef<IPropertyPage> Page(REFCLSID clsid) {
         using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
         auto getClassObject =
             reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-        Ref<IClassFactory> factory;
-        Ref<IPropertyPage> page;
+        ComRef<IClassFactory> factory;
+        ComRef<IPropertyPage> page;
         EXPECT_EQ(S_OK, getClassObject(clsid, IID_IClassFactory, factory.putVoid()));
         if (factory.get()) {
             EXPECT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IPropertyPage, page.putVoid()));
         }
         return page;
     }
-    Ref<IBaseFilter> Filter() {
+    ComRef<IBaseFilter> Filter() {
         using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
         auto getClassObject =
             reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-        Ref<IClassFactory> factory;
-        Ref<IBaseFilter> filter;
+        ComRef<IClassFactory> factory;
+        ComRef<IBaseFilter> filter;
         EXPECT_EQ(S_OK, getClassObject(CLSID_TimeShiftFilter, IID_IClassFactory, factory.putVoid()));
         EXPECT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid()));
         return filter;
@@ -203,9 +179,9 @@ struct PageFixture : ::testing::Test {
 };
 
 TEST_F(PageFixture, PagesCarryTheirTitlesAndRefuseObjectsWithoutTheirInterface) {
-    Ref<IPropertyPage> status = Page(CLSID_TimeShiftStatusPage);
-    Ref<IPropertyPage> setting = Page(CLSID_TimeShiftSettingPage);
-    Ref<IPropertyPage> burn = Page(CLSID_DvdBurnPage);
+    ComRef<IPropertyPage> status = Page(CLSID_TimeShiftStatusPage);
+    ComRef<IPropertyPage> setting = Page(CLSID_TimeShiftSettingPage);
+    ComRef<IPropertyPage> burn = Page(CLSID_DvdBurnPage);
     ASSERT_TRUE(status.get() && setting.get() && burn.get());
     EXPECT_EQ(L"Satus", Title(status.get()));
     EXPECT_EQ(L"Setting", Title(setting.get()));
@@ -223,7 +199,7 @@ TEST_F(PageFixture, PagesCarryTheirTitlesAndRefuseObjectsWithoutTheirInterface) 
 }
 
 TEST_F(PageFixture, StatusShowsTheRingAndDrivesTrickPlay) {
-    Ref<IPropertyPage> page = Page(CLSID_TimeShiftStatusPage);
+    ComRef<IPropertyPage> page = Page(CLSID_TimeShiftStatusPage);
     FakeControl control;
     HWND dialog = Open(page.get(), &control);
     ASSERT_NE(nullptr, dialog);
@@ -270,15 +246,15 @@ TEST_F(PageFixture, StatusShowsTheRingAndDrivesTrickPlay) {
 TEST_F(PageFixture, StatusDoesNotWaitForAPushThatCannotEnd) {
     // The real filter, not time shifting: a push never runs, so ">>" must
     // not wait for its end.
-    Ref<IBaseFilter> filter = Filter();
-    Ref<IPropertyPage> page = Page(CLSID_TimeShiftStatusPage);
+    ComRef<IBaseFilter> filter = Filter();
+    ComRef<IPropertyPage> page = Page(CLSID_TimeShiftStatusPage);
     HWND dialog = Open(page.get(), filter.get());
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("95Mb", Text(dialog, IDC_BUFFER_SIZE_TEXT));
     DWORD start = GetTickCount();
     Click(dialog, IDC_FORWARD);
     EXPECT_LT(GetTickCount() - start, 2000u);
-    Ref<ITimeShiftControl> control;
+    ComRef<ITimeShiftControl> control;
     ASSERT_EQ(S_OK, filter->QueryInterface(IID_ITimeShiftControl, control.putVoid()));
     int pushing = 1;
     control->IsPushing(&pushing);
@@ -288,10 +264,10 @@ TEST_F(PageFixture, StatusDoesNotWaitForAPushThatCannotEnd) {
 }
 
 TEST_F(PageFixture, SettingShowsPathSizeAndDrivesAndAppliesThem) {
-    Ref<IBaseFilter> filter = Filter();
-    Ref<ITimeShiftControl> control;
+    ComRef<IBaseFilter> filter = Filter();
+    ComRef<ITimeShiftControl> control;
     ASSERT_EQ(S_OK, filter->QueryInterface(IID_ITimeShiftControl, control.putVoid()));
-    Ref<IPropertyPage> page = Page(CLSID_TimeShiftSettingPage);
+    ComRef<IPropertyPage> page = Page(CLSID_TimeShiftSettingPage);
     HWND dialog = Open(page.get(), filter.get());
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("c:\\timeshift", Text(dialog, IDC_PATH_EDIT));
@@ -334,8 +310,8 @@ TEST_F(PageFixture, SettingShowsPathSizeAndDrivesAndAppliesThem) {
 }
 
 TEST_F(PageFixture, BurnOffersStartOnlyAndFindsNoDrive) {
-    Ref<IBaseFilter> filter = Filter();
-    Ref<IPropertyPage> page = Page(CLSID_DvdBurnPage);
+    ComRef<IBaseFilter> filter = Filter();
+    ComRef<IPropertyPage> page = Page(CLSID_DvdBurnPage);
     HWND dialog = Open(page.get(), filter.get());
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("Not Detected", Text(dialog, IDC_DEVICE_TEXT));

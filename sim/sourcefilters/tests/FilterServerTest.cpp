@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/sourcefilters/SimFilterIds.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
 
@@ -26,8 +26,8 @@ struct StandIn {
     std::vector<IID> hidden;
 };
 
-const IID kAudioLanguage = __uuidof(ISimAudioDecoderLanguage);
-const IID kVideoOptions = __uuidof(ISimVideoDecoderOptions);
+const IID kAudioLanguage = __uuidof(IAudioDecoderLanguage);
+const IID kVideoOptions = __uuidof(IH264PostDecoderControl);
 
 const std::vector<StandIn>& StandIns() {
     static const std::vector<IID> decoderHidden = {kAudioLanguage, kVideoOptions, IID_IAudioDecoderControl,
@@ -42,22 +42,22 @@ const std::vector<StandIn>& StandIns() {
         {&CLSID_DvbSplitter, L"DVB Splitter", {L"Input"},
          {IID_ITsVideoOutput, IID_ITsSplitterControl, IID_ITsSplitterPreview, IID_ITsTrickControl},
          {IID_ITsFilterMode, IID_IDvbSourceControl, IID_IAudioDecoderControl}},
-        {&sim::CLSID_SimVideoDecoder, L"Video Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimHyperVideoFilter, L"HyperVideoFilter", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimCyberlinkH264Decoder, L"Cyberlink H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimNewSoftH264Decoder, L"NewSoft H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimNewSoftVideoDecoder, L"Video Decoder", {L"Input", L"Output"}, {kVideoOptions},
+        {&CLSID_VideoDecoderSet2, L"Video Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_VideoDecoderSet7, L"HyperVideoFilter", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_H264DecoderSet2, L"Cyberlink H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_H264DecoderSet5, L"NewSoft H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_H264PostDecoderSet5, L"Video Decoder", {L"Input", L"Output"}, {kVideoOptions},
          {kAudioLanguage, IID_IAudioDecoderControl}},
-        {&sim::CLSID_SimMainConceptH264Decoder, L"MainConcept H.264 Deocder", {L"Input", L"Output"}, {},
+        {&CLSID_H264DecoderSet6, L"MainConcept H.264 Deocder", {L"Input", L"Output"}, {},
          decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet1, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet2, L"Audio Deocder", {L"Input", L"Output"}, {IID_IAudioDecoderControl},
+        {&CLSID_AudioDecoderSet1, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet2, L"Audio Deocder", {L"Input", L"Output"}, {IID_IAudioDecoderControl},
          {kAudioLanguage, kVideoOptions}},
-        {&sim::CLSID_SimAudioDecoderSet3, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet4, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&sim::CLSID_SimAudioDecoderSet5, L"Audio Decoder", {L"Input", L"Output"}, {kAudioLanguage},
+        {&CLSID_AudioDecoderSet3, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet4, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet5, L"Audio Decoder", {L"Input", L"Output"}, {kAudioLanguage},
          {IID_IAudioDecoderControl, kVideoOptions}},
-        {&sim::CLSID_SimHyperAudioFilter, L"HyperAudioFilter", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_AudioDecoderSet7, L"HyperAudioFilter", {L"Input", L"Output"}, {}, decoderHidden},
     };
     return standIns;
 }
@@ -73,7 +73,7 @@ std::wstring ClsidText(REFCLSID clsid) {
 std::map<std::wstring, std::wstring> ListedFilters() {
     std::map<std::wstring, std::wstring> listed;
     for (const simtest::Device& device : simtest::ListDevices(CLSID_LegacyAmFilterCategory)) {
-        Ref<IPropertyBag> bag;
+        ComRef<IPropertyBag> bag;
         if (FAILED(device.moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.putVoid())))
             continue;
         VARIANT value;
@@ -94,13 +94,13 @@ TEST(FilterServer, EveryStandInIsListedUnderItsNameAndMadeByItsClass) {
         ASSERT_TRUE(listed.count(clsid)) << label;
         EXPECT_EQ(standIn.name, listed.at(clsid)) << label;
 
-        Ref<IBaseFilter> filter = CreateFilter(*standIn.clsid);
+        ComRef<IBaseFilter> filter = CreateFilter(*standIn.clsid);
         ASSERT_TRUE(filter) << label;
         CLSID reported = GUID_NULL;
         EXPECT_EQ(S_OK, filter->GetClassID(&reported));
         EXPECT_TRUE(IsEqualCLSID(*standIn.clsid, reported)) << label;
         std::vector<std::wstring> pins;
-        for (const Ref<IPin>& pin : Pins(filter.get())) {
+        for (const ComRef<IPin>& pin : Pins(filter.get())) {
             PIN_INFO info = {};
             pin->QueryPinInfo(&info);
             if (info.pFilter)
@@ -116,20 +116,20 @@ TEST(FilterServer, InterfacesAreThoseOfTheClassAndShareTheFiltersCount) {
     for (const StandIn& standIn : StandIns()) {
         const std::wstring clsid = ClsidText(*standIn.clsid);
         const std::string label(clsid.begin(), clsid.end());
-        Ref<IBaseFilter> filter = CreateFilter(*standIn.clsid);
+        ComRef<IBaseFilter> filter = CreateFilter(*standIn.clsid);
         ASSERT_TRUE(filter) << label;
-        Ref<IUnknown> identity;
+        ComRef<IUnknown> identity;
         ASSERT_EQ(S_OK, filter->QueryInterface(IID_IUnknown, identity.putVoid()));
         const ULONG before = RefCount(filter.get());
         for (const IID& iid : standIn.exposed) {
-            Ref<IUnknown> exposed;
+            ComRef<IUnknown> exposed;
             ASSERT_EQ(S_OK, filter->QueryInterface(iid, exposed.putVoid())) << label;
             EXPECT_EQ(before + 1, RefCount(filter.get())) << label;
-            Ref<IUnknown> back;
+            ComRef<IUnknown> back;
             ASSERT_EQ(S_OK, exposed->QueryInterface(IID_IUnknown, back.putVoid()));
             EXPECT_EQ(identity.get(), back.get()) << label;
             back.Reset();
-            Ref<IBaseFilter> filterAgain;
+            ComRef<IBaseFilter> filterAgain;
             EXPECT_EQ(S_OK, exposed->QueryInterface(IID_IBaseFilter, filterAgain.putVoid())) << label;
         }
         EXPECT_EQ(before, RefCount(filter.get())) << label;
@@ -144,10 +144,10 @@ TEST(FilterServer, InterfacesAreThoseOfTheClassAndShareTheFiltersCount) {
 
 TEST(FilterServer, TheSourcePinReadsAsynchronouslyAndADecoderOffersNoOutputBeforeItsInput) {
     ComInit com;
-    Ref<IBaseFilter> source = CreateFilter(CLSID_DvbSource);
-    Ref<IPin> stream = simtest::FindPin(source.get(), L"Stream 1");
+    ComRef<IBaseFilter> source = CreateFilter(CLSID_DvbSource);
+    ComRef<IPin> stream = simtest::FindPin(source.get(), L"Stream 1");
     ASSERT_TRUE(stream);
-    Ref<IAsyncReader> reader = stream.As<IAsyncReader>(IID_IAsyncReader);
+    ComRef<IAsyncReader> reader = stream.As<IAsyncReader>(IID_IAsyncReader);
     ASSERT_TRUE(reader);
     LONGLONG total = 0;
     LONGLONG available = 0;
@@ -155,7 +155,7 @@ TEST(FilterServer, TheSourcePinReadsAsynchronouslyAndADecoderOffersNoOutputBefor
     EXPECT_EQ(0xD600000000LL, total);
     BYTE buffer[188];
     EXPECT_EQ(VFW_E_TIMEOUT, reader->SyncRead(0, sizeof(buffer), buffer)) << "nothing tuned, nothing to read";
-    Ref<IEnumMediaTypes> types;
+    ComRef<IEnumMediaTypes> types;
     ASSERT_EQ(S_OK, stream->EnumMediaTypes(types.put()));
     AM_MEDIA_TYPE* type = nullptr;
     ASSERT_EQ(S_OK, types->Next(1, &type, nullptr));
@@ -163,8 +163,8 @@ TEST(FilterServer, TheSourcePinReadsAsynchronouslyAndADecoderOffersNoOutputBefor
     EXPECT_TRUE(IsEqualGUID(MEDIASUBTYPE_MPEG2_TRANSPORT, type->subtype));
     DeleteMediaType(type);
 
-    Ref<IBaseFilter> decoder = CreateFilter(sim::CLSID_SimVideoDecoder);
-    Ref<IEnumMediaTypes> outputTypes;
+    ComRef<IBaseFilter> decoder = CreateFilter(CLSID_VideoDecoderSet2);
+    ComRef<IEnumMediaTypes> outputTypes;
     ASSERT_EQ(S_OK, simtest::FindPin(decoder.get(), L"Output")->EnumMediaTypes(outputTypes.put()));
     AM_MEDIA_TYPE* none = nullptr;
     EXPECT_NE(S_OK, outputTypes->Next(1, &none, nullptr));

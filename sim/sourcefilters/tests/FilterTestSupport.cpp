@@ -2,52 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "sim/receivers/ReceiverConfig.h"
-
 namespace filtertest {
 
-namespace {
-
-std::wstring ProgramKey() {
-    WCHAR path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring text(path, length);
-    return sim::ProgramConfigKey(sim::kReceiverConfigKey, text.substr(text.find_last_of(L"\\/") + 1));
-}
-
-}  // namespace
-
-TestBroadcast::TestBroadcast(DWORD lockDelayMs) {
-    WCHAR temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"sim_filters_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder_.c_str(), nullptr);
-    const std::wstring file = folder_ + L"\\test.broadcast";
-    std::ofstream(file.c_str(), std::ios::binary) << kTestDescription;
-    const std::wstring key = ProgramKey();
-    EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), sim::kBroadcastFileValue, REG_SZ,
-                                             file.c_str(), static_cast<DWORD>((file.size() + 1) * sizeof(wchar_t))));
-    EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), sim::kLockDelayValue, REG_DWORD,
-                                             &lockDelayMs, sizeof(lockDelayMs)));
-}
-
-TestBroadcast::~TestBroadcast() {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str());
-    DeleteFileW((folder_ + L"\\test.broadcast").c_str());
-    RemoveDirectoryW(folder_.c_str());
-}
-
-Ref<IBaseFilter> CreateFilter(REFCLSID clsid) {
-    Ref<IBaseFilter> filter;
+ComRef<IBaseFilter> CreateFilter(REFCLSID clsid) {
+    ComRef<IBaseFilter> filter;
     CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.putVoid());
     return filter;
-}
-
-ULONG RefCount(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
 }
 
 CMediaType ConnectionType(IPin* pin) {

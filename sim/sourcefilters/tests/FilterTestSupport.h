@@ -1,6 +1,5 @@
-// What the tests of the registered filter stand-ins share: a broadcast
-// description and configuration of the test program's own, filters made by
-// class identifier, and a sink that records what arrives.
+// What the tests of the registered filter stand-ins share: filters made by
+// class identifier and a sink that records what arrives.
 #pragma once
 
 #include <windows.h>
@@ -16,30 +15,18 @@
 #include "dshow/Streams.h"
 #include "sim/sourcefilters/tests/TestDescription.h"
 #include "sim/tests/ReceiverTestSupport.h"
+#include "testsupport/Com.h"
+#include "testsupport/SimReceiverSetup.h"
 #include "testsupport/WaitFor.h"
 
 namespace filtertest {
 
+using lumarq::test::RefCount;
 using lumarq::test::WaitFor;
-using simtest::Ref;
 
-// The test description in a temporary folder, named with the lock delay
-// under this program's key of the receivers' configuration; both go away at
-// the end.
-class TestBroadcast {
-public:
-    explicit TestBroadcast(DWORD lockDelayMs);
-    ~TestBroadcast();
-    TestBroadcast(const TestBroadcast&) = delete;
-    TestBroadcast& operator=(const TestBroadcast&) = delete;
+using lumarq::test::SimReceiverSetup;
 
-private:
-    std::wstring folder_;
-};
-
-Ref<IBaseFilter> CreateFilter(REFCLSID clsid);
-// The reference count of an object, read by adding and dropping one.
-ULONG RefCount(IUnknown* object);
+ComRef<IBaseFilter> CreateFilter(REFCLSID clsid);
 // The media type a pin is connected with.
 CMediaType ConnectionType(IPin* pin);
 

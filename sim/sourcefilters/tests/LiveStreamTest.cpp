@@ -13,9 +13,10 @@
 #include "sim/sourcefilters/LiveSource.h"
 #include "sim/sourcefilters/ServicePidFilter.h"
 #include "sim/sourcefilters/SourceTuning.h"
-#include "sim/sourcefilters/TsDemux.h"
 #include "sim/sourcefilters/tests/CoreTestSupport.h"
 #include "sim/sourcefilters/tests/TestDescription.h"
+#include "sim/sourcefilters/TsDemux.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -255,10 +256,9 @@ TEST_F(LiveSourceTest, GuideAndSubtitlesAreThoseOfTheSelectedService) {
 }
 
 TEST_F(LiveSourceTest, ARecordingHoldsWhatTheOutputCarries) {
-    char path[MAX_PATH];
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    GetTempFileNameA(folder, "rec", 0, path);
+    const lumarq::test::TempFolder folder{"sim_recording_"};
+    const std::string recording = folder.File("recorded.ts");
+    const char* path = recording.c_str();
     ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
     source_.SelectPids(kTerraTwo.videoPid, kTerraTwo.audioPid, kTerraTwo.pcrPid, kTerraTwo.serviceId);
     ASSERT_TRUE(source_.StartRecording(path));
@@ -276,7 +276,6 @@ TEST_F(LiveSourceTest, ARecordingHoldsWhatTheOutputCarries) {
             recorded.insert(recorded.end(), buffer, buffer + got);
         std::fclose(file);
     }
-    DeleteFileA(path);
     EXPECT_GT(recorded.size(), 50 * kPacket);
     EXPECT_EQ(0u, recorded.size() % kPacket);
     const std::set<uint16_t> expected = {0x0000, 0x0110, 0x0111, 0x0112};

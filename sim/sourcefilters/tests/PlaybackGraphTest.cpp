@@ -5,13 +5,14 @@
 
 #include <fstream>
 
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
 #include "sim/broadcast/Mpeg2Video.h"
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/SimFilterIds.h"
 #include "sim/sourcefilters/tests/CoreTestSupport.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
+#include "testsupport/TempFolder.h"
 
 #include <dvdmedia.h>
 
@@ -35,45 +36,45 @@ protected:
                                          graph_.putVoid()));
         source_ = Add(CLSID_DvbSource, L"DVB Source");
         splitter_ = Add(CLSID_DvbSplitter, L"DVB Splitter");
-        videoDecoder_ = Add(sim::CLSID_SimVideoDecoder, L"Video Decoder");
-        audioDecoder_ = Add(sim::CLSID_SimAudioDecoderSet2, L"Audio Deocder");
+        videoDecoder_ = Add(CLSID_VideoDecoderSet2, L"Video Decoder");
+        audioDecoder_ = Add(CLSID_AudioDecoderSet2, L"Audio Deocder");
         ASSERT_TRUE(source_ && splitter_ && videoDecoder_ && audioDecoder_);
         control_ = source_.As<IDvbSourceControl>(IID_IDvbSourceControl);
         ASSERT_TRUE(control_);
     }
 
     void TearDown() override {
-        if (Ref<IMediaControl> media = graph_.As<IMediaControl>(IID_IMediaControl))
+        if (ComRef<IMediaControl> media = graph_.As<IMediaControl>(IID_IMediaControl))
             media->Stop();
-        Ref<IEnumFilters> filters;
+        ComRef<IEnumFilters> filters;
         if (graph_ && SUCCEEDED(graph_->EnumFilters(filters.put()))) {
-            std::vector<Ref<IBaseFilter>> all;
-            for (Ref<IBaseFilter> filter; filters->Next(1, filter.put(), nullptr) == S_OK;)
+            std::vector<ComRef<IBaseFilter>> all;
+            for (ComRef<IBaseFilter> filter; filters->Next(1, filter.put(), nullptr) == S_OK;)
                 all.push_back(filter);
-            for (const Ref<IBaseFilter>& filter : all)
+            for (const ComRef<IBaseFilter>& filter : all)
                 graph_->RemoveFilter(filter.get());
         }
     }
 
-    Ref<IBaseFilter> Add(REFCLSID clsid, const wchar_t* name) {
-        Ref<IBaseFilter> filter = CreateFilter(clsid);
+    ComRef<IBaseFilter> Add(REFCLSID clsid, const wchar_t* name) {
+        ComRef<IBaseFilter> filter = CreateFilter(clsid);
         if (filter) {
             EXPECT_EQ(S_OK, graph_->AddFilter(filter.get(), name));
         }
         return filter;
     }
 
-    Ref<IBaseFilter> AddSink(CaptureSink*& sink, const GUID& majorType, const wchar_t* name) {
+    ComRef<IBaseFilter> AddSink(CaptureSink*& sink, const GUID& majorType, const wchar_t* name) {
         sink = new CaptureSink(majorType);
-        Ref<IBaseFilter> filter;
+        ComRef<IBaseFilter> filter;
         sink->NonDelegatingQueryInterface(IID_IBaseFilter, filter.putVoid());
         EXPECT_EQ(S_OK, graph_->AddFilter(filter.get(), name));
         return filter;
     }
 
     HRESULT Connect(IBaseFilter* from, const wchar_t* out, IBaseFilter* to, const wchar_t* in) {
-        Ref<IPin> output = FindPin(from, out);
-        Ref<IPin> input = FindPin(to, in);
+        ComRef<IPin> output = FindPin(from, out);
+        ComRef<IPin> input = FindPin(to, in);
         if (!output || !input)
             return E_NOINTERFACE;
         return graph_->ConnectDirect(output.get(), input.get(), nullptr);
@@ -99,7 +100,7 @@ protected:
 
     std::vector<std::wstring> SplitterPins() {
         std::vector<std::wstring> names;
-        for (const Ref<IPin>& pin : simtest::Pins(splitter_.get())) {
+        for (const ComRef<IPin>& pin : simtest::Pins(splitter_.get())) {
             PIN_INFO info = {};
             pin->QueryPinInfo(&info);
             if (info.pFilter)
@@ -110,13 +111,13 @@ protected:
     }
 
     ComInit com_;
-    TestBroadcast broadcast_{kLockDelayMs};
-    Ref<IGraphBuilder> graph_;
-    Ref<IBaseFilter> source_, splitter_, videoDecoder_, audioDecoder_;
-    Ref<IDvbSourceControl> control_;
+    SimReceiverSetup broadcast_{kTestDescription, kLockDelayMs};
+    ComRef<IGraphBuilder> graph_;
+    ComRef<IBaseFilter> source_, splitter_, videoDecoder_, audioDecoder_;
+    ComRef<IDvbSourceControl> control_;
     CaptureSink* video_ = nullptr;
     CaptureSink* audio_ = nullptr;
-    Ref<IBaseFilter> videoSink_, audioSink_;
+    ComRef<IBaseFilter> videoSink_, audioSink_;
 };
 
 TEST_F(PlaybackGraph, ChosenServiceFlowsAsFramesOfItsColourAndAsSound) {
@@ -148,9 +149,9 @@ TEST_F(PlaybackGraph, ChosenServiceFlowsAsFramesOfItsColourAndAsSound) {
 TEST_F(PlaybackGraph, TheSplitterReportsTheFormatsOfWhatItSplits) {
     TuneTerrestrial(kTerraOne);
     ASSERT_EQ(S_OK, Connect(source_.get(), L"Stream 1", splitter_.get(), L"Input"));
-    Ref<ITsSplitterControl> control = splitter_.As<ITsSplitterControl>(IID_ITsSplitterControl);
-    Ref<ITsSplitterPreview> preview = splitter_.As<ITsSplitterPreview>(IID_ITsSplitterPreview);
-    Ref<ITsTrickControl> trick = splitter_.As<ITsTrickControl>(IID_ITsTrickControl);
+    ComRef<ITsSplitterControl> control = splitter_.As<ITsSplitterControl>(IID_ITsSplitterControl);
+    ComRef<ITsSplitterPreview> preview = splitter_.As<ITsSplitterPreview>(IID_ITsSplitterPreview);
+    ComRef<ITsTrickControl> trick = splitter_.As<ITsTrickControl>(IID_ITsTrickControl);
     ASSERT_TRUE(control && preview && trick);
     int value = -1;
     EXPECT_EQ(0, control->GetAudioType(&value));
@@ -174,7 +175,7 @@ TEST_F(PlaybackGraph, TheSplitterReportsTheFormatsOfWhatItSplits) {
 
     const CMediaType video = ConnectionType(FindPin(splitter_.get(), L"Video").get());
     EXPECT_FALSE(video.IsValid()) << "not connected yet";
-    Ref<IEnumMediaTypes> types;
+    ComRef<IEnumMediaTypes> types;
     ASSERT_EQ(S_OK, FindPin(splitter_.get(), L"Video")->EnumMediaTypes(types.put()));
     AM_MEDIA_TYPE* offered = nullptr;
     ASSERT_EQ(S_OK, types->Next(1, &offered, nullptr));
@@ -197,8 +198,8 @@ TEST_F(PlaybackGraph, OutputSwitchesStopWhatTheyCover) {
     ConnectDecodersAndSinks();
     ASSERT_EQ(S_OK, Run());
     ASSERT_TRUE(WaitFor([&] { return video_->Samples() >= 5 && audio_->Samples() >= 5; }));
-    Ref<ITsSplitterPreview> preview = splitter_.As<ITsSplitterPreview>(IID_ITsSplitterPreview);
-    Ref<ITsVideoOutput> videoOutput = splitter_.As<ITsVideoOutput>(IID_ITsVideoOutput);
+    ComRef<ITsSplitterPreview> preview = splitter_.As<ITsSplitterPreview>(IID_ITsSplitterPreview);
+    ComRef<ITsVideoOutput> videoOutput = splitter_.As<ITsVideoOutput>(IID_ITsVideoOutput);
 
     video_->Hold();
     audio_->Hold();
@@ -247,7 +248,7 @@ TEST_F(PlaybackGraph, ARadioServiceGivesTheSplitterAnAudioPinOnly) {
 TEST_F(PlaybackGraph, WithoutAStreamTheSplitterRefusesTheConnection) {
     EXPECT_TRUE(FAILED(Connect(source_.get(), L"Stream 1", splitter_.get(), L"Input")));
     EXPECT_EQ(std::vector<std::wstring>({L"Input"}), SplitterPins());
-    Ref<IPin> peer;
+    ComRef<IPin> peer;
     EXPECT_EQ(VFW_E_NOT_CONNECTED, FindPin(source_.get(), L"Stream 1")->ConnectedTo(peer.put()));
 }
 
@@ -256,13 +257,12 @@ TEST_F(PlaybackGraph, AProgramStreamFromAFilePlaysThroughTheSplitter) {
     std::size_t packets = 0;
     const coretest::Bytes transport = coretest::Generate(coretest::MuxOf(sim::DeliveryFamily::Terrestrial), 3000);
     const coretest::Bytes program = coretest::ProgramStream(transport, 0x111, 0x112, &packets);
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    const std::string path = std::string(folder) + "sim_filters_" + std::to_string(GetCurrentProcessId()) + ".mpg";
+    const lumarq::test::TempFolder folder{"sim_filters_"};
+    const std::string path = folder.File("program.mpg");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(program.data()),
                                                 static_cast<std::streamsize>(program.size()));
 
-    Ref<IBaseFilter> file = Add(CLSID_AsyncReader, L"File");
+    ComRef<IBaseFilter> file = Add(CLSID_AsyncReader, L"File");
     ASSERT_TRUE(file);
     const std::wstring widePath(path.begin(), path.end());
     ASSERT_EQ(S_OK, file.As<IFileSourceFilter>(IID_IFileSourceFilter)->Load(widePath.c_str(), nullptr));

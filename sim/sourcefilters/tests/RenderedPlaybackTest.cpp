@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TimeShiftInterfaces.h"
 #include "sim/broadcast/Mpeg2Video.h"
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/SimFilterIds.h"
@@ -18,31 +19,28 @@ using namespace filtertest;
 using simtest::ComInit;
 using simtest::FindPin;
 
-constexpr CLSID kTimeShiftFilter = {0x46B443C1, 0x9674, 0x11D6, {0x83, 0xAD, 0x00, 0xE0, 0x4C, 0x4C, 0xC6, 0xB4}};
-constexpr CLSID kVideoRenderer = {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
-
 uint32_t ServiceRgb(int serviceId) {
     const sim::YCbCr colour = sim::ServiceColour(static_cast<uint16_t>(serviceId));
     return sim::RgbOf({colour.y, colour.cb, colour.cr});
 }
 
 // The time-shift filter straight from its library, registered or not.
-Ref<IBaseFilter> LoadTimeShiftFilter(HMODULE& library) {
-    Ref<IBaseFilter> filter;
+ComRef<IBaseFilter> LoadTimeShiftFilter(HMODULE& library) {
+    ComRef<IBaseFilter> filter;
     library = LoadLibraryA(QVTS_DLL_PATH);
     if (!library)
         return filter;
     using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
     auto get = reinterpret_cast<GetClassObject>(
         reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
-    Ref<IClassFactory> factory;
-    if (get && SUCCEEDED(get(kTimeShiftFilter, IID_IClassFactory, factory.putVoid())))
+    ComRef<IClassFactory> factory;
+    if (get && SUCCEEDED(get(CLSID_TimeShiftFilter, IID_IClassFactory, factory.putVoid())))
         factory->CreateInstance(nullptr, IID_IBaseFilter, filter.putVoid());
     return filter;
 }
 
 std::wstring PeerFilterName(IPin* pin) {
-    Ref<IPin> peer;
+    ComRef<IPin> peer;
     if (!pin || FAILED(pin->ConnectedTo(peer.put())))
         return std::wstring();
     PIN_INFO info = {};
@@ -60,7 +58,7 @@ std::wstring PeerFilterName(IPin* pin) {
 // The first pixel of the picture the renderer shows now; false before it
 // shows one.
 bool ShownPixel(IBaseFilter* renderer, uint32_t& pixel) {
-    Ref<IBasicVideo> video;
+    ComRef<IBasicVideo> video;
     if (FAILED(renderer->QueryInterface(IID_IBasicVideo, video.putVoid())))
         return false;
     // Room for a picture of the simulated broadcast and its header.
@@ -78,10 +76,10 @@ bool ShownPixel(IBaseFilter* renderer, uint32_t& pixel) {
 
 TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWineRenderers) {
     ComInit com;
-    TestBroadcast broadcast(100);
+    SimReceiverSetup broadcast(kTestDescription, 100);
     HMODULE qvts = nullptr;
     {
-        Ref<IGraphBuilder> graph;
+        ComRef<IGraphBuilder> graph;
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                          graph.putVoid()));
         // In the order of the device layer's build, with the old video
@@ -89,16 +87,16 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         // device, so a sink that counts stands in for the DirectSound
         // renderer.
         auto* sound = new CaptureSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
-        Ref<IBaseFilter> soundSink;
+        ComRef<IBaseFilter> soundSink;
         sound->NonDelegatingQueryInterface(IID_IBaseFilter, soundSink.putVoid());
-        std::vector<std::pair<Ref<IBaseFilter>, const wchar_t*>> filters = {
+        std::vector<std::pair<ComRef<IBaseFilter>, const wchar_t*>> filters = {
             {CreateFilter(CLSID_DvbSource), L"DVB Source"},
-            {CreateFilter(sim::CLSID_SimAudioDecoderSet2), L"Audio Deocder"},
+            {CreateFilter(CLSID_AudioDecoderSet2), L"Audio Deocder"},
             {CreateFilter(CLSID_DvbSplitter), L"DVB Splitter"},
-            {CreateFilter(sim::CLSID_SimCyberlinkH264Decoder), L"Cyberlink H.264 Deocder"},
+            {CreateFilter(CLSID_H264DecoderSet2), L"Cyberlink H.264 Deocder"},
             {LoadTimeShiftFilter(qvts), L"DVB Time-Shift"},
-            {CreateFilter(kVideoRenderer), L"Video Renderer"},
-            {CreateFilter(sim::CLSID_SimVideoDecoder), L"Video Decoder"},
+            {CreateFilter(kClsidVideoRenderer), L"Video Renderer"},
+            {CreateFilter(CLSID_VideoDecoderSet2), L"Video Decoder"},
             {soundSink, L"Sound"},
         };
         for (const auto& filter : filters) {
@@ -112,7 +110,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         IBaseFilter* renderer = filters[5].first.get();
         IBaseFilter* videoDecoder = filters[6].first.get();
 
-        Ref<IDvbSourceControl> control = filters[0].first.As<IDvbSourceControl>(IID_IDvbSourceControl);
+        ComRef<IDvbSourceControl> control = filters[0].first.As<IDvbSourceControl>(IID_IDvbSourceControl);
         ASSERT_NE(0, control->Tune(kTerrestrialKhz, 8, 0, 0, 0));
         control->SetPids(0, kTerraOne.videoPid, kTerraOne.audioPid, 0, kTerraOne.pcrPid, kTerraOne.serviceId, 0, 0);
 
@@ -124,7 +122,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         EXPECT_EQ(0u, PeerFilterName(FindPin(videoDecoder, L"Output").get()).find(L"Video Renderer/"));
         EXPECT_EQ(L"Sound/In", PeerFilterName(FindPin(audioDecoder, L"Output").get()));
 
-        Ref<IMediaControl> media = graph.As<IMediaControl>(IID_IMediaControl);
+        ComRef<IMediaControl> media = graph.As<IMediaControl>(IID_IMediaControl);
         ASSERT_TRUE(SUCCEEDED(media->Run()));
         EXPECT_TRUE(WaitFor([&] { return sound->Samples() >= 10; })) << sound->Samples() << " sound samples";
         // The old renderer hands out its picture while paused, once a

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "device/NetworkProvider.h"
-#include "device/SourceFilterInterfaces.h"
-#include "device/DecoderInterfaces.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
 #include "sim/receivers/TunerProfiles.h"
-#include "sim/sourcefilters/TsDemux.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
+#include "sim/sourcefilters/TsDemux.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ protected:
     }
 
     ComInit com_;
-    TestBroadcast broadcast_{kLockDelayMs};
-    Ref<IBaseFilter> source_;
-    Ref<IDvbSourceControl> control_;
-    Ref<IDvbSourceSwitch> frontEnds_;
-    Ref<IDvbSourceAux> aux_;
-    Ref<IDvbSourceCAData> caData_;
+    SimReceiverSetup broadcast_{kTestDescription, kLockDelayMs};
+    ComRef<IBaseFilter> source_;
+    ComRef<IDvbSourceControl> control_;
+    ComRef<IDvbSourceSwitch> frontEnds_;
+    ComRef<IDvbSourceAux> aux_;
+    ComRef<IDvbSourceCAData> caData_;
 };
 
 TEST_F(SourceInterfaces, OwnTuningOffersThreeFrontEndsAndLocksWhereTheDescriptionHasAMultiplex) {
@@ -157,10 +157,10 @@ TEST_F(SourceInterfaces, GuideAndSubtitlesAreThoseOfTheServicePlayed) {
 }
 
 TEST_F(SourceInterfaces, ServicesWithoutHardwareAnswerAsNotAvailable) {
-    Ref<IDvbSourceCI> ci = source_.As<IDvbSourceCI>(IID_IDvbSourceCI);
-    Ref<IDvbSourceTeletext> teletext = source_.As<IDvbSourceTeletext>(IID_IDvbSourceTeletext);
-    Ref<IDvbSourcePositioner> positioner = source_.As<IDvbSourcePositioner>(IID_IDvbSourcePositioner);
-    Ref<IDvbSourceSubtitle> subtitle = source_.As<IDvbSourceSubtitle>(IID_IDvbSourceSubtitle);
+    ComRef<IDvbSourceCI> ci = source_.As<IDvbSourceCI>(IID_IDvbSourceCI);
+    ComRef<IDvbSourceTeletext> teletext = source_.As<IDvbSourceTeletext>(IID_IDvbSourceTeletext);
+    ComRef<IDvbSourcePositioner> positioner = source_.As<IDvbSourcePositioner>(IID_IDvbSourcePositioner);
+    ComRef<IDvbSourceSubtitle> subtitle = source_.As<IDvbSourceSubtitle>(IID_IDvbSourceSubtitle);
     ASSERT_TRUE(ci && teletext && positioner && subtitle);
 
     int state = -1;
@@ -234,12 +234,12 @@ public:
 
 private:
     HRESULT Connect(IBaseFilter* from, IBaseFilter* to) {
-        for (const Ref<IPin>& out : simtest::Pins(from)) {
+        for (const ComRef<IPin>& out : simtest::Pins(from)) {
             PIN_DIRECTION direction;
             out->QueryDirection(&direction);
             if (direction != PINDIR_OUTPUT)
                 continue;
-            for (const Ref<IPin>& in : simtest::Pins(to)) {
+            for (const ComRef<IPin>& in : simtest::Pins(to)) {
                 in->QueryDirection(&direction);
                 if (direction == PINDIR_INPUT && SUCCEEDED(graph_->Connect(out.get(), in.get())))
                     return S_OK;
@@ -249,8 +249,8 @@ private:
     }
 
     const sim::TunerProfile& profile_;
-    Ref<IGraphBuilder> graph_;
-    Ref<IBaseFilter> provider_, tuner_, receiver_, dump_;
+    ComRef<IGraphBuilder> graph_;
+    ComRef<IBaseFilter> provider_, tuner_, receiver_, dump_;
 };
 
 TEST_F(SourceInterfaces, LinkedToADumpTheSourceServesTheStreamTheBdaGraphReceives) {
@@ -275,7 +275,7 @@ TEST_F(SourceInterfaces, LinkedToADumpTheSourceServesTheStreamTheBdaGraphReceive
     EXPECT_EQ(3, count);
 
     control_->SetPids(0, kTerraTwo.videoPid, kTerraTwo.audioPid, 0, kTerraTwo.pcrPid, kTerraTwo.serviceId, 0, 0);
-    Ref<IAsyncReader> reader = FindPin(source_.get(), L"Stream 1").As<IAsyncReader>(IID_IAsyncReader);
+    ComRef<IAsyncReader> reader = FindPin(source_.get(), L"Stream 1").As<IAsyncReader>(IID_IAsyncReader);
     std::vector<BYTE> packets(188 * 300);
     // A live read gives up after a while; a reader asks again.
     ASSERT_TRUE(WaitFor([&] { return reader->SyncRead(0, static_cast<LONG>(packets.size()), packets.data()) == S_OK; }));

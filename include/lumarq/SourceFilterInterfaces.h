@@ -13,8 +13,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include "device/ChannelRecord.h"
-#include "guide/EpgEvent.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/EpgEvent.h"
 
 struct CIMenuData;
 

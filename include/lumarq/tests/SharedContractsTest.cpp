@@ -9,18 +9,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/CommandIds.h"
-#include "device/ChannelList.h"
-#include "device/ChannelRecord.h"
-#include "device/DeviceDescriptor.h"
-#include "device/DriverRequest.h"
-#include "device/ProgramListFile.h"
-#include "device/SourceFilterInterfaces.h"
-#include "device/SplitterInterfaces.h"
-#include "filters/receive/ReceiveInterfaces.h"
-#include "filters/timeshift/TimeShiftInterfaces.h"
-#include "guide/EpgEvent.h"
-#include "scan/TransponderRecord.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/CommandIds.h"
+#include "lumarq/DecoderInterfaces.h"
+#include "lumarq/DeviceDescriptor.h"
+#include "lumarq/DriverRequest.h"
+#include "lumarq/EpgEvent.h"
+#include "lumarq/ReceiveInterfaces.h"
+#include "lumarq/SourceFilterInterfaces.h"
+#include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TimeShiftInterfaces.h"
+#include "lumarq/TransponderRecord.h"
+#include "lumarq/WindowMessages.h"
 
 namespace {
 
@@ -226,9 +226,18 @@ TEST(SharedContractsTest, SplitterInterfacesKeepTheirMethodNumbers) {
     EXPECT_METHOD(ITsTrickControl, GetRenderFlag, 2);
 
     EXPECT_SLOT(ITsFilterMode, SetMode, 3);
+}
 
+TEST(SharedContractsTest, DecoderInterfacesKeepTheirMethodNumbers) {
     EXPECT_METHOD(IAudioDecoderControl, SetSpdifMode, 5);
     EXPECT_METHOD(IAudioDecoderControl, SetChannel, 14);
+
+    EXPECT_METHOD(IAudioDecoderLanguage, SetOutputMode, 1);
+    EXPECT_METHOD(IAudioDecoderLanguage, SetLanguage, 5);
+
+    EXPECT_METHOD(IH264PostDecoderControl, SetMode, 14);
+
+    EXPECT_METHOD(IDvbTsDumpLink, GetLinkValue, 1);
 }
 
 TEST(SharedContractsTest, IdentifiersMatchTheirWrittenForms) {
@@ -246,6 +255,7 @@ TEST(SharedContractsTest, IdentifiersMatchTheirWrittenForms) {
         {"IReceivePlayback", IID_IReceivePlayback, L"{D06C11F1-4789-44D0-A55C-2585E240AE1E}"},
         {"IReceiveRecord", IID_IReceiveRecord, L"{E91DB13B-6193-4864-8C65-CD428D385DFB}"},
         {"CLSID_ReceiveFilter", CLSID_ReceiveFilter, L"{0176AC1D-3B20-4EEF-8E81-1BF93440319E}"},
+        {"CLSID_ReceivePage", CLSID_ReceivePage, L"{1DEA52E0-F092-46D6-9D6C-14D98CD6B5C2}"},
         {"CLSID_DvbSource", CLSID_DvbSource, L"{7CDF271B-B889-4CFB-9F61-9D5E7C180894}"},
         {"IDvbSourceControl", IID_IDvbSourceControl, L"{8430234F-D800-42A6-948E-237A0BE659A0}"},
         {"IDvbSourceAux", IID_IDvbSourceAux, L"{BD46E752-87F8-4B0E-AAF2-263AD263701E}"},
@@ -263,14 +273,28 @@ TEST(SharedContractsTest, IdentifiersMatchTheirWrittenForms) {
         {"IID_DvbSourceExtra3", IID_DvbSourceExtra3, L"{F5F565DA-F1D2-4C06-B1C6-FE63AEEEE8D8}"},
         {"IID_DvbSourceExtra4", IID_DvbSourceExtra4, L"{FECCCC13-E34B-465F-945B-A185A79E5B03}"},
         {"CLSID_DvbSplitter", CLSID_DvbSplitter, L"{93274581-5423-11D4-901A-5254AB1F8709}"},
-        {"CLSID_SplitterAudioDecoder", CLSID_SplitterAudioDecoder,
-         L"{BB9DFB08-373E-49C6-88F8-C6538589F8D9}"},
         {"ITsVideoOutput", IID_ITsVideoOutput, L"{A33C1CE9-6C91-432B-981D-0B861E01D5F6}"},
         {"ITsSplitterControl", IID_ITsSplitterControl, L"{361C97FF-D4D8-4F7D-8067-8B9827ACCFF0}"},
         {"ITsSplitterPreview", IID_ITsSplitterPreview, L"{F11E3E82-EFCB-4CBA-96E9-A753E9B05FAF}"},
         {"ITsTrickControl", IID_ITsTrickControl, L"{AC261821-D027-4A58-A76D-69A4E70ED9D7}"},
         {"ITsFilterMode", IID_ITsFilterMode, L"{B8298F95-63D8-4EB5-9521-1D988B1CBEBA}"},
         {"IAudioDecoderControl", IID_IAudioDecoderControl, L"{66AA0EC6-10E5-494C-AE9B-5541264CE597}"},
+        {"IAudioDecoderLanguage", IID_IAudioDecoderLanguage, L"{AB77522D-F3AE-4BD7-BF5C-CC4B8D29FB09}"},
+        {"IH264PostDecoderControl", IID_IH264PostDecoderControl, L"{D8E60C96-4DD5-4DB6-BB87-FA5298569134}"},
+        {"IDvbTsDumpLink", IID_IDvbTsDumpLink, L"{D966B9BA-9AB0-4C24-9064-08610D68A97C}"},
+        {"CLSID_DvbTsDump", CLSID_DvbTsDump, L"{20E66186-E276-4E04-9AA8-E82B5955ACA2}"},
+        {"CLSID_VideoDecoderSet2", CLSID_VideoDecoderSet2, L"{DD1C057A-FE99-477C-835F-3A89EF577C7F}"},
+        {"CLSID_VideoDecoderSet7", CLSID_VideoDecoderSet7, L"{276933B3-6A5A-47E5-A771-8E42223127A4}"},
+        {"CLSID_AudioDecoderSet1", CLSID_AudioDecoderSet1, L"{7E2E0DC1-31FD-11D2-9C21-00104B3801F6}"},
+        {"CLSID_AudioDecoderSet2", CLSID_AudioDecoderSet2, L"{BB9DFB08-373E-49C6-88F8-C6538589F8D9}"},
+        {"CLSID_AudioDecoderSet3", CLSID_AudioDecoderSet3, L"{E32C3B01-C81B-4D01-8AD4-2B93F7FA544C}"},
+        {"CLSID_AudioDecoderSet4", CLSID_AudioDecoderSet4, L"{3C78B8E2-6C4D-11D1-ADE2-0000F8754B88}"},
+        {"CLSID_AudioDecoderSet5", CLSID_AudioDecoderSet5, L"{51653990-57B3-11CF-8EB1-02608C9BABA2}"},
+        {"CLSID_AudioDecoderSet7", CLSID_AudioDecoderSet7, L"{EEC0BA4A-8D31-429B-AD1D-4A6CE1EC9DF7}"},
+        {"CLSID_H264DecoderSet2", CLSID_H264DecoderSet2, L"{7F65F370-1A3D-4175-B2EC-EA640421A78F}"},
+        {"CLSID_H264DecoderSet5", CLSID_H264DecoderSet5, L"{B16D8CF7-82CB-4AEB-A390-B5D95AE0FF84}"},
+        {"CLSID_H264PostDecoderSet5", CLSID_H264PostDecoderSet5, L"{21CAED0D-0F77-4B06-9D80-E6EC4CA79C1F}"},
+        {"CLSID_H264DecoderSet6", CLSID_H264DecoderSet6, L"{535FD577-2F68-4FDC-934D-CEB0642D0D33}"},
         {"QVBDA_PROPSET", QVBDA_PROPSET, L"{E5644CC4-17A1-4EED-BD90-74FDA1D65423}"},
         {"QVBDA_COMMAND_GUID", QVBDA_COMMAND_GUID, L"{255E0082-2017-4B03-90F8-856A62CB3D67}"},
     };

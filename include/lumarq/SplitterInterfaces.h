@@ -1,6 +1,5 @@
-// The outside transport-stream splitter "DVB Splitter", its interfaces, and
-// the outside audio decoder some decoder sets add beside it. Arguments and
-// results are plain int32 values (not HRESULTs).
+// The outside transport-stream splitter "DVB Splitter" and its interfaces.
+// Arguments and results are plain int32 values (not HRESULTs).
 //
 // Identifiers: each interface carries its GUID through __CRT_UUID_DECL, so
 // __uuidof(ITsSplitterControl) works, and IID_ITsSplitterControl names the
@@ -15,9 +14,6 @@
 
 inline constexpr CLSID CLSID_DvbSplitter = {
     0x93274581, 0x5423, 0x11D4, {0x90, 0x1A, 0x52, 0x54, 0xAB, 0x1F, 0x87, 0x09}};
-// Added as "Audio Deocder" by some decoder sets.
-inline constexpr CLSID CLSID_SplitterAudioDecoder = {
-    0xBB9DFB08, 0x373E, 0x49C6, {0x88, 0xF8, 0xC6, 0x53, 0x85, 0x89, 0xF8, 0xD9}};
 
 // Called by the splitter with a subtitle value; stdcall.
 typedef int(WINAPI* SplitterSubtitleCallback)(int value);
@@ -85,26 +81,3 @@ ITsFilterMode : public IUnknown {
 __CRT_UUID_DECL(ITsFilterMode, 0xB8298F95, 0x63D8, 0x4EB5, 0x95, 0x21, 0x1D, 0x98, 0x8B, 0x1C,
                 0xBE, 0xBA)
 inline constexpr const IID& IID_ITsFilterMode = __uuidof(ITsFilterMode);
-
-MIDL_INTERFACE("66AA0EC6-10E5-494C-AE9B-5541264CE597")
-IAudioDecoderControl : public IUnknown {
-    STDMETHOD_(int, Unused1)() PURE;                                               // 1
-    STDMETHOD_(int, Unused2)() PURE;                                               // 2
-    STDMETHOD_(int, Unused3)() PURE;                                               // 3
-    STDMETHOD_(int, Unused4)() PURE;                                               // 4
-    // 4 pass-through on, 8 off.
-    STDMETHOD_(int, SetSpdifMode)(int mode) PURE;                                  // 5
-    STDMETHOD_(int, Unused6)() PURE;                                               // 6
-    STDMETHOD_(int, Unused7)() PURE;                                               // 7
-    STDMETHOD_(int, Unused8)() PURE;                                               // 8
-    STDMETHOD_(int, Unused9)() PURE;                                               // 9
-    STDMETHOD_(int, Unused10)() PURE;                                              // 10
-    STDMETHOD_(int, Unused11)() PURE;                                              // 11
-    STDMETHOD_(int, Unused12)() PURE;                                              // 12
-    STDMETHOD_(int, Unused13)() PURE;                                              // 13
-    // 0 at creation, 1 left, 2 right.
-    STDMETHOD_(int, SetChannel)(int channel) PURE;                                 // 14
-};
-__CRT_UUID_DECL(IAudioDecoderControl, 0x66AA0EC6, 0x10E5, 0x494C, 0xAE, 0x9B, 0x55, 0x41, 0x26,
-                0x4C, 0xE5, 0x97)
-inline constexpr const IID& IID_IAudioDecoderControl = __uuidof(IAudioDecoderControl);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/ChannelRecord.h"
+#include "lumarq/ChannelRecord.h"
 
 struct TransponderRecord {
     int32_t frequency;      // kHz (cable, ClearQAM, terrestrial) or MHz (satellite); range scans: the end

@@ -1,0 +1,43 @@
+#include "testsupport/SimReceiverSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sim/receivers/ReceiverConfig.h"
+
+namespace lumarq::test {
+
+namespace {
+
+std::wstring ProgramKey() {
+    WCHAR path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring text(path, length);
+    return sim::ProgramConfigKey(sim::kReceiverConfigKey, text.substr(text.find_last_of(L"\\/") + 1));
+}
+
+}  // namespace
+
+SimReceiverSetup::SimReceiverSetup(const std::string& description, DWORD lockDelayMs) {
+    const std::string file = m_folder.File("test.broadcast");
+    std::ofstream(file, std::ios::binary) << description;
+    const std::wstring wideFile(file.begin(), file.end());
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), sim::kBroadcastFileValue, REG_SZ,
+                              wideFile.c_str(), static_cast<DWORD>((wideFile.size() + 1) * sizeof(wchar_t))));
+    SetLockDelay(lockDelayMs);
+}
+
+SimReceiverSetup::~SimReceiverSetup() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProgramKey().c_str()); }
+
+void SimReceiverSetup::UseDefaultDescription() {
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), sim::kBroadcastFileValue));
+}
+
+void SimReceiverSetup::SetLockDelay(DWORD lockDelayMs) {
+    EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), sim::kLockDelayValue,
+                                             REG_DWORD, &lockDelayMs, sizeof(lockDelayMs)));
+}
+
+}  // namespace lumarq::test

@@ -1,0 +1,32 @@
+// What the simulated receivers and the "DVB Source" stand-in read for this
+// test program: a broadcast description of the test's own and a lock delay,
+// stored under the program's key of their configuration, so that test
+// programs running side by side each get their own.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "testsupport/TempFolder.h"
+
+namespace lumarq::test {
+
+// Stores the description (in a temporary folder) and the lock delay; both
+// go away at the end.
+class SimReceiverSetup {
+public:
+    SimReceiverSetup(const std::string& description, DWORD lockDelayMs);
+    ~SimReceiverSetup();
+    SimReceiverSetup(const SimReceiverSetup&) = delete;
+    SimReceiverSetup& operator=(const SimReceiverSetup&) = delete;
+
+    // From now on the stand-ins read their default description.
+    void UseDefaultDescription();
+    void SetLockDelay(DWORD lockDelayMs);
+
+private:
+    TempFolder m_folder{"lumarq_sim_"};
+};
+
+}  // namespace lumarq::test
