@@ -20,9 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/receive/PesPacketSplitter.h"
-#include "filters/receive/ProgramStreamWriter.h"
-#include "filters/receive/tests/TsPesExtractor.h"
+#include "bench/RecorderRemux.h"
 #include "sim/broadcast/Broadcast.h"
 #include "sim/broadcast/Mpeg2Video.h"
 #include "sim/broadcast/MpegAudio.h"
@@ -156,25 +154,7 @@ double RemuxWithRecorder(const std::string& input, const std::string& output) {
     if (!in)
         return -1;
     const Clock::time_point start = Clock::now();
-    ProgramStreamWriter writer;
-    PesPacketSplitter splitter;
-    rcvtest::TsPesExtractor extractor({kVideoPid, kAudioPid});
-    bool ok = writer.Open(output.c_str(), 0) == 0;
-    std::vector<uint8_t> block(kReadBlock);
-    std::vector<uint8_t> pes;
-    pes.reserve(2 * kReadBlock);
-    while (ok) {
-        const size_t got = std::fread(block.data(), 1, block.size(), in);
-        if (got == 0)
-            break;
-        pes.clear();
-        extractor.Feed(block.data(), got, pes);
-        ok = splitter.Feed(pes.data(), pes.size(), writer);
-    }
-    pes.clear();
-    extractor.Finish(pes);
-    ok = ok && splitter.Feed(pes.data(), pes.size(), writer) && splitter.Flush(writer);
-    ok = writer.Close() == 0 && ok && writer.GetFailure() == ProgramStreamWriter::Failure::None;
+    const bool ok = bench::RemuxWithRecorder(in, output.c_str(), kVideoPid, kAudioPid);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::fclose(in);
     return ok ? seconds : -1;

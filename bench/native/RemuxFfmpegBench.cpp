@@ -34,9 +34,7 @@
 #include <vector>
 
 #include "bench/native/BenchDisk.h"
-#include "filters/receive/PesPacketSplitter.h"
-#include "filters/receive/ProgramStreamWriter.h"
-#include "filters/receive/tests/TsPesExtractor.h"
+#include "bench/RecorderRemux.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
 
@@ -52,27 +50,8 @@ int Remux(const char* input, const char* output, uint16_t videoPid, uint16_t aud
     FILE* in = std::fopen(input, "rb");
     if (!in)
         return 1;
-    ProgramStreamWriter writer;
-    PesPacketSplitter splitter;
-    rcvtest::TsPesExtractor extractor({videoPid, audioPid});
-    bool ok = writer.Open(output, 0) == 0;
-    std::vector<uint8_t> block(kReadBlock);
-    std::vector<uint8_t> pes;
-    pes.reserve(2 * kReadBlock);
-    while (ok) {
-        const size_t got = std::fread(block.data(), 1, block.size(), in);
-        if (got == 0)
-            break;
-        pes.clear();
-        extractor.Feed(block.data(), got, pes);
-        ok = splitter.Feed(pes.data(), pes.size(), writer);
-    }
-    ok = ok && !std::ferror(in);
+    const bool ok = bench::RemuxWithRecorder(in, output, videoPid, audioPid);
     std::fclose(in);
-    pes.clear();
-    extractor.Finish(pes);
-    ok = ok && splitter.Feed(pes.data(), pes.size(), writer) && splitter.Flush(writer);
-    ok = writer.Close() == 0 && ok && writer.GetFailure() == ProgramStreamWriter::Failure::None;
     return ok ? 0 : 1;
 }
 
