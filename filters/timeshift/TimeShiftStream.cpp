@@ -178,10 +178,16 @@ void CTimeShiftStream::StopTimeShifting() {
     m_writerRunning = false;
     m_stopRequested = true;
     SetEvent(m_stopEvent);
-    // A writer waiting for the upstream gets its read handed back. Also when
-    // the writer has already gone (it may leave while its read is out): no
-    // read of it stays with the upstream after the stop.
-    std::shared_ptr<IUpstreamSource> upstream = Upstream();
+    // A writer waiting for the upstream gets its read handed back, also when
+    // it leaves on the stop while its read is out. A writer that ended by
+    // itself (a failure) has already handed the upstream to the live reads,
+    // which may be using it now: theirs is not cancelled.
+    bool writerHasUpstream = false;
+    {
+        CAutoLock lock(&m_streamLock);
+        writerHasUpstream = m_active;
+    }
+    std::shared_ptr<IUpstreamSource> upstream = writerHasUpstream ? Upstream() : nullptr;
     if (upstream)
         upstream->BeginCancel();
     if (WaitForSingleObject(m_writerThread, kWriterStopWaitMs) == WAIT_TIMEOUT) {
@@ -193,13 +199,15 @@ void CTimeShiftStream::StopTimeShifting() {
         lumarq::ForceEndThread(m_writerThread, 1, "time-shift writer");
         ++m_forcedStops;
     }
-    if (upstream)
-        upstream->EndCancel();
     CloseHandle(m_writerThread);
     CloseHandle(m_stopEvent);
     m_writerThread = nullptr;
     m_stopEvent = nullptr;
+    // Live reads hold the stream lock for their whole read, so taking back
+    // the writer's read cannot overlap one.
     CAutoLock lock(&m_streamLock);
+    if (upstream)
+        upstream->EndCancel();
     m_active = false;
     m_fifo.Clear();
     m_ring.Delete();

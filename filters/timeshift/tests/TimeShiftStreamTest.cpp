@@ -344,7 +344,11 @@ TEST_F(StreamFixture, AFailedRingWriteStopsTimeShiftingWithAnErrorEvent) {
     ASSERT_EQ(4096, got);
     EXPECT_EQ(Expected(content, next, 4096), buffer);
 
+    // The writer has handed the upstream to the live reads: clearing the
+    // ended session cancels nothing of theirs.
+    const LONG cancels = upstream->cancels;
     stream->StopTimeShifting();
+    EXPECT_EQ(cancels, upstream->cancels.load()) << "a live read's upstream was cancelled";
     EXPECT_FALSE(FileExists(prefix + "0"));
     RemoveDirectoryA((prefix + "1").c_str());
 }
