@@ -3,8 +3,8 @@
 # Installs the viewer and its data files as the program folder inside the
 # build's Wine prefix and starts it there: on $DISPLAY when set, else on a
 # private Xvfb display, writing a screenshot to BUILD/screenshot.png, then
-# closing the viewer and ending the prefix's Wine session (no wineserver
-# stays behind). A prefix that cannot be made ends the run with an error.
+# closing the viewer and ending the Wine session it started (no wineserver
+# of its own stays behind). A prefix that cannot be made ends the run with an error.
 # The program folder is the viewer's current directory,
 # which is where its settings point until the installation stores a folder.
 set -eu
@@ -29,9 +29,21 @@ WINEDEBUG="${WINEDEBUG:--all}"
 WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
-# On the private display the prefix's desktop dies with the display, so the
-# whole Wine session of the prefix ends with this run, however it ends.
-if [ -n "${LUMARQ_SCREENSHOT:-}" ]; then
+# Whether a Wine session of this prefix is running already (tests of the
+# same build, say): its wineserver carries the prefix in its environment.
+prefix_session_running() {
+    for pid in $(pgrep '^wineserver' 2>/dev/null); do
+        if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# On the private display the prefix's desktop dies with the display, so a
+# Wine session this run starts ends with it. A session that was running
+# before belongs to others and is left alone.
+if [ -n "${LUMARQ_SCREENSHOT:-}" ] && ! prefix_session_running; then
     trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1 || true' EXIT
 fi
 
