@@ -25,9 +25,14 @@ constexpr DWORD kStopWaitMs =
 }  // namespace
 
 HRESULT CDeviceGraph::StartGraphEventThread() {
-    // A graph object runs one event thread; a second start keeps it.
-    if (m_eventThread)
-        return S_FALSE;
+    // A graph object runs one event thread; a second start keeps it. One
+    // that has ended (asked to stop, or left without a graph) is cleared away
+    // and a new one started.
+    if (m_eventThread) {
+        if (WaitForSingleObject(m_eventThread, 0) == WAIT_TIMEOUT)
+            return S_FALSE;
+        StopGraphEventThread();
+    }
     m_eventThreadStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!m_eventThreadStop)
         return HRESULT_FROM_WIN32(GetLastError());

@@ -680,6 +680,9 @@ TEST_F(DeviceGraphTest, WithoutAPlaybackGraphTheEventThreadEndsByItself) {
     CDeviceGraph graph;
     ASSERT_EQ(S_OK, graph.StartGraphEventThread());
     EXPECT_TRUE(WaitFor([&] { return !graph.IsGraphEventThreadRunning(); }));
+    // A start after it ended starts a new one instead of keeping the old.
+    EXPECT_EQ(S_OK, graph.StartGraphEventThread());
+    EXPECT_TRUE(WaitFor([&] { return !graph.IsGraphEventThreadRunning(); }));
     graph.StopGraphEventThread();
     EXPECT_FALSE(graph.IsGraphEventThreadRunning());
 }
