@@ -10,6 +10,19 @@ bool IsLanguageName(const CString& language)
         if (static_cast<unsigned char>(language[i]) < 0x20)
             return false;
     }
+    // A device name ("COM1.txt" opens the serial port) is no file name.
+    CString base = language;
+    const int dot = base.Find('.');
+    if (dot >= 0)
+        base = base.Left(dot);
+    base.TrimRight();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+        if (base.CompareNoCase(device) == 0)
+            return false;
+    }
+    if (base.GetLength() == 4 && base[3] >= '1' && base[3] <= '9' &&
+        (base.Left(3).CompareNoCase("COM") == 0 || base.Left(3).CompareNoCase("LPT") == 0))
+        return false;
     return true;
 }
 

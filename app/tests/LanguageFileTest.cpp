@@ -34,14 +34,15 @@ TEST(LanguageFilePath, EmptyLanguageFindsOnlyAFileNamedDotTxt)
 TEST(LanguageName, OnlyPlainFileNamesAreLanguages)
 {
     for (const char* accepted : {"", "English", "Deutsch", "Espa\xF1ol", "Chinese (Traditional)",
-                                 "zh-TW", "v1.2", "..English"}) {
+                                 "zh-TW", "v1.2", "..English", "Console", "Nullish", "COM10", "LPT"}) {
         EXPECT_TRUE(IsLanguageName(accepted)) << accepted;
     }
     for (const char* refused : {"..\\English", "../English", "..\\..\\Windows\\win", "Sub\\English",
                                 "Sub/English", "\\English", "C:English", "C:\\Lang\\English",
                                 "\\\\server\\share\\English", "English:stream", "English\\",
                                 "Eng*", "Eng?", "Eng\"lish", "Eng<lish", "Eng>lish", "Eng|lish",
-                                "Eng\tlish", "Eng\nlish"}) {
+                                "Eng\tlish", "Eng\nlish", "CON", "nul", "Aux.English", "COM1", "lpt9 ",
+                                "PRN"}) {
         EXPECT_FALSE(IsLanguageName(refused)) << refused;
     }
 }
