@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     return RUN_ALL_TESTS();
 #else
+    if (lumarq::ForcedThreadEndCount() < 0) {
+        std::printf("the count of forced thread ends cannot be kept: no test can be watched\n");
+        return 1;
+    }
     auto* listener = new lumarq::test::ForcedEndListener;
     lumarq::test::g_listener = listener;
     testing::UnitTest::GetInstance()->listeners().Append(listener);  // owned by GoogleTest

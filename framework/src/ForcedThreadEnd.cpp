@@ -19,6 +19,8 @@ volatile LONG* ProcessCounter() {
         if (!mapping)
             return static_cast<volatile LONG*>(nullptr);
         void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG));
+        if (!view)
+            CloseHandle(mapping);
         return static_cast<volatile LONG*>(view);
     }();
     return counter;
@@ -38,7 +40,7 @@ BOOL ForceEndThread(HANDLE thread, DWORD exitCode, const char* who) {
 
 LONG ForcedThreadEndCount() {
     volatile LONG* counter = ProcessCounter();
-    return counter ? InterlockedCompareExchange(counter, 0, 0) : 0;
+    return counter ? InterlockedCompareExchange(counter, 0, 0) : -1;
 }
 
 }  // namespace lumarq

@@ -12,7 +12,8 @@ namespace lumarq {
 // counts it. Returns what TerminateThread returned.
 BOOL ForceEndThread(HANDLE thread, DWORD exitCode, const char* who);
 
-// How many threads this process has ended by force so far.
+// How many threads this process has ended by force so far; -1 when the
+// count cannot be kept (its shared memory could not be made).
 LONG ForcedThreadEndCount();
 
 }  // namespace lumarq
