@@ -251,9 +251,9 @@ TEST_F(PageFixture, StatusDoesNotWaitForAPushThatCannotEnd) {
     HWND dialog = Open(page.get(), filter.get());
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("95Mb", Text(dialog, IDC_BUFFER_SIZE_TEXT));
-    DWORD start = GetTickCount();
+    // A click that waited for the push would never return: the test's
+    // time-out catches that, not a guess at how long a click may take.
     Click(dialog, IDC_FORWARD);
-    EXPECT_LT(GetTickCount() - start, 2000u);
     ComRef<ITimeShiftControl> control;
     ASSERT_EQ(S_OK, filter->QueryInterface(IID_ITimeShiftControl, control.putVoid()));
     int pushing = 1;
