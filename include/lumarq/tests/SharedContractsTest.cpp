@@ -14,8 +14,10 @@
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/DeviceDescriptor.h"
 #include "lumarq/DriverRequest.h"
+#include "lumarq/DriverSetupLibrary.h"
 #include "lumarq/EpgEvent.h"
 #include "lumarq/ReceiveInterfaces.h"
+#include "lumarq/SetupDeviceClasses.h"
 #include "lumarq/SourceFilterInterfaces.h"
 #include "lumarq/SplitterInterfaces.h"
 #include "lumarq/TimeShiftInterfaces.h"
@@ -297,6 +299,10 @@ TEST(SharedContractsTest, IdentifiersMatchTheirWrittenForms) {
         {"CLSID_H264DecoderSet6", CLSID_H264DecoderSet6, L"{535FD577-2F68-4FDC-934D-CEB0642D0D33}"},
         {"QVBDA_PROPSET", QVBDA_PROPSET, L"{E5644CC4-17A1-4EED-BD90-74FDA1D65423}"},
         {"QVBDA_COMMAND_GUID", QVBDA_COMMAND_GUID, L"{255E0082-2017-4B03-90F8-856A62CB3D67}"},
+        {"SETUP_CHECKED_CLASS_1", SETUP_CHECKED_CLASS_1, L"{E18D1721-70B5-4DE7-83B3-35436E3954ED}"},
+        {"SETUP_CHECKED_CLASS_2", SETUP_CHECKED_CLASS_2, L"{7377DB61-E3CD-11D2-8A3F-0000F8784422}"},
+        {"SETUP_REMOVED_CLASS_1", SETUP_REMOVED_CLASS_1, L"{2700E515-7868-4E6F-A57E-0D55A850EC7D}"},
+        {"SETUP_REMOVED_CLASS_2", SETUP_REMOVED_CLASS_2, L"{142DC0CE-6F84-451F-B359-EF15BBA30088}"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(IsEqualGUID(c.guid, Parse(c.text))) << c.name;
