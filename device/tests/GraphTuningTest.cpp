@@ -22,6 +22,9 @@ const char kDescription[] =
     "mux family=satellite frequency=11494000 symbolrate=22000 polarisation=horizontal modulation=qpsk "
     "network=1 tsid=101\n"
     "service id=1011 name=\"Sat One\" pmt=0x100 video=0x101 audio=0x102\n"
+    "mux family=satellite frequency=12500000 symbolrate=27500 polarisation=horizontal modulation=qpsk "
+    "network=1 tsid=102\n"
+    "service id=1021 name=\"Sat Ku High\" pmt=0x100 video=0x101 audio=0x102\n"
     "network id=2 name=\"Tune Cable\"\n"
     "mux family=cable frequency=402000 symbolrate=6900 modulation=qam64 network=2 tsid=201\n"
     "service id=2011 name=\"Cable One\" pmt=0x100 video=0x101 audio=0x102\n"
@@ -251,6 +254,26 @@ TEST_F(GraphTuningTest, TunersThatDoNotReportLockAndUsbTunersTakeAnyTuneAsLocked
         EXPECT_EQ(1, built.graph.LockChannel(RecordOf(kFamilies[2], 538000)));
         EXPECT_EQ(1, built.graph.GetLockResult());
     }
+}
+
+TEST_F(GraphTuningTest, ReceiversWithoutPrivateRequestsAreTunedThroughTheSourceFilter) {
+    // A capture card: its graph has the source filter and no BDA chain.
+    const Family capture = {"capture", L"{d8257770-561a-4c8f-b055-969398d34e0b}", 0x1000, 0x1000, L"", 1, 12500,
+                            27500, 1, 0};
+    BuiltGraph built(capture);
+    ASSERT_EQ(1, built.built);
+    ASSERT_FALSE(built.graph.HasPrivateRequests());
+    ChannelRecord record = RecordOf(capture, 12500);
+    record.tuning.lnbType = 2;
+    record.tuning.lof1 = 11300;
+    record.tuning.lof2 = 0;
+    EXPECT_EQ(1, built.graph.LockChannel(record));
+    EXPECT_EQ(1, built.graph.GetLockResult());
+    // The filter tunes by the LNB frequencies it was handed: one that does
+    // not reach 12,500 MHz finds nothing.
+    record.tuning.lof1 = 9750;
+    EXPECT_EQ(0, built.graph.LockChannel(record));
+    EXPECT_EQ(2, built.graph.GetLockResult());
 }
 
 TEST_F(GraphTuningTest, WithoutATunerModelTheSignalIsZero) {
