@@ -13,7 +13,8 @@
 //   GraphBuildPlayback.cpp     the playback graph, decoders and renderers
 //   GraphFrontEnds.cpp         front ends and the model list
 //   GraphEventThread.cpp       the graph-event thread and the trick-play ends
-//   GraphTuning.cpp            tuning and lock
+//   GraphTuning.cpp            tuning, lock and signal status (the
+//                              rules themselves: TuningRules.h)
 //   GraphPlayThread.cpp        the play thread
 //   GraphAnalog.cpp            the analog graph
 //   GraphDriverRequests.cpp    the private driver requests, through the

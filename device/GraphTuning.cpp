@@ -120,7 +120,7 @@ HRESULT CDeviceGraph::LockBDAChannel(int frequency, int rate, int polarisation, 
     }
 
     m_lockStartTick = GetTickCount();
-    tuning::LockPollResult poll = tuning::LockPollResult::PassesUsed;
+    bool locked = false;
     if (TuneTransaction(frequency, rate, polarisation, tone, diseqcPort, modulation) == S_OK) {
         tuning::LockPollOptions options;
         options.lockWithoutPolling = m_optionLockWithoutPolling != 0;
@@ -134,11 +134,12 @@ HRESULT CDeviceGraph::LockBDAChannel(int frequency, int rate, int polarisation, 
                 return SUCCEEDED(statistics->get_SignalLocked(&locked)) && locked;
             };
         }
-        poll = tuning::PollForLock(options, hooks);
+        const tuning::LockPollResult poll = tuning::PollForLock(options, hooks);
         if (poll == tuning::LockPollResult::TimedOut)
             Trace("### 09-08 get_signal time out , 2 s ###");
+        locked = poll == tuning::LockPollResult::Locked;
     }
-    if (poll == tuning::LockPollResult::Locked)
+    if (locked)
         return S_OK;
     // The USB receiver's lock is not known here: it is taken as locked.
     return m_optionUsbBackEnd ? S_OK : E_FAIL;
@@ -274,9 +275,7 @@ int CDeviceGraph::GetSignalStatus(BYTE* locked, int* strength, int* quality) {
     LONG value = 0;
     reading.strengthRead = SUCCEEDED(statistics->get_SignalStrength(&value));
     reading.strength = value;
-    const bool qualitySettling = tuning::IsSlowQualityDevice(id) && m_graphMode == kGraphModeLiveTv &&
-                                 GetTickCount() - m_lockStartTick <= tuning::kSlowQualityMs;
-    if (qualitySettling) {
+    if (tuning::IsQualitySettling(id, m_graphMode, GetTickCount(), m_lockStartTick)) {
         // Its quality reads wrong while it settles: a fixed level stands in.
         reading.strength = 1800;
         reading.quality = 85;

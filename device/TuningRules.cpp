@@ -169,6 +169,10 @@ bool IsSlowQualityDevice(const std::string& deviceId) { return SameIdText(device
 
 bool IsLowStrengthDevice(const std::string& deviceId) { return SameIdText(deviceId, kLowStrengthId); }
 
+bool IsQualitySettling(const std::string& deviceId, int graphMode, uint32_t nowMs, uint32_t lockStartMs) {
+    return IsSlowQualityDevice(deviceId) && graphMode == kGraphModeLiveTv && nowMs - lockStartMs <= kSlowQualityMs;
+}
+
 SignalFigures FiguresOf(const SignalReading& reading, bool noLockReport, bool boostLow) {
     const int percent = NormaliseStrength(reading.strength, boostLow);
     const int quality = static_cast<int>(reading.quality);

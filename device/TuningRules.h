@@ -102,6 +102,10 @@ bool IsSlowQualityDevice(const std::string& deviceId);
 // The receiver whose small strengths are reported 40 higher.
 bool IsLowStrengthDevice(const std::string& deviceId);
 inline constexpr uint32_t kSlowQualityMs = 45000;
+inline constexpr int kGraphModeLiveTv = 1;
+// True while that receiver's quality is not to be read: in live TV, no more
+// than 45 s after the lock started (tick counts in ms).
+bool IsQualitySettling(const std::string& deviceId, int graphMode, uint32_t nowMs, uint32_t lockStartMs);
 
 struct SignalFigures {
     int strength;

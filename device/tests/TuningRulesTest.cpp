@@ -270,6 +270,30 @@ TEST(SignalNormalisation, FiguresStandInForEachOther) {
     }
 }
 
+TEST(SignalNormalisation, QualitySettlesFor45SecondsOfLiveTv) {
+    const std::string slow = "{7c8095ab-c110-40e5-9f4d-310858bbbf64}";
+    struct Case {
+        const char* name;
+        std::string id;
+        int graphMode;
+        uint32_t now, lockStart;
+        bool settling;
+    };
+    const Case cases[] = {
+        {"just locked", slow, 1, 1000, 1000, true},
+        {"45 s", slow, 1, 46000, 1000, true},
+        {"45 s and 1 ms", slow, 1, 46001, 1000, false},
+        {"across the tick wrap", slow, 1, 100, 0xFFFFFF00u, true},
+        {"radio", slow, 2, 1000, 1000, false},
+        {"stopped", slow, 7, 1000, 1000, false},
+        {"other receiver", "{515a9d6a-55bd-461a-916f-b3f5746b0b92}", 1, 1000, 1000, false},
+        // A stamp cleared after the 45 s stays cleared.
+        {"stamp cleared", slow, 1, 3600000, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.settling, IsQualitySettling(c.id, c.graphMode, c.now, c.lockStart)) << c.name;
+}
+
 TEST(SignalNormalisation, DeviceQuirksAreKnownByTheirIds) {
     EXPECT_TRUE(IsSlowQualityDevice("{7C8095AB-c110-40e5-9f4d-310858bbbf64}"));
     EXPECT_FALSE(IsSlowQualityDevice("{515a9d6a-55bd-461a-916f-b3f5746b0b92}"));
