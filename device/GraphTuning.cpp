@@ -7,6 +7,9 @@
 
 #include "device/DeviceGraph.h"
 #include "device/TuningRules.h"
+#include "lumarq/DriverRequest.h"
+
+static_assert(tuning::kLnbRecordSize == sizeof(QVBDA_LNB_DATA));
 
 namespace {
 
