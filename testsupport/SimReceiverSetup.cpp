@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "sim/receivers/ReceiverConfig.h"
 
@@ -38,6 +39,15 @@ void SimReceiverSetup::UseDefaultDescription() {
 void SimReceiverSetup::SetLockDelay(DWORD lockDelayMs) {
     EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), sim::kLockDelayValue,
                                              REG_DWORD, &lockDelayMs, sizeof(lockDelayMs)));
+}
+
+void SimReceiverSetup::SetSignalFigures(int strength, int quality) {
+    for (const auto& [name, figure] : {std::pair{sim::kSignalStrengthValue, strength},
+                                       std::pair{sim::kSignalQualityValue, quality}}) {
+        const DWORD value = static_cast<DWORD>(figure);
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), name, REG_DWORD, &value, sizeof(value)));
+    }
 }
 
 }  // namespace lumarq::test

@@ -24,6 +24,9 @@ public:
     // From now on the stand-ins read their default description.
     void UseDefaultDescription();
     void SetLockDelay(DWORD lockDelayMs);
+    // The raw figures the tuners' signal statistics report (for tuners
+    // created from now on).
+    void SetSignalFigures(int strength, int quality);
 
 private:
     TempFolder m_folder{"lumarq_sim_"};

@@ -1,6 +1,8 @@
 // Discovery on the receivers registered in the test prefix: the simulated
 // DVB-T, ATSC, DVB-C and DVB-S tuners, found through Wine's system device
 // enumerator, each with its graph, and the file-playback graph after them.
+// The ATSC card's ClearQAM half fills the ClearQAM table; as the terrestrial
+// half of a hybrid card it gets no graph of its own.
 // Needs the stand-ins and the program's filters registered.
 #include "device/DeviceManager.h"
 
@@ -34,6 +36,7 @@ const Receiver kCable = {"{4f735f4c-a505-47bd-9a5c-6c058d354a4a}", 32, 4};      
 // board, no CI slot.
 const Receiver kSatellite = {"{91b0cc87-9905-4d65-a0d1-5861c6f22cdf}", 28, 1};    // row 41
 const Receiver kInOrder[] = {kTerrestrial, kAtsc, kCable, kSatellite};
+constexpr int32_t kClearQamHalfKind = 0x400000;  // row 44
 
 constexpr int kTerrestrialSlot = 0;
 constexpr int kAtscSlot = 1;
@@ -72,7 +75,7 @@ TEST_F(DeviceDiscoveryTest, OneGraphPerReceiverInIdTableOrderThenThePlaybackGrap
     EXPECT_EQ(4, manager().GetTunerCount());
     EXPECT_EQ(4, manager().GetDeviceCount());
     EXPECT_EQ(kPlaybackSlot, manager().GetFilePlayDevice());
-    EXPECT_EQ(static_cast<DWORD>(8 | 4 | 1), manager().GetAllDeviceKinds());
+    EXPECT_EQ(static_cast<DWORD>(8 | 4 | 1 | kClearQamHalfKind), manager().GetAllDeviceKinds());
     for (int slot = 0; slot < 4; ++slot) {
         SCOPED_TRACE(slot);
         const Receiver& receiver = kInOrder[slot];
@@ -248,9 +251,10 @@ TEST_F(DeviceDiscoveryTest, DevicesAreFoundAndChosenBySourceType) {
     EXPECT_EQ(-1, manager().FindDeviceForSource(0, 0, 5));
     EXPECT_EQ(kAtscSlot, manager().FindDeviceForSource(0, kAtscSlot, 4));
     EXPECT_EQ(kTerrestrialSlot, manager().FindDeviceForSource(0, 3, 10));
-    // The file-playback graph carries the descriptor of the first tuner but
-    // serves no channel.
-    EXPECT_EQ(kTerrestrial.id, DescriptorId(*manager().GetGraph(kPlaybackSlot)->GetDescriptor()));
+    // The file-playback graph carries the descriptor of the tuner at the
+    // index where the ClearQAM table's walk stopped (after its one entry),
+    // but serves no channel.
+    EXPECT_EQ(kAtsc.id, DescriptorId(*manager().GetGraph(kPlaybackSlot)->GetDescriptor()));
     EXPECT_EQ(kTerrestrialSlot, manager().FindDeviceForSource(0, kPlaybackSlot, 3));
     EXPECT_EQ(kSatelliteSlot, manager().FindDeviceForSource(0, kPlaybackSlot, 1));
 
@@ -278,6 +282,47 @@ TEST_F(DeviceDiscoveryTest, DevicesAreFoundAndChosenBySourceType) {
     const int* map = manager().GetDefaultTunerInputMap();
     const int expected[8] = {1, 0, 1, 0, 1, 0, 1, 0};
     EXPECT_EQ(0, std::memcmp(expected, map, sizeof(expected)));
+}
+
+TEST_F(DeviceDiscoveryTest, TuningAndSignalGoToTheNamedOrTheCurrentOrTheScanningDevice) {
+    // The cable multiplex of the default broadcast.
+    ChannelRecord record;
+    std::memset(&record, 0, sizeof(record));
+    record.sourceType = 2;
+    record.tuning.frequency = 346000;
+    record.tuning.rate = 6900;
+    record.tuning.modulation = 256;
+    ASSERT_EQ(1, manager().LockChannel(&record, kCableSlot));
+    EXPECT_EQ(1, manager().GetGraph(kCableSlot)->GetLockResult());
+    BYTE locked = 0;
+    int strength = 0;
+    int quality = 0;
+    EXPECT_EQ(1, manager().GetSignalStatus(&locked, &strength, &quality, kCableSlot));
+    EXPECT_EQ(1, locked);
+    EXPECT_EQ(80, strength);
+    EXPECT_EQ(90, quality);
+    EXPECT_EQ(S_OK, manager().LockBDAChannel(346000, 6900, 256, 0, 0, 0, kCableSlot));
+
+    manager().ActivateVideoWindow(nullptr, TRUE, kCableSlot);
+    ASSERT_EQ(kCableSlot, manager().GetCurrentDevice());
+    strength = 0;
+    EXPECT_EQ(1, manager().GetSignalStatus(&locked, &strength, &quality, -1));
+    EXPECT_EQ(80, strength);
+    // While the scanning device (the first, as no scan ran) scans, it
+    // answers for -1; it has no tuner model yet.
+    manager().SetDeviceState(12, 0);
+    EXPECT_EQ(0, manager().GetSignalStatus(&locked, &strength, &quality, -1));
+    EXPECT_EQ(0, strength);
+    manager().SetDeviceState(2, 0);
+    EXPECT_EQ(1, manager().GetSignalStatus(&locked, &strength, &quality, -1));
+    manager().ActivateVideoWindow(nullptr, TRUE, 0);
+
+    // A record the device cannot serve: 0, and its lock stays.
+    record.sourceType = 4;
+    EXPECT_EQ(0, manager().LockChannel(&record, kCableSlot));
+    EXPECT_EQ(1, manager().GetSignalStatus(&locked, nullptr, nullptr, kCableSlot));
+    EXPECT_EQ(1, locked);
+    EXPECT_EQ(0, manager().LockChannel(nullptr, kCableSlot));
 }
 
 TEST_F(DeviceDiscoveryTest, OptionsReachEveryGraphButThePlaybackGraphWhereSaid) {

@@ -695,6 +695,9 @@ struct ReceiverCase {
     int kind;
     const wchar_t* tunerName;
     const wchar_t* receiverName;
+    // The source's one front end, the kind of its model code; none for a
+    // model code that is no front-end type.
+    int frontEndKind;
 };
 
 class DigitalGraphTest : public DeviceGraphTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -718,8 +721,8 @@ TEST_P(DigitalGraphTest, BuildsTheBdaChainAndThePlaybackGraph) {
     EXPECT_EQ(1, graph.GetBuildFlags() & 1);
     EXPECT_TRUE(graph.IsGraphEventThreadRunning());
     EXPECT_EQ(receiver.model, graph.GetModelList()[0]);
-    EXPECT_EQ(receiver.kind, graph.GetFrontEndKinds());
-    EXPECT_EQ(receiver.kind, graph.GetFrontEndKindList()[0]);
+    EXPECT_EQ(receiver.frontEndKind, graph.GetFrontEndKinds());
+    EXPECT_EQ(receiver.frontEndKind, graph.GetFrontEndKindList()[0]);
 
     IGraphBuilder* bda = graph.GetBdaGraph();
     IGraphBuilder* playback = graph.GetPlaybackGraph();
@@ -781,13 +784,15 @@ TEST_P(DigitalGraphTest, BuildsTheBdaChainAndThePlaybackGraph) {
 INSTANTIATE_TEST_SUITE_P(
     SimulatedReceivers, DigitalGraphTest,
     ::testing::Values(ReceiverCase{L"{91b0cc87-9905-4d65-a0d1-5861c6f22cdf}", 28, 1, L"Sim 878 DVB-S Tuner",
-                                   L"Sim 878 DVB-S Capture"},
+                                   L"Sim 878 DVB-S Capture", 1},
                       ReceiverCase{L"{4f735f4c-a505-47bd-9a5c-6c058d354a4a}", 32, 4, L"Sim DVB-C Tuner",
-                                   L"Sim DVB-C Capture"},
+                                   L"Sim DVB-C Capture", 4},
                       ReceiverCase{L"{36e5e5fb-5190-4eaf-af45-5da22515ca17}", 30, 8, L"Sim DVB-T Tuner",
-                                   L"Sim DVB-T Capture"},
+                                   L"Sim DVB-T Capture", 8},
                       ReceiverCase{L"{3702dfc8-81ee-4363-816c-f74675a3245c}", 37, 8, L"Sim ATSC Tuner",
-                                   L"Sim ATSC Capture"}));
+                                   L"Sim ATSC Capture", 8},
+                      ReceiverCase{L"{e4265a96-40ca-48a8-a1c7-d10fc60978ad}", 35, 0x400000,
+                                   L"Sim ATSC ClearQAM Tuner", L"Sim ATSC ClearQAM Capture", 0}));
 
 TEST_F(DeviceGraphTest, AReceiverThatIsNotThereFailsTheBuildAndLeavesNothingRunning) {
     CDeviceGraph graph;

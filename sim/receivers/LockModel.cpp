@@ -5,8 +5,13 @@
 namespace sim {
 
 LockModel::LockModel(std::shared_ptr<const Broadcast> broadcast, DeliveryFamily family, uint32_t toleranceKhz,
-                     std::chrono::milliseconds lockDelay)
-    : broadcast_(std::move(broadcast)), family_(family), toleranceKhz_(toleranceKhz), lockDelay_(lockDelay) {}
+                     std::chrono::milliseconds lockDelay, int32_t strength, int32_t quality)
+    : broadcast_(std::move(broadcast)),
+      family_(family),
+      toleranceKhz_(toleranceKhz),
+      lockDelay_(lockDelay),
+      strength_(strength),
+      quality_(quality) {}
 
 void LockModel::Tune(uint32_t frequencyKhz, Polarisation polarisation, Clock::time_point when) {
     tuned_ = frequencyKhz == 0 ? nullptr : broadcast_->FindMux(family_, frequencyKhz, toleranceKhz_, polarisation);
@@ -19,10 +24,10 @@ SignalStatus LockModel::Status(Clock::time_point now) const {
     if (!tuned_)
         return status;
     status.present = true;
-    status.strength = kStrength;
+    status.strength = strength_;
     if (now - tunedAt_ >= lockDelay_) {
         status.locked = true;
-        status.quality = kQuality;
+        status.quality = quality_;
     }
     return status;
 }

@@ -23,12 +23,14 @@ class LockModel {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Figures of a signal that is there, and of one that is locked.
+    // Figures of a signal that is there, and of one that is locked, unless
+    // the receiver is given others.
     static constexpr int32_t kStrength = 80;
     static constexpr int32_t kQuality = 90;
 
+    // strength and quality: the raw figures the tuner reports.
     LockModel(std::shared_ptr<const Broadcast> broadcast, DeliveryFamily family, uint32_t toleranceKhz,
-              std::chrono::milliseconds lockDelay);
+              std::chrono::milliseconds lockDelay, int32_t strength = kStrength, int32_t quality = kQuality);
 
     // A tune committed at `when`. The polarisation counts for satellite
     // multiplexes only; Any matches both.
@@ -46,6 +48,8 @@ private:
     DeliveryFamily family_;
     uint32_t toleranceKhz_;
     std::chrono::milliseconds lockDelay_;
+    int32_t strength_;
+    int32_t quality_;
     const Mux* tuned_ = nullptr;
     Clock::time_point tunedAt_;
     uint64_t tunes_ = 0;

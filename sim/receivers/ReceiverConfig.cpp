@@ -14,10 +14,17 @@ void ReadValues(HKEY root, const std::wstring& path, ReceiverConfig& config) {
     if (RegGetValueW(key, nullptr, kBroadcastFileValue, RRF_RT_REG_SZ, nullptr, file, &bytes) == ERROR_SUCCESS &&
         file[0] != L'\0')
         config.broadcastFile = file;
-    DWORD delay = 0;
-    bytes = sizeof(delay);
-    if (RegGetValueW(key, nullptr, kLockDelayValue, RRF_RT_REG_DWORD, nullptr, &delay, &bytes) == ERROR_SUCCESS)
-        config.lockDelayMs = delay;
+    auto readDword = [key](const wchar_t* name, DWORD& value) {
+        DWORD bytes = sizeof(value);
+        return RegGetValueW(key, nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) == ERROR_SUCCESS;
+    };
+    DWORD value = 0;
+    if (readDword(kLockDelayValue, value))
+        config.lockDelayMs = value;
+    if (readDword(kSignalStrengthValue, value))
+        config.signalStrength = static_cast<int32_t>(value);
+    if (readDword(kSignalQualityValue, value))
+        config.signalQuality = static_cast<int32_t>(value);
     RegCloseKey(key);
 }
 

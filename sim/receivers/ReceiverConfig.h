@@ -1,11 +1,13 @@
 // Where the simulated receivers take their broadcast description and lock
 // delay from: HKEY_LOCAL_MACHINE "Software\\LumarqSim", values
-// "BroadcastFile" (REG_SZ, path of the description) and "LockDelayMs"
-// (REG_DWORD). The same values under the subkey "Programs\\<program file
+// "BroadcastFile" (REG_SZ, path of the description), "LockDelayMs"
+// (REG_DWORD) and the raw figures the tuners' signal statistics report,
+// "SignalStrength" and "SignalQuality" (REG_DWORD read as a signed value). The same values under the subkey "Programs\\<program file
 // name>" apply to that one program and come first, so that a test program
 // can set its own without disturbing others that run beside it. A value
 // found nowhere takes its default: the description "default.broadcast" next
-// to the stand-ins' module and a lock delay of 150 ms.
+// to the stand-ins' module, a lock delay of 150 ms, strength 80 and quality
+// 90.
 #pragma once
 
 #include <windows.h>
@@ -18,12 +20,18 @@ namespace sim {
 inline constexpr wchar_t kReceiverConfigKey[] = L"Software\\LumarqSim";
 inline constexpr wchar_t kBroadcastFileValue[] = L"BroadcastFile";
 inline constexpr wchar_t kLockDelayValue[] = L"LockDelayMs";
+inline constexpr wchar_t kSignalStrengthValue[] = L"SignalStrength";
+inline constexpr wchar_t kSignalQualityValue[] = L"SignalQuality";
 inline constexpr wchar_t kDefaultBroadcastFileName[] = L"default.broadcast";
 inline constexpr uint32_t kDefaultLockDelayMs = 150;
+inline constexpr int32_t kDefaultSignalStrength = 80;
+inline constexpr int32_t kDefaultSignalQuality = 90;
 
 struct ReceiverConfig {
     std::wstring broadcastFile;
     uint32_t lockDelayMs = kDefaultLockDelayMs;
+    int32_t signalStrength = kDefaultSignalStrength;
+    int32_t signalQuality = kDefaultSignalQuality;
 };
 
 // keyPath\Programs\programName.

@@ -1,4 +1,4 @@
-// The stand-ins' COM server: the four network tuners and their receiver
+// The stand-ins' COM server: the network tuners and their receiver
 // components in the BDA device categories, and "DVB TS Dump" among the
 // DirectShow filters. Registration puts each under its instance name, where
 // the system device enumerator lists it.
@@ -11,14 +11,14 @@
 
 namespace {
 
-template <sim::DeliveryFamily Family>
+template <int Profile>
 CUnknown* CreateTuner(LPUNKNOWN outer, HRESULT* phr) {
-    return CSimTunerFilter::CreateInstance(sim::ProfileOf(Family), outer, phr);
+    return CSimTunerFilter::CreateInstance(sim::kTunerProfiles[Profile], outer, phr);
 }
 
-template <sim::DeliveryFamily Family>
+template <int Profile>
 CUnknown* CreateReceiver(LPUNKNOWN outer, HRESULT* phr) {
-    return CSimReceiverFilter::CreateInstance(sim::ProfileOf(Family), outer, phr);
+    return CSimReceiverFilter::CreateInstance(sim::kTunerProfiles[Profile], outer, phr);
 }
 
 // Devices are picked by the program, never by the graph's automatic
@@ -41,6 +41,10 @@ const AMOVIESETUP_FILTER kTerrestrialReceiver = {&CLSID_SimTerrestrialReceiver,
                                                  sim::kTunerProfiles[2].receiverName, kDeviceMerit, 0, nullptr};
 const AMOVIESETUP_FILTER kAtscReceiver = {&CLSID_SimAtscReceiver, sim::kTunerProfiles[3].receiverName,
                                           kDeviceMerit, 0, nullptr};
+const AMOVIESETUP_FILTER kClearQamTuner = {&CLSID_SimClearQamTuner, sim::kTunerProfiles[4].tunerName, kDeviceMerit,
+                                           0, nullptr};
+const AMOVIESETUP_FILTER kClearQamReceiver = {&CLSID_SimClearQamReceiver, sim::kTunerProfiles[4].receiverName,
+                                              kDeviceMerit, 0, nullptr};
 
 const AMOVIESETUP_MEDIATYPE kDumpTypes[] = {{&MEDIATYPE_Stream, &MEDIASUBTYPE_MPEG2_TRANSPORT}};
 const AMOVIESETUP_PIN kDumpPins[] = {
@@ -51,24 +55,28 @@ const AMOVIESETUP_FILTER kDump = {&CLSID_DvbTsDump, L"DVB TS Dump", MERIT_DO_NOT
 }  // namespace
 
 CFactoryTemplate g_Templates[] = {
-    {sim::kTunerProfiles[0].tunerName, &CLSID_SimSatelliteTuner, CreateTuner<sim::DeliveryFamily::Satellite>,
+    {sim::kTunerProfiles[0].tunerName, &CLSID_SimSatelliteTuner, CreateTuner<0>,
      &kSatelliteTuner, &kCategoryBdaNetworkTuner, sim::kTunerProfiles[0].tunerInstance},
-    {sim::kTunerProfiles[1].tunerName, &CLSID_SimCableTuner, CreateTuner<sim::DeliveryFamily::Cable>, &kCableTuner,
+    {sim::kTunerProfiles[1].tunerName, &CLSID_SimCableTuner, CreateTuner<1>, &kCableTuner,
      &kCategoryBdaNetworkTuner, sim::kTunerProfiles[1].tunerInstance},
-    {sim::kTunerProfiles[2].tunerName, &CLSID_SimTerrestrialTuner, CreateTuner<sim::DeliveryFamily::Terrestrial>,
+    {sim::kTunerProfiles[2].tunerName, &CLSID_SimTerrestrialTuner, CreateTuner<2>,
      &kTerrestrialTuner, &kCategoryBdaNetworkTuner, sim::kTunerProfiles[2].tunerInstance},
-    {sim::kTunerProfiles[3].tunerName, &CLSID_SimAtscTuner, CreateTuner<sim::DeliveryFamily::Atsc>, &kAtscTuner,
+    {sim::kTunerProfiles[3].tunerName, &CLSID_SimAtscTuner, CreateTuner<3>, &kAtscTuner,
      &kCategoryBdaNetworkTuner, sim::kTunerProfiles[3].tunerInstance},
     {sim::kTunerProfiles[0].receiverName, &CLSID_SimSatelliteReceiver,
-     CreateReceiver<sim::DeliveryFamily::Satellite>, &kSatelliteReceiver, &kCategoryBdaReceiverComponent,
+     CreateReceiver<0>, &kSatelliteReceiver, &kCategoryBdaReceiverComponent,
      sim::kTunerProfiles[0].receiverInstance},
-    {sim::kTunerProfiles[1].receiverName, &CLSID_SimCableReceiver, CreateReceiver<sim::DeliveryFamily::Cable>,
+    {sim::kTunerProfiles[1].receiverName, &CLSID_SimCableReceiver, CreateReceiver<1>,
      &kCableReceiver, &kCategoryBdaReceiverComponent, sim::kTunerProfiles[1].receiverInstance},
     {sim::kTunerProfiles[2].receiverName, &CLSID_SimTerrestrialReceiver,
-     CreateReceiver<sim::DeliveryFamily::Terrestrial>, &kTerrestrialReceiver, &kCategoryBdaReceiverComponent,
+     CreateReceiver<2>, &kTerrestrialReceiver, &kCategoryBdaReceiverComponent,
      sim::kTunerProfiles[2].receiverInstance},
-    {sim::kTunerProfiles[3].receiverName, &CLSID_SimAtscReceiver, CreateReceiver<sim::DeliveryFamily::Atsc>,
+    {sim::kTunerProfiles[3].receiverName, &CLSID_SimAtscReceiver, CreateReceiver<3>,
      &kAtscReceiver, &kCategoryBdaReceiverComponent, sim::kTunerProfiles[3].receiverInstance},
+    {sim::kTunerProfiles[4].tunerName, &CLSID_SimClearQamTuner, CreateTuner<4>, &kClearQamTuner,
+     &kCategoryBdaNetworkTuner, sim::kTunerProfiles[4].tunerInstance},
+    {sim::kTunerProfiles[4].receiverName, &CLSID_SimClearQamReceiver, CreateReceiver<4>, &kClearQamReceiver,
+     &kCategoryBdaReceiverComponent, sim::kTunerProfiles[4].receiverInstance},
     {L"DVB TS Dump", &CLSID_DvbTsDump, CSimTsDumpFilter::CreateInstance, &kDump},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);

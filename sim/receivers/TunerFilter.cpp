@@ -336,6 +336,9 @@ STDMETHODIMP CSimTunerNode::get_Autotune(ULONG* transponder) {
     return Get(m_tuner, &TuningValues::autotune, transponder);
 }
 STDMETHODIMP CSimTunerNode::put_Frequency(ULONG frequency) {
+    // A tuner refuses a frequency it cannot receive; 0 stands for those here.
+    if (frequency == 0)
+        return E_INVALIDARG;
     return Put(m_tuner, &TuningValues::frequency, frequency);
 }
 STDMETHODIMP CSimTunerNode::get_Frequency(ULONG* frequency) {
@@ -455,7 +458,8 @@ CSimTunerFilter::CSimTunerFilter(const sim::TunerProfile& profile, const sim::Re
       m_profile(profile),
       m_broadcast(LoadBroadcast(config.broadcastFile)),
       m_guideBaseUtc(sim::GeneratorOptions::StartingNow().guideBaseUtc),
-      m_lock(m_broadcast, profile.family, profile.toleranceKhz, std::chrono::milliseconds(config.lockDelayMs)),
+      m_lock(m_broadcast, profile.family, profile.toleranceKhz, std::chrono::milliseconds(config.lockDelayMs),
+             config.signalStrength, config.signalQuality),
       m_requests(profile.privateRequests ? std::make_unique<sim::SatelliteRequests>() : nullptr),
       m_antenna(this, &m_cStateLock, phr, profile.antennaPinName, m_requests.get()),
       m_tunerNode(this),

@@ -1,7 +1,12 @@
-// What sets the four simulated network tuners apart: their names in the
+// What sets the simulated network tuners apart: their names in the
 // system device enumerator, the device identifier in their instance name
 // (the device layer finds receivers by these), their receiver component,
 // their demodulator and how they read a tune.
+//
+// The ATSC card is a hybrid: besides its tuner it registers a ClearQAM half
+// under an id of the ClearQAM device table, on the same device (instance
+// piece). That half tunes the same multiplexes at the channel centre and
+// demodulates QAM.
 //
 // Instance names have the shape of a device path, "<bus>#<device>#<instance
 // piece>#<identifier>", so that the device layer's split at '#' finds the
@@ -61,8 +66,15 @@ inline constexpr TunerProfile kTunerProfiles[] = {
      L"lumarqsim#bda_capture#sim-atsc-1#{90506484-843f-4da4-9515-b6fc4ba2e6a3}",
      "{90506484-843f-4da4-9515-b6fc4ba2e6a3}", &kNodeBda8VsbDemodulator, L"Antenna In Pin", 1750, 250,
      false, false},
+    {DeliveryFamily::Atsc, &CLSID_SimClearQamTuner, L"Sim ATSC ClearQAM Tuner",
+     L"lumarqsim#bda_tuner#sim-atsc-1#{e4265a96-40ca-48a8-a1c7-d10fc60978ad}",
+     "{e4265a96-40ca-48a8-a1c7-d10fc60978ad}", &CLSID_SimClearQamReceiver, L"Sim ATSC ClearQAM Capture",
+     L"lumarqsim#bda_capture#sim-atsc-1#{074649fe-2dd8-4c12-8a23-bd828badfffa}",
+     "{074649fe-2dd8-4c12-8a23-bd828badfffa}", &kNodeBdaQamDemodulator, L"Antenna In Pin", 0, 250, false,
+     false},
 };
 
+// The first profile of the family (for the ATSC card, its ATSC tuner).
 inline const TunerProfile& ProfileOf(DeliveryFamily family) {
     for (const TunerProfile& profile : kTunerProfiles) {
         if (profile.family == family)

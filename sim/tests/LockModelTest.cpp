@@ -53,6 +53,19 @@ TEST(LockModel, SignalAtOnceAndLockAfterTheDelay) {
     EXPECT_EQ(301, model.LockedMux(t0 + 300ms)->transportStreamId);
 }
 
+TEST(LockModel, ReportsTheFiguresItIsGiven) {
+    // Raw levels as some drivers report them, not percentages.
+    LockModel model(Broadcast(), DeliveryFamily::Terrestrial, 250, 0ms, -5000, 1800);
+    model.Tune(522000, Polarisation::Any, t0);
+    const sim::SignalStatus status = model.Status(t0);
+    EXPECT_TRUE(status.locked);
+    EXPECT_EQ(-5000, status.strength);
+    EXPECT_EQ(1800, status.quality);
+    model.Tune(600000, Polarisation::Any, t0);
+    EXPECT_EQ(0, model.Status(t0).strength);
+    EXPECT_EQ(0, model.Status(t0).quality);
+}
+
 TEST(LockModel, TunesAwayFromTheDescriptionNeverLock) {
     struct Case {
         const char* name;

@@ -31,6 +31,21 @@ TEST_F(ReceiverConfigTest, NothingStoredGivesTheDefaults) {
     const sim::ReceiverConfig config = Read(L"viewer.exe");
     EXPECT_EQ(L"C:\\sims\\default.broadcast", config.broadcastFile);
     EXPECT_EQ(sim::kDefaultLockDelayMs, config.lockDelayMs);
+    EXPECT_EQ(80, config.signalStrength);
+    EXPECT_EQ(90, config.signalQuality);
+}
+
+TEST_F(ReceiverConfigTest, SignalFiguresAreSignedAndPerProgram) {
+    SetDword(key, sim::kSignalStrengthValue, 1800);
+    SetDword(sim::ProgramConfigKey(key, L"viewer.exe"), sim::kSignalStrengthValue, static_cast<DWORD>(-5000));
+    SetDword(sim::ProgramConfigKey(key, L"viewer.exe"), sim::kSignalQualityValue, 65);
+
+    sim::ReceiverConfig config = Read(L"viewer.exe");
+    EXPECT_EQ(-5000, config.signalStrength);
+    EXPECT_EQ(65, config.signalQuality);
+    config = Read(L"other.exe");
+    EXPECT_EQ(1800, config.signalStrength);
+    EXPECT_EQ(90, config.signalQuality);
 }
 
 TEST_F(ReceiverConfigTest, ProgramValuesComeFirstOneByOne) {
