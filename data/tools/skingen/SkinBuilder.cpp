@@ -1,6 +1,7 @@
 #include "SkinBuilder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -294,6 +295,29 @@ SkinFiles BuildSkin(const SkinLayout& skin, const GlyphSet& glyphs, const std::s
         Add(files, file, imagegen::MakeIconFile(picture));
     }
     return files;
+}
+
+void WriteSkins(const std::string& layoutPath, const std::string& glyphsPath, const std::string& outputDir) {
+    namespace fs = std::filesystem;
+    std::ifstream layoutIn(layoutPath), glyphsIn(glyphsPath);
+    if (!layoutIn) throw std::runtime_error("cannot open " + layoutPath);
+    if (!glyphsIn) throw std::runtime_error("cannot open " + glyphsPath);
+    const GlyphSet glyphs = ReadGlyphs(glyphsIn);
+    std::string sourceDir = fs::path(layoutPath).parent_path().string();
+    if (sourceDir.empty()) sourceDir = ".";
+    for (const SkinLayout& skin : ReadSkinLayouts(layoutIn)) {
+        const fs::path folder = fs::path(outputDir) / skin.folder;
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : BuildSkin(skin, glyphs, sourceDir)) {
+            const fs::path temporary = folder / (name + ".tmp");
+            {
+                std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+            }
+            fs::rename(temporary, folder / name);
+        }
+    }
 }
 
 }  // namespace skingen

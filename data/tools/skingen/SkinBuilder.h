@@ -21,4 +21,9 @@ using SkinFiles = std::map<std::string, std::vector<uint8_t>>;
 // its window, two parts writing one file).
 SkinFiles BuildSkin(const SkinLayout& skin, const GlyphSet& glyphs, const std::string& sourceDir);
 
+// Reads the layout and glyph files and writes every skin into
+// <outputDir>/<skin folder>/; each file is only replaced when complete.
+// Throws std::runtime_error on any fault.
+void WriteSkins(const std::string& layoutPath, const std::string& glyphsPath, const std::string& outputDir);
+
 }  // namespace skingen

@@ -188,6 +188,7 @@ void SkinPainter::Face(Raster& r, const Rect& box, const std::string& look, Face
         Rgb fill = C("lcd");
         if (state == FaceState::H || state == FaceState::DH) fill = Mix(C("lcd"), C("lcd_on"), 1, 8);
         if (pressed) fill = Mix(C("lcd"), kBlack, 1, 3);
+        if (state == FaceState::X || state == FaceState::DX) fill = Mix(C("lcd"), C("dis_bottom"), 2, 3);
         r.FillRoundRect(box, 3, Gradient{fill, fill});
         Content(r, box, icon, text, state == FaceState::X ? C("lcd_off") : C("lcd_on"), 0);
     } else if (look == "check") {
