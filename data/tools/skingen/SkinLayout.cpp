@@ -82,9 +82,9 @@ private:
 
 void CheckKnown(const Line& line, const std::map<std::string, std::string>& options,
                 std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : options) {
-        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
-            Fail(line.Number(), "unknown option \"" + key + "\"");
+    for (const auto& option : options) {
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return option.first == k; }))
+            Fail(line.Number(), "unknown option \"" + option.first + "\"");
     }
 }
 
