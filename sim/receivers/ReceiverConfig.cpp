@@ -18,10 +18,28 @@ void ReadValues(HKEY root, const std::wstring& path, ReceiverConfig& config) {
     bytes = sizeof(delay);
     if (RegGetValueW(key, nullptr, kLockDelayValue, RRF_RT_REG_DWORD, nullptr, &delay, &bytes) == ERROR_SUCCESS)
         config.lockDelayMs = delay;
+    DWORD flag = 0;
+    bytes = sizeof(flag);
+    if (RegGetValueW(key, nullptr, kSatellitePrivateRequestsValue, RRF_RT_REG_DWORD, nullptr, &flag, &bytes) ==
+        ERROR_SUCCESS)
+        config.satellitePrivateRequests = flag != 0;
+    bytes = sizeof(flag);
+    if (RegGetValueW(key, nullptr, kSatelliteLnbInfoValue, RRF_RT_REG_DWORD, nullptr, &flag, &bytes) ==
+        ERROR_SUCCESS)
+        config.satelliteLnbInfo = flag != 0;
     RegCloseKey(key);
 }
 
 }  // namespace
+
+int ConfiguredSatelliteTuners(HKEY root, const std::wstring& keyPath) {
+    DWORD count = 1;
+    DWORD bytes = sizeof(count);
+    if (RegGetValueW(root, keyPath.c_str(), kSatelliteTunersValue, RRF_RT_REG_DWORD, nullptr, &count, &bytes) !=
+        ERROR_SUCCESS)
+        return 1;
+    return count == 2 ? 2 : 1;
+}
 
 std::wstring ProgramConfigKey(const std::wstring& keyPath, const std::wstring& programName) {
     return keyPath + L"\\Programs\\" + programName;

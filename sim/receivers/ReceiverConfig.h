@@ -19,12 +19,23 @@ inline constexpr wchar_t kReceiverConfigKey[] = L"Software\\LumarqSim";
 inline constexpr wchar_t kBroadcastFileValue[] = L"BroadcastFile";
 inline constexpr wchar_t kLockDelayValue[] = L"LockDelayMs";
 inline constexpr wchar_t kDefaultBroadcastFileName[] = L"default.broadcast";
+// DWORDs: 0 makes the satellite tuners answer no private request, resp.
+// leaves out their LNB information; both default to 1.
+inline constexpr wchar_t kSatellitePrivateRequestsValue[] = L"SatellitePrivateRequests";
+inline constexpr wchar_t kSatelliteLnbInfoValue[] = L"SatelliteLnbInfo";
+// DWORD read at registration: 2 registers a second satellite tuner.
+inline constexpr wchar_t kSatelliteTunersValue[] = L"SatelliteTuners";
 inline constexpr uint32_t kDefaultLockDelayMs = 150;
 
 struct ReceiverConfig {
     std::wstring broadcastFile;
     uint32_t lockDelayMs = kDefaultLockDelayMs;
+    bool satellitePrivateRequests = true;
+    bool satelliteLnbInfo = true;
 };
+
+// The number of satellite tuners to register (1 or 2).
+int ConfiguredSatelliteTuners(HKEY root, const std::wstring& keyPath);
 
 // keyPath\Programs\programName.
 std::wstring ProgramConfigKey(const std::wstring& keyPath, const std::wstring& programName);
