@@ -33,7 +33,7 @@ report "shared contracts including other code" "$(includes '' --exclude-dir=test
 report "device layer including the viewer" "$(includes 'app/' device)"
 report "filters including the device layer or the viewer" "$(includes '(device|app)/' filters)"
 report "deliverables including the stand-ins" \
-    "$(includes 'sim/' --exclude-dir=tests app device filters framework dshow setup)"
+    "$(includes 'sim/' --exclude-dir=tests app device filters framework dshow setup tools)"
 
 [ "$failed" -eq 0 ] && echo "include arrows: all as they should be"
 exit "$failed"

@@ -25,10 +25,23 @@ void ReadValues(HKEY root, const std::wstring& path, ReceiverConfig& config) {
         config.signalStrength = static_cast<int32_t>(value);
     if (readDword(kSignalQualityValue, value))
         config.signalQuality = static_cast<int32_t>(value);
+    if (readDword(kSatellitePrivateRequestsValue, value))
+        config.satellitePrivateRequests = value != 0;
+    if (readDword(kSatelliteLnbInfoValue, value))
+        config.satelliteLnbInfo = value != 0;
     RegCloseKey(key);
 }
 
 }  // namespace
+
+int ConfiguredSatelliteTuners(HKEY root, const std::wstring& keyPath) {
+    DWORD count = 1;
+    DWORD bytes = sizeof(count);
+    if (RegGetValueW(root, keyPath.c_str(), kSatelliteTunersValue, RRF_RT_REG_DWORD, nullptr, &count, &bytes) !=
+        ERROR_SUCCESS)
+        return 1;
+    return count == 2 ? 2 : 1;
+}
 
 std::wstring ProgramConfigKey(const std::wstring& keyPath, const std::wstring& programName) {
     return keyPath + L"\\Programs\\" + programName;

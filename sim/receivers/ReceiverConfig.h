@@ -23,6 +23,12 @@ inline constexpr wchar_t kLockDelayValue[] = L"LockDelayMs";
 inline constexpr wchar_t kSignalStrengthValue[] = L"SignalStrength";
 inline constexpr wchar_t kSignalQualityValue[] = L"SignalQuality";
 inline constexpr wchar_t kDefaultBroadcastFileName[] = L"default.broadcast";
+// DWORDs: 0 makes the satellite tuners answer no private request, resp.
+// leaves out their LNB information; both default to 1.
+inline constexpr wchar_t kSatellitePrivateRequestsValue[] = L"SatellitePrivateRequests";
+inline constexpr wchar_t kSatelliteLnbInfoValue[] = L"SatelliteLnbInfo";
+// DWORD read at registration: 2 registers a second satellite tuner.
+inline constexpr wchar_t kSatelliteTunersValue[] = L"SatelliteTuners";
 inline constexpr uint32_t kDefaultLockDelayMs = 150;
 inline constexpr int32_t kDefaultSignalStrength = 80;
 inline constexpr int32_t kDefaultSignalQuality = 90;
@@ -32,7 +38,12 @@ struct ReceiverConfig {
     uint32_t lockDelayMs = kDefaultLockDelayMs;
     int32_t signalStrength = kDefaultSignalStrength;
     int32_t signalQuality = kDefaultSignalQuality;
+    bool satellitePrivateRequests = true;
+    bool satelliteLnbInfo = true;
 };
+
+// The number of satellite tuners to register (1 or 2).
+int ConfiguredSatelliteTuners(HKEY root, const std::wstring& keyPath);
 
 // keyPath\Programs\programName.
 std::wstring ProgramConfigKey(const std::wstring& keyPath, const std::wstring& programName);

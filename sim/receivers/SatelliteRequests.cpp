@@ -12,7 +12,6 @@ constexpr uint32_t kNoEffectCodes[] = {0xAA000194, 0xAA0001A8, 0xAA0001B0, QVBDA
 constexpr uint32_t kFixedInputCode = 0xAA0001E8;
 constexpr uint32_t kFixedInputSize = 44;
 
-constexpr char kModelName[] = "NQ4630";
 constexpr uint32_t kFrontEndSatellite = 1;
 constexpr uint8_t kStandardBoard = 255;
 constexpr uint8_t kMacAddress[6] = {0x00, 0x0E, 0xA0, 0x46, 0x30, 0x01};
@@ -133,12 +132,16 @@ bool SatelliteRequests::GetDiseqc(const Buffers& buffers) {
     return true;
 }
 
+SatelliteRequests::SatelliteRequests(const char* modelName) {
+    std::strncpy(modelName_, modelName, sizeof(modelName_) - 1);
+}
+
 bool SatelliteRequests::GetDeviceInfo(const Buffers& buffers) const {
     if (!buffers.out || buffers.outSize < sizeof(QvDeviceInfo))
         return false;
     // Only the listed fields are written; the rest stays as the caller left it.
     uint8_t* out = buffers.out;
-    std::memcpy(out + offsetof(QvDeviceInfo, modelName), kModelName, sizeof(kModelName));
+    std::memcpy(out + offsetof(QvDeviceInfo, modelName), modelName_, std::strlen(modelName_) + 1);
     PutU32(out + offsetof(QvDeviceInfo, frontEndType), kFrontEndSatellite);
     out[offsetof(QvDeviceInfo, boardVariant)] = kStandardBoard;
     std::memcpy(out + offsetof(QvDeviceInfo, macAddress), kMacAddress, sizeof(kMacAddress));

@@ -22,6 +22,10 @@ class SatelliteRequests {
 public:
     enum class Outcome { NotRecognised, Succeeded, Failed };
 
+    // modelName: what the device information names the board (at most 31
+    // characters).
+    explicit SatelliteRequests(const char* modelName = "NQ4630");
+
     // data and size: the property data of the call.
     Outcome Handle(void* data, uint32_t size);
 
@@ -43,6 +47,7 @@ private:
     bool SetLnbData(const Buffers& buffers);
     bool GetLnbData(const Buffers& buffers) const;
 
+    char modelName_[32] = {};
     mutable std::mutex mutex_;
     // The front end's LNB values, zero until set; byte 0 is the LNB power
     // request.

@@ -1,9 +1,12 @@
 // The stand-ins' COM server: the network tuners and their receiver
 // components in the BDA device categories, and "DVB TS Dump" among the
 // DirectShow filters. Registration puts each under its instance name, where
-// the system device enumerator lists it.
+// the system device enumerator lists it. A second satellite tuner with its
+// receiver component is served and registered only when the configuration
+// asks for two ("SatelliteTuners" 2 when the server is loaded).
 #include "dshow/Streams.h"
 #include "sim/receivers/ReceiverComponent.h"
+#include "sim/receivers/ReceiverConfig.h"
 #include "sim/receivers/ReceiverIds.h"
 #include "sim/receivers/TsDumpFilter.h"
 #include "sim/receivers/TunerFilter.h"
@@ -19,6 +22,14 @@ CUnknown* CreateTuner(LPUNKNOWN outer, HRESULT* phr) {
 template <int Profile>
 CUnknown* CreateReceiver(LPUNKNOWN outer, HRESULT* phr) {
     return CSimReceiverFilter::CreateInstance(sim::kTunerProfiles[Profile], outer, phr);
+}
+
+CUnknown* CreateSecondSatelliteTuner(LPUNKNOWN outer, HRESULT* phr) {
+    return CSimTunerFilter::CreateInstance(sim::kSecondSatelliteProfile, outer, phr);
+}
+
+CUnknown* CreateSecondSatelliteReceiver(LPUNKNOWN outer, HRESULT* phr) {
+    return CSimReceiverFilter::CreateInstance(sim::kSecondSatelliteProfile, outer, phr);
 }
 
 // Devices are picked by the program, never by the graph's automatic
@@ -45,6 +56,12 @@ const AMOVIESETUP_FILTER kClearQamTuner = {&CLSID_SimClearQamTuner, sim::kTunerP
                                            0, nullptr};
 const AMOVIESETUP_FILTER kClearQamReceiver = {&CLSID_SimClearQamReceiver, sim::kTunerProfiles[4].receiverName,
                                               kDeviceMerit, 0, nullptr};
+
+const AMOVIESETUP_FILTER kSecondSatelliteTuner = {&CLSID_SimSecondSatelliteTuner,
+                                                  sim::kSecondSatelliteProfile.tunerName, kDeviceMerit, 0, nullptr};
+const AMOVIESETUP_FILTER kSecondSatelliteReceiver = {&CLSID_SimSecondSatelliteReceiver,
+                                                     sim::kSecondSatelliteProfile.receiverName, kDeviceMerit, 0,
+                                                     nullptr};
 
 const AMOVIESETUP_MEDIATYPE kDumpTypes[] = {{&MEDIATYPE_Stream, &MEDIASUBTYPE_MPEG2_TRANSPORT}};
 const AMOVIESETUP_PIN kDumpPins[] = {
@@ -78,5 +95,24 @@ CFactoryTemplate g_Templates[] = {
     {sim::kTunerProfiles[4].receiverName, &CLSID_SimClearQamReceiver, CreateReceiver<4>, &kClearQamReceiver,
      &kCategoryBdaReceiverComponent, sim::kTunerProfiles[4].receiverInstance},
     {L"DVB TS Dump", &CLSID_DvbTsDump, CSimTsDumpFilter::CreateInstance, &kDump},
+    // Optional entries last: the count below leaves them out unless asked for.
+    {sim::kSecondSatelliteProfile.tunerName, &CLSID_SimSecondSatelliteTuner, CreateSecondSatelliteTuner,
+     &kSecondSatelliteTuner, &kCategoryBdaNetworkTuner, sim::kSecondSatelliteProfile.tunerInstance},
+    {sim::kSecondSatelliteProfile.receiverName, &CLSID_SimSecondSatelliteReceiver, CreateSecondSatelliteReceiver,
+     &kSecondSatelliteReceiver, &kCategoryBdaReceiverComponent, sim::kSecondSatelliteProfile.receiverInstance},
 };
-int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
+
+namespace {
+
+constexpr int kOptionalTemplates = 2;
+
+int ServedTemplates() {
+    const int all = sizeof(g_Templates) / sizeof(g_Templates[0]);
+    return sim::ConfiguredSatelliteTuners(HKEY_LOCAL_MACHINE, sim::kReceiverConfigKey) == 2
+               ? all
+               : all - kOptionalTemplates;
+}
+
+}  // namespace
+
+int g_cTemplates = ServedTemplates();

@@ -320,7 +320,7 @@ STDMETHODIMP CSimTunerNode::NonDelegatingQueryInterface(REFIID riid, void** ppv)
         return GetInterface(static_cast<IBDA_FrequencyFilter*>(this), ppv);
     if (riid == IID_IBDA_SignalStatistics)
         return GetInterface(static_cast<IBDA_SignalStatistics*>(this), ppv);
-    if (riid == IID_IBDA_LNBInfo && m_tuner->Profile().lnbInfo)
+    if (riid == IID_IBDA_LNBInfo && m_tuner->HasLnbInfo())
         return GetInterface(static_cast<IBDA_LNBInfo*>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
@@ -460,7 +460,10 @@ CSimTunerFilter::CSimTunerFilter(const sim::TunerProfile& profile, const sim::Re
       m_guideBaseUtc(sim::GeneratorOptions::StartingNow().guideBaseUtc),
       m_lock(m_broadcast, profile.family, profile.toleranceKhz, std::chrono::milliseconds(config.lockDelayMs),
              config.signalStrength, config.signalQuality),
-      m_requests(profile.privateRequests ? std::make_unique<sim::SatelliteRequests>() : nullptr),
+      m_lnbInfo(profile.lnbInfo && config.satelliteLnbInfo),
+      m_requests(profile.privateRequests && config.satellitePrivateRequests
+                     ? std::make_unique<sim::SatelliteRequests>(profile.modelName)
+                     : nullptr),
       m_antenna(this, &m_cStateLock, phr, profile.antennaPinName, m_requests.get()),
       m_tunerNode(this),
       m_demodulatorNode(this) {}
@@ -521,7 +524,7 @@ STDMETHODIMP CSimTunerFilter::GetNodeDescriptors(ULONG* count, ULONG max, BDANOD
 STDMETHODIMP CSimTunerFilter::GetNodeInterfaces(ULONG nodeType, ULONG* count, ULONG max, GUID interfaces[]) {
     if (nodeType == kTunerNodeType) {
         const GUID tuner[] = {IID_IBDA_FrequencyFilter, IID_IBDA_SignalStatistics, IID_IBDA_LNBInfo};
-        return CopyList(tuner, m_profile.lnbInfo ? 3 : 2, count, max, interfaces);
+        return CopyList(tuner, m_lnbInfo ? 3 : 2, count, max, interfaces);
     }
     if (nodeType == kDemodulatorNodeType) {
         const GUID demodulator[] = {IID_IBDA_DigitalDemodulator, IID_IBDA_SignalStatistics};

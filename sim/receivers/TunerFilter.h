@@ -234,6 +234,8 @@ public:
     TuningValues Current();
     sim::SignalStatus Signal();
     const sim::TunerProfile& Profile() const { return m_profile; }
+    // Whether the tuner node offers IBDA_LNBInfo (profile and configuration).
+    bool HasLnbInfo() const { return m_lnbInfo; }
 
     // For the output pin: the multiplex locked now and the tune it came
     // from; null while unlocked.
@@ -275,6 +277,7 @@ private:
     // Read by the output pin's thread.
     std::atomic<bool> m_running{false};
 
+    const bool m_lnbInfo;
     std::unique_ptr<sim::SatelliteRequests> m_requests;
     CSimAntennaPin m_antenna;
     CSimTransportPin* m_transport = nullptr;  // in the base's stream list once made

@@ -40,6 +40,7 @@ struct TunerProfile {
     uint32_t toleranceKhz;
     bool lnbInfo;          // IBDA_LNBInfo on the tuner node
     bool privateRequests;  // answers the maker's private driver requests
+    const char* modelName = "NQ4630";  // in the device information of the private requests
 };
 
 inline constexpr TunerProfile kTunerProfiles[] = {
@@ -73,6 +74,16 @@ inline constexpr TunerProfile kTunerProfiles[] = {
      "{074649fe-2dd8-4c12-8a23-bd828badfffa}", &kNodeBdaQamDemodulator, L"Antenna In Pin", 0, 250, false,
      false},
 };
+
+// A second satellite card of the maker, registered only on request (see
+// SimReceivers.cpp), for tests that need two of them.
+inline constexpr TunerProfile kSecondSatelliteProfile = {
+    DeliveryFamily::Satellite, &CLSID_SimSecondSatelliteTuner, L"Sim 878 DVB-S Tuner 2",
+    L"lumarqsim#bda_tuner#sim-dvbs-2#{0d1f4c6e-7b52-4a8e-9c31-5e2f8a7b6d40}",
+    "{0d1f4c6e-7b52-4a8e-9c31-5e2f8a7b6d40}", &CLSID_SimSecondSatelliteReceiver, L"Sim 878 DVB-S Capture 2",
+    L"lumarqsim#bda_capture#sim-dvbs-2#{6c2e9a14-3f70-4b8d-a5e2-91d7c04b3f58}",
+    "{6c2e9a14-3f70-4b8d-a5e2-91d7c04b3f58}", &kNodeBdaQpskDemodulator, L"Input0", 0, 4000, true, true,
+    "NQ4631"};
 
 // The first profile of the family (for the ATSC card, its ATSC tuner).
 inline const TunerProfile& ProfileOf(DeliveryFamily family) {
