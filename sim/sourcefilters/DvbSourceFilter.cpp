@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "sim/sourcefilters/ServiceRecords.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr int kNotServed = -1;
 // The reported size of the live stream: in practice unbounded.
 constexpr LONGLONG kLiveStreamLength = 0xD600000000LL;
-constexpr int kGrabFailed = 1;
 
 HRESULT Forward(CUnknown* owner, REFIID riid, void** ppv) { return owner->GetOwner()->QueryInterface(riid, ppv); }
 
@@ -252,20 +252,39 @@ STDMETHODIMP_(int) CSourceServiceInterfaces::GetSubtitleInfo(int kind, void* blo
     return 0;
 }
 
-STDMETHODIMP_(int) CSourceServiceInterfaces::StopSubtitle(int) { return 0; }
+// Kind 1 has nothing to stop: teletext subtitles are not decoded.
+STDMETHODIMP_(int) CSourceServiceInterfaces::StopSubtitle(int kind) {
+    if (kind == 2)
+        m_source->SelectDvbSubtitle(0, 0);
+    return kind == 1 || kind == 2 ? 0 : kNotServed;
+}
 
 STDMETHODIMP_(int) CSourceServiceInterfaces::AbortScan() {
     m_source->AbortProgramQuery();
     return 0;
 }
 
-// No still pictures are grabbed: the grab is refused and reports failure.
-STDMETHODIMP_(int) CSourceServiceInterfaces::BeginPreviewGrab(void*, const char*, int) { return kNotServed; }
-STDMETHODIMP_(int) CSourceServiceInterfaces::EndPreviewGrab() { return 0; }
+// The record data is a channel record's first service part; the picture
+// goes to <prefix><slot>.bmp. A refused grab reads as failed.
+STDMETHODIMP_(int) CSourceServiceInterfaces::BeginPreviewGrab(void* recordData, const char* pathPrefix, int slot) {
+    if (!recordData || !pathPrefix || slot < 1) {
+        m_source->EndPreviewGrab();
+        return kNotServed;
+    }
+    const auto* service = static_cast<const ServicePart1*>(recordData);
+    m_source->BeginPreviewGrab(std::string(pathPrefix) + std::to_string(slot) + ".bmp", service->videoPid);
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceServiceInterfaces::EndPreviewGrab() {
+    m_source->EndPreviewGrab();
+    return 0;
+}
 
 STDMETHODIMP_(int) CSourceServiceInterfaces::GetPreviewGrabStatus(int* status, int* value) {
+    const int grabStatus = static_cast<int>(m_source->PreviewGrabStatus());
     if (status)
-        *status = kGrabFailed;
+        *status = grabStatus;
     if (value)
         *value = 0;
     return 0;
@@ -283,8 +302,13 @@ STDMETHODIMP_(int) CSourceServiceInterfaces::Unused2() { return kNotServed; }
 STDMETHODIMP_(int) CSourceServiceInterfaces::Unused3() { return kNotServed; }
 STDMETHODIMP_(int) CSourceServiceInterfaces::Unused4() { return kNotServed; }
 
-// Subtitles are not drawn: 0 is the failure of this method.
-STDMETHODIMP_(int) CSourceServiceInterfaces::SelectDvbSubtitle(int, int) { return 0; }
+// The PID in the low 16 bits, the composition page in the high ones; 0 is
+// the failure of this method.
+STDMETHODIMP_(int) CSourceServiceInterfaces::SelectDvbSubtitle(int pidAndPage, int) {
+    const auto value = static_cast<uint32_t>(pidAndPage);
+    const int pid = static_cast<int>(value & 0xFFFF);
+    return pid != 0 && m_source->SelectDvbSubtitle(pid, static_cast<int>(value >> 16)) ? 1 : 0;
+}
 
 // ---------------------------------------------------------------- absent services
 
@@ -318,6 +342,9 @@ STDMETHODIMP_(int) CSourceAbsentServices::GotoAngle(double, double, double, doub
 STDMETHODIMP_(int) CSourceAbsentServices::StorePosition(int) { return kNotServed; }
 STDMETHODIMP_(int) CSourceAbsentServices::GotoPosition(int) { return kNotServed; }
 
+// Missing: the teletext pages, decoded in the page-file layout of the
+// teletext viewer's page writer, which does not exist yet. Until then no page
+// is ever ready and every page question fails.
 STDMETHODIMP_(int) CSourceAbsentServices::Reset() { return 0; }
 STDMETHODIMP_(int) CSourceAbsentServices::Unused2() { return kNotServed; }
 STDMETHODIMP_(int) CSourceAbsentServices::Open(int, int, int, int, int) { return kNotServed; }

@@ -29,6 +29,13 @@ LiveSource::LiveSource(std::shared_ptr<const Broadcast> broadcast, std::chrono::
         info_.OnSection(pid, section, size);
         if (pid == 0)
             WatchTablePids();
+        CheckGrabService();
+    });
+    tables_.SetPesHandler([this](uint16_t pid, const PesPacket& pes) {
+        if (pid == grab_.VideoPid())
+            grab_.FeedVideo(pes.payload, pes.payloadSize);
+        if (!grab_.IsWaiting())
+            tables_.Unwatch(pid);
     });
     WatchTablePids();
 }
@@ -222,6 +229,68 @@ std::vector<uint8_t> LiveSource::DvbSubtitleInfo() const {
     uint8_t block[kDvbSubtitleInfoSize];
     FillDvbSubtitleInfo(info_.PmtOf(pids_.ServiceId()), block);
     return std::vector<uint8_t>(block, block + sizeof(block));
+}
+
+bool LiveSource::SelectDvbSubtitle(int pid, int compositionPage) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pid == 0) {
+        pids_.SetSubtitlePid(0);
+        return true;
+    }
+    const Pmt* pmt = info_.PmtOf(pids_.ServiceId());
+    if (!pmt)
+        return false;
+    for (const PmtStream& stream : pmt->streams) {
+        for (const SubtitlingEntry& entry : stream.subtitles) {
+            if (stream.pid == pid && entry.compositionPage == compositionPage) {
+                pids_.SetSubtitlePid(pid);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void LiveSource::BeginPreviewGrab(const std::string& path, int videoPid) {
+    const bool locked = Signal().locked;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (grab_.VideoPid() != 0)
+        tables_.Unwatch(grab_.VideoPid());
+    const std::vector<uint16_t> tablePids = info_.SectionPids();
+    const bool tablePid = std::find(tablePids.begin(), tablePids.end(), videoPid) != tablePids.end();
+    if (!locked || videoPid <= 0 || videoPid >= 0x1FFF || tablePid) {
+        grab_.Fail();
+        return;
+    }
+    grab_.Start(path, static_cast<uint16_t>(videoPid), Clock::now());
+    CheckGrabService();
+    if (grab_.IsWaiting())
+        tables_.WatchPes(grab_.VideoPid());
+}
+
+void LiveSource::EndPreviewGrab() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (grab_.VideoPid() != 0)
+        tables_.Unwatch(grab_.VideoPid());
+    grab_.End();
+}
+
+PreviewGrab::Status LiveSource::PreviewGrabStatus() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return grab_.Poll(Clock::now());
+}
+
+void LiveSource::CheckGrabService() {
+    if (!grab_.IsWaiting() || !info_.ProgramsComplete())
+        return;
+    const std::vector<ServiceProgram> programs = info_.Programs();
+    const bool carried = std::any_of(programs.begin(), programs.end(), [this](const ServiceProgram& program) {
+        return program.videoPid == grab_.VideoPid();
+    });
+    if (!carried) {
+        tables_.Unwatch(grab_.VideoPid());
+        grab_.Fail();
+    }
 }
 
 void LiveSource::ForgetProgramData() {

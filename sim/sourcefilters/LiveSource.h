@@ -29,6 +29,7 @@
 #include "sim/receivers/TsDumpRing.h"
 #include "sim/sourcefilters/LiveByteQueue.h"
 #include "sim/sourcefilters/MuxProgramInfo.h"
+#include "sim/sourcefilters/PreviewGrab.h"
 #include "sim/sourcefilters/ServicePidFilter.h"
 #include "sim/sourcefilters/SourceTuning.h"
 #include "sim/sourcefilters/TsDemux.h"
@@ -90,6 +91,18 @@ public:
     std::vector<uint8_t> DvbSubtitleInfo() const;
     void ForgetProgramData();
 
+    // Passes the DVB subtitle stream of the selected service with that PID
+    // and composition page on; false, changing nothing, when its PMT has no
+    // such stream. PID 0 stops the subtitles.
+    bool SelectDvbSubtitle(int pid, int compositionPage);
+
+    // Grabs a picture of the service with that video PID in the locked
+    // multiplex into path. Without a lock, for a radio service (PID 0) or a
+    // service the multiplex does not carry the grab fails.
+    void BeginPreviewGrab(const std::string& path, int videoPid);
+    void EndPreviewGrab();
+    PreviewGrab::Status PreviewGrabStatus();
+
     // Writes what the output carries to a file; false when the file cannot
     // be made or a recording runs.
     bool StartRecording(const std::string& path);
@@ -106,6 +119,9 @@ private:
     bool ReadDump(std::vector<uint8_t>& buffer);
     void Ingest(const uint8_t* data, std::size_t size);
     void WatchTablePids();
+    // Under the lock: fails a waiting grab whose service the multiplex's
+    // programs (once all are known) do not carry.
+    void CheckGrabService();
 
     std::shared_ptr<const Broadcast> broadcast_;
     const std::chrono::milliseconds lockDelay_;
@@ -127,6 +143,7 @@ private:
     MuxProgramInfo info_;
     ProgramQuery query_;
     ServicePidFilter pids_;
+    PreviewGrab grab_;
     std::FILE* recording_ = nullptr;
     LiveByteQueue output_{kOutputCapacity, kTransportPacketSize};
 

@@ -6,10 +6,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "sim/receivers/TsDumpRing.h"
 #include "sim/sourcefilters/LiveByteQueue.h"
+#include "sim/broadcast/Mpeg2Video.h"
+#include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/LiveSource.h"
 #include "sim/sourcefilters/ServicePidFilter.h"
 #include "sim/sourcefilters/SourceTuning.h"
@@ -110,6 +114,10 @@ TEST(ServicePidFilter, PassesWhatTheSelectionAsksFor) {
     filter.SetAudioPid(0x103);
     EXPECT_TRUE(filter.Passes(0x103));
     EXPECT_FALSE(filter.Passes(0x102));
+    filter.SetSubtitlePid(0x105);
+    EXPECT_TRUE(filter.Passes(0x105));
+    filter.Select(0x101, 0x102, 0x101, 201);
+    EXPECT_FALSE(filter.Passes(0x105)) << "a new selection has no subtitles";
 
     filter.Select(0, 1, 1, 0);
     EXPECT_EQ(sim::ServicePidFilter::Mode::Everything, filter.GetMode());
@@ -316,6 +324,55 @@ TEST_F(LiveSourceTest, ALinkedSourceReadsTheDumpsStreamAndDoesNotTune) {
 
     ASSERT_TRUE(source_.LinkToDump(0));
     EXPECT_EQ(3, source_.FrontEndCount()) << "unlinked, the source tunes itself again";
+}
+
+}  // namespace
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LiveSourceTest, APreviewGrabWritesThePictureOfALockedTvServiceOnly) {
+    using Status = sim::PreviewGrab::Status;
+    const lumarq::test::TempFolder folder{"sim_grab_"};
+    source_.BeginPreviewGrab(folder.File("view1.bmp"), kTerraTwo.videoPid);
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "no lock";
+
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.BeginPreviewGrab(folder.File("view2.bmp"), kTerraTwo.videoPid);
+    Status status = Status::Busy;
+    EXPECT_TRUE(WaitFor([&] { return (status = source_.PreviewGrabStatus()) != Status::Busy; }));
+    EXPECT_EQ(Status::Written, status);
+    const sim::YCbCr colour = sim::ServiceColour(static_cast<uint16_t>(kTerraTwo.serviceId));
+    EXPECT_EQ(sim::FlatBitmapFile(sim::PreviewGrab::kWidth, sim::PreviewGrab::kHeight,
+                                  sim::RgbOf({colour.y, colour.cb, colour.cr})),
+              ReadFile(folder.File("view2.bmp")));
+    source_.EndPreviewGrab();
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "after the end no grab runs";
+
+    source_.BeginPreviewGrab(folder.File("view3.bmp"), kTerraRadio.videoPid);
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "a radio service";
+    source_.BeginPreviewGrab(folder.File("view4.bmp"), 0x1234);
+    EXPECT_TRUE(WaitFor([&] { return (status = source_.PreviewGrabStatus()) != Status::Busy; }));
+    EXPECT_EQ(Status::Failed, status) << "a service the multiplex does not carry";
+    source_.BeginPreviewGrab(folder.File("view5.bmp"), kTerraOne.pmtPid);
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "a table's PID";
+    for (const char* name : {"view1.bmp", "view3.bmp", "view4.bmp", "view5.bmp"})
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.File(name).c_str())) << name;
+}
+
+TEST_F(LiveSourceTest, ADvbSubtitleStreamOfThePmtIsPassedOnOnceSelected) {
+    EXPECT_FALSE(source_.SelectDvbSubtitle(0x105, 1)) << "no PMT yet";
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    EXPECT_TRUE(WaitFor([&] { return source_.SelectDvbSubtitle(0x105, 1); }));
+    EXPECT_FALSE(source_.SelectDvbSubtitle(0x105, 2)) << "a page the PMT does not name";
+    EXPECT_FALSE(source_.SelectDvbSubtitle(0x104, 1)) << "the teletext stream";
+    // One display set a second.
+    EXPECT_TRUE(WaitFor([&] { return coretest::PidsOf(ReadOutput(100)).count(0x105) != 0; }));
 }
 
 }  // namespace
