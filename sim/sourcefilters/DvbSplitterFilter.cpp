@@ -537,8 +537,16 @@ void CDvbSplitterFilter::SetVideoOutput(bool on) {
         m_video->DropWaiting();
 }
 
+void CDvbSplitterFilter::SetSubtitleCallback(SplitterSubtitleCallback callback) {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    m_subtitleCallback = callback;
+}
+
 void CDvbSplitterFilter::SetOutputSwitch(bool on) {
-    m_outputSwitch = on;
+    {
+        std::lock_guard<std::mutex> lock(m_callbackLock);
+        m_outputSwitch = on;
+    }
     for (CSplitterOutputPin* pin : {m_video.get(), m_audio.get()}) {
         if (!on && pin)
             pin->DropWaiting();
@@ -635,9 +643,9 @@ void CDvbSplitterFilter::FeedAndDeliver(const uint8_t* data, std::size_t size) {
         displaySets.swap(m_pendingDisplaySets);
     }
     for (uint16_t pid : displaySets) {
-        const SplitterSubtitleCallback callback = m_subtitleCallback;
-        if (m_outputSwitch && callback)
-            callback(pid);
+        std::lock_guard<std::mutex> lock(m_callbackLock);
+        if (m_outputSwitch && m_subtitleCallback)
+            m_subtitleCallback(pid);
     }
     for (const PendingUnit& unit : units) {
         CSplitterOutputPin* pin = unit.kind == sim::StreamKind::Video ? m_video.get() : m_audio.get();

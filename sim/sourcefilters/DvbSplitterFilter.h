@@ -151,7 +151,7 @@ public:
     void SetOutputSwitch(bool on);
     // Called on the reading thread for each display set of the followed
     // subtitle stream, with its PID; null stops the calls.
-    void SetSubtitleCallback(SplitterSubtitleCallback callback) { m_subtitleCallback = callback; }
+    void SetSubtitleCallback(SplitterSubtitleCallback callback);
     // 0 when the stream with that PID and composition page is followed.
     bool SelectSubtitle(uint16_t pid, uint16_t compositionPage);
     // Whether the video output lets a stream of this kind out.
@@ -189,7 +189,10 @@ private:
     sim::StreamSplitter m_splitter;
     std::vector<PendingUnit> m_pending;
     std::vector<uint16_t> m_pendingDisplaySets;
-    std::atomic<SplitterSubtitleCallback> m_subtitleCallback{nullptr};
+    // Held while a callback runs, so that once the switch is off or the
+    // callback changed no call of the old state is still on its way.
+    std::mutex m_callbackLock;
+    SplitterSubtitleCallback m_subtitleCallback = nullptr;
     std::thread m_reader;
     std::atomic<bool> m_stopReading{false};
     std::atomic<bool> m_flushing{false};
