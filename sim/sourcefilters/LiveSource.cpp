@@ -31,10 +31,12 @@ LiveSource::LiveSource(std::shared_ptr<const Broadcast> broadcast, std::chrono::
             WatchTablePids();
         CheckGrabService();
     });
+    // Only a waiting grab watches a PID for its PES packets; one that ended
+    // or gave way to another leaves it here.
     tables_.SetPesHandler([this](uint16_t pid, const PesPacket& pes) {
         if (pid == grab_.VideoPid())
             grab_.FeedVideo(pes.payload, pes.payloadSize);
-        if (!grab_.IsWaiting())
+        if (!grab_.IsWaiting() || pid != grab_.VideoPid())
             tables_.Unwatch(pid);
     });
     WatchTablePids();
