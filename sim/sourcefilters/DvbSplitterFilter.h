@@ -152,7 +152,8 @@ public:
     // Called on the reading thread for each display set of the followed
     // subtitle stream, with its PID; null stops the calls.
     void SetSubtitleCallback(SplitterSubtitleCallback callback);
-    // 0 when the stream with that PID and composition page is followed.
+    // Follows only that subtitle stream and composition page; false when
+    // the program has no such stream.
     bool SelectSubtitle(uint16_t pid, uint16_t compositionPage);
     // Whether the video output lets a stream of this kind out.
     bool Passes(sim::StreamKind kind) const;
