@@ -170,7 +170,7 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& spec, uint8_t index = 1) {
     const uint32_t offset = 14 + 40 + 4 * spec.paletteEntries + spec.extraOffset;
     out.push_back('B');
     out.push_back('M');
-    u32(offset + rowBytes * (spec.height < 0 ? -spec.height : spec.height));
+    u32(offset + static_cast<uint32_t>(rowBytes) * static_cast<uint32_t>(spec.height < 0 ? -spec.height : spec.height));
     u16(0);
     u16(0);
     u32(offset);
@@ -190,8 +190,10 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& spec, uint8_t index = 1) {
         out.insert(out.end(), {level, static_cast<uint8_t>(k == 0 ? 0 : 128), level, 0});
     }
     out.resize(offset, 0);
-    for (int y = 0; y < (spec.height < 0 ? 0 : spec.height); ++y) {
+    for (int y = 0; y < (spec.height < 0 || spec.height > 1024 ? 0 : spec.height); ++y) {
         std::vector<uint8_t> row(rowBytes, 0);
+        if (row.empty())
+            break;
         if (spec.bitCount == 24) {
             row[0] = 0x10;  // blue, green, red of the first pixel
             row[1] = 0x20;

@@ -80,12 +80,13 @@ TEST(TtxCollectionTest, OnlyWholeRecordsAreRead) {
         std::size_t size;
         uint8_t statedCount;
         int count;
+        int present;  // whole records in the file
     } const cases[] = {
-        {"whole", bytes.size(), 3, 3},
-        {"last record cut", bytes.size() - 1, 3, 2},
-        {"count past the end", bytes.size(), 200, 3},
-        {"header only", 8, 3, 0},
-        {"no records claimed", bytes.size(), 0, 0},
+        {"whole", bytes.size(), 3, 3, 3},
+        {"last record cut", bytes.size() - 1, 3, 2, 2},
+        {"count past the end", bytes.size(), 200, 3, 3},
+        {"header only", 8, 3, 0, 0},
+        {"no records claimed", bytes.size(), 0, 0, 3},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file(bytes.begin(), bytes.begin() + c.size);
@@ -97,11 +98,11 @@ TEST(TtxCollectionTest, OnlyWholeRecordsAreRead) {
         ASSERT_TRUE(ReadTtxHeader(path.c_str(), header)) << c.what;
         EXPECT_EQ(c.count, header.count) << c.what;
         TtxRecord record;
-        EXPECT_FALSE(ReadTtxRecord(path.c_str(), c.count, record)) << c.what;
+        EXPECT_FALSE(ReadTtxRecord(path.c_str(), c.present, record)) << c.what;
         TtxHeader inMemory;
         ASSERT_TRUE(DecodeTtxHeader(file.data(), file.size(), inMemory));
         EXPECT_EQ(c.count, inMemory.count) << c.what;
-        EXPECT_FALSE(DecodeTtxRecord(file.data(), file.size(), c.count, record)) << c.what;
+        EXPECT_FALSE(DecodeTtxRecord(file.data(), file.size(), c.present, record)) << c.what;
     }
     // A negative count reads as none; fewer than 8 bytes are no collection.
     bytes[7] = 0x80;
