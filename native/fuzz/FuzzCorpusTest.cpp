@@ -347,7 +347,8 @@ TEST(FuzzCorpus, Teletext) {
     WriteSeed("ttx_collection", "broken-count.ttx", pastEnd);
 
     const sim::ParseResult parsed = sim::ParseBroadcast(
-        "mux family=cable frequency=346000 symbolrate=6900 modulation=qam256 tsid=1\n"
+        "network id=0x201 name=\"N\"\n"
+        "mux family=cable frequency=346000 symbolrate=6900 modulation=qam256 network=0x201 tsid=1\n"
         "service id=1 name=\"T\" pmt=0x100 video=0x101 teletext=0x104\n");
     ASSERT_TRUE(parsed.Ok());
     sim::GeneratorOptions options;

@@ -74,6 +74,8 @@ TEST(PeerDecodeTest, PageHundredReadsAsLibzvbiDecodesIt) {
         // An SRT cue: its number, its times, then its text up to an empty line.
         if (++lineNumber <= 2)
             continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         line = Trimmed(line);
         if (!line.empty())
             theirs.push_back(line);
