@@ -33,6 +33,8 @@
 #include "sim/sourcefilters/ServicePidFilter.h"
 #include "sim/sourcefilters/SourceTuning.h"
 #include "sim/sourcefilters/TsDemux.h"
+#include "sim/teletext/PageFileWriter.h"
+#include "sim/teletext/TeletextPageCollector.h"
 
 namespace sim {
 
@@ -108,6 +110,11 @@ public:
     bool StartRecording(const std::string& path);
     void StopRecording();
 
+    // Writes the teletext pages of the selected service as page files into
+    // the folder (made when missing); "" stops. False when the folder cannot
+    // be made.
+    bool SetTeletextFolder(const std::string& folder);
+
     TsReadCounters Counters() const;
 
 private:
@@ -122,6 +129,7 @@ private:
     // Under the lock: fails a waiting grab whose service the multiplex's
     // programs (once all are known) do not carry.
     void CheckGrabService();
+    void FeedTeletext(const uint8_t* packet, uint16_t pid);
 
     std::shared_ptr<const Broadcast> broadcast_;
     const std::chrono::milliseconds lockDelay_;
@@ -145,6 +153,9 @@ private:
     ServicePidFilter pids_;
     PreviewGrab grab_;
     std::FILE* recording_ = nullptr;
+    std::unique_ptr<CPageFileWriter> teletextWriter_;
+    std::unique_ptr<CTeletextPageCollector> teletext_;
+    uint16_t teletextPid_ = 0;
     LiveByteQueue output_{kOutputCapacity, kTransportPacketSize};
 
     // Owned by the thread.
