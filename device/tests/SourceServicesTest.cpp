@@ -39,7 +39,8 @@ constexpr uint32_t kTerrestrialKhz = 522000;
 constexpr char kDescription[] =
     "network id=3 name=\"Services Terra\"\n"
     "mux family=terrestrial frequency=522000 bandwidth=8 modulation=qam64 network=3 tsid=301\n"
-    "service id=3011 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102 subtitle=0x105:eng\n"
+    "service id=3011 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102 teletext=0x104:eng "
+    "subtitle=0x105:eng\n"
     "event start=-0:20 duration=0:40 title=\"Early Show\" text=\"On now.\"\n"
     "event start=0:20 duration=0:30 title=\"Late Show\" text=\"Next.\"\n"
     "service id=3012 name=\"Terra Radio\" pmt=0x110 audio=0x112\n";
@@ -239,15 +240,23 @@ TEST_F(SourceServices, StopSourceRecordingOfTheCurrentDeviceOrOfEveryRecordingDe
     }
 }
 
-TEST_F(SourceServices, TeletextPagesOutsideTheRangeReachNoFilter) {
+TEST_F(SourceServices, TeletextPage100OfThePlayedServiceAndPagesOutsideTheRange) {
+    Select(kTerraOne);
+    EXPECT_EQ(0, manager().ResetTeletext(-1));
+    EXPECT_EQ(0, manager().OpenTeletext(kTerraOne.serviceId, 0, 0, 0, 0, -1));
+    EXPECT_TRUE(WaitFor([&] { return manager().IsTeletextPageReady(100, 0, -1) == 0; }));
     BYTE page[1024];
     std::memset(page, 0xAA, sizeof(page));
+    ASSERT_EQ(0, manager().GetTeletextPage(100, 0, page, -1));
+    EXPECT_EQ(1, page[4]) << "magazine";
+    EXPECT_EQ(0x00, page[5]) << "tens and units";
     int number = -1;
     int subpage = -1;
-    // Missing: pages decoded in the page-file layout; until the stand-in
-    // decodes them page 100 gets the failing answer.
-    EXPECT_NE(0, manager().GetTeletextPage(100, 0, page, -1));
-    EXPECT_NE(0, manager().IsTeletextPageReady(100, 0, -1));
+    EXPECT_EQ(0, manager().GetTeletextPageNumbers(&number, &subpage, -1));
+    EXPECT_EQ(100, number);
+    EXPECT_EQ(0, manager().RedrawTeletext(-1));
+
+    std::memset(page, 0xAA, sizeof(page));
     for (int outside : {0, 99, 900, -100}) {
         SCOPED_TRACE(outside);
         EXPECT_EQ(E_FAIL, manager().GetTeletextPage(outside, 0, page, -1));
@@ -256,9 +265,9 @@ TEST_F(SourceServices, TeletextPagesOutsideTheRangeReachNoFilter) {
     EXPECT_EQ(0xAA, page[0]);
     EXPECT_EQ(E_FAIL, manager().GetTeletextPage(100, 0, nullptr, -1));
     EXPECT_EQ(E_FAIL, manager().GetNextTeletextPage(nullptr, &subpage, -1));
+    number = -1;
     EXPECT_EQ(E_FAIL, manager().GetTeletextPageNumbers(&number, &subpage, kBeyondTheDevices));
     EXPECT_EQ(-1, number);
-    EXPECT_EQ(0, manager().ResetTeletext(-1));
     EXPECT_EQ(0, manager().CloseTeletext(-1));
     EXPECT_EQ(E_NOTIMPL, manager().ShowTeletextFilterPage(nullptr, -1)) << "no analog teletext decoder yet";
     EXPECT_EQ(0, terrestrial().UsesTeletextDecoderFilter());
@@ -294,9 +303,10 @@ TEST_F(SourceServices, SplitterServicesOfTheCurrentDevice) {
     EXPECT_FALSE(manager().GetPreviewPicture(picture, 1, -1)) << "the splitter grabs no pictures";
     EXPECT_TRUE(manager().SetPreviewPictureTarget(nullptr, -1));
     EXPECT_EQ(0, manager().HasCaptionData());
-    // Teletext subtitles on and off: the source has no teletext pages yet.
+    // Teletext subtitles on and off: the stand-in draws none, it only
+    // switches them off.
     EXPECT_NE(0, manager().SetTeletextSubtitle(0x888, 1, 0, -1));
-    EXPECT_NE(0, manager().SetTeletextSubtitle(0, 0, 0, -1));
+    EXPECT_EQ(0, manager().SetTeletextSubtitle(0, 0, 0, -1));
     EXPECT_EQ(0, manager().SetAudioPid(kTerraOne.audioPid, 0));
     EXPECT_EQ(0, manager().SetSourceDataFolder("", -1));
     EXPECT_EQ(E_FAIL, manager().SetSourceDataFolder(nullptr, -1));

@@ -342,21 +342,56 @@ STDMETHODIMP_(int) CSourceAbsentServices::GotoAngle(double, double, double, doub
 STDMETHODIMP_(int) CSourceAbsentServices::StorePosition(int) { return kNotServed; }
 STDMETHODIMP_(int) CSourceAbsentServices::GotoPosition(int) { return kNotServed; }
 
-// Missing: the teletext pages, decoded in the page-file layout of the
-// teletext viewer's page writer, which does not exist yet. Until then no page
-// is ever ready and every page question fails.
-STDMETHODIMP_(int) CSourceAbsentServices::Reset() { return 0; }
-STDMETHODIMP_(int) CSourceAbsentServices::Unused2() { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::Open(int, int, int, int, int) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::Close() { return 0; }
-// Non-zero: the page is not there.
-STDMETHODIMP_(int) CSourceAbsentServices::IsPageReady(int, int) { return 1; }
-STDMETHODIMP_(int) CSourceAbsentServices::Redraw() { return 0; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetNextPage(int*, int*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetPrevPage(int*, int*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetPage(int, int, BYTE*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetShownPage(int*, int*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::SetSubtitle(int, int, int) { return kNotServed; }
+// ---------------------------------------------------------------- teletext
+
+STDMETHODIMP CSourceTeletext::QueryInterface(REFIID riid, void** ppv) { return Forward(m_owner, riid, ppv); }
+STDMETHODIMP_(ULONG) CSourceTeletext::AddRef() { return m_owner->GetOwner()->AddRef(); }
+STDMETHODIMP_(ULONG) CSourceTeletext::Release() { return m_owner->GetOwner()->Release(); }
+
+STDMETHODIMP_(int) CSourceTeletext::Reset() {
+    m_source->ResetTeletext();
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::Unused2() { return kNotServed; }
+
+// The five service values name the service the PIDs already selected.
+STDMETHODIMP_(int) CSourceTeletext::Open(int, int, int, int, int) {
+    m_source->OpenTeletext();
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::Close() {
+    m_source->CloseTeletext();
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::IsPageReady(int page, int subpage) {
+    return m_source->HasTeletextPage(page, subpage) ? 0 : 1;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::Redraw() { return 0; }
+
+STDMETHODIMP_(int) CSourceTeletext::GetNextPage(int* page, int* subpage) {
+    return page && subpage && m_source->StepTeletextPage(*page, *subpage, true) ? 0 : kNotServed;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::GetPrevPage(int* page, int* subpage) {
+    return page && subpage && m_source->StepTeletextPage(*page, *subpage, false) ? 0 : kNotServed;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::GetPage(int page, int subpage, BYTE* buffer) {
+    return buffer && m_source->TeletextPage(page, subpage, buffer) ? 0 : kNotServed;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::GetShownPage(int* page, int* subpage) {
+    return page && subpage && m_source->ShownTeletextPage(*page, *subpage) ? 0 : kNotServed;
+}
+
+// Teletext subtitles are not drawn: only switching them off succeeds.
+STDMETHODIMP_(int) CSourceTeletext::SetSubtitle(int page, int text, int value) {
+    return page == 0 && text == 0 && value == 0 ? 0 : kNotServed;
+}
 
 // ---------------------------------------------------------------- filter
 
@@ -378,6 +413,7 @@ CDvbSourceFilter::CDvbSourceFilter(LPUNKNOWN outer, HRESULT* phr, const sim::Sim
       m_pin(this, &m_lock, &m_source.Output(), phr),
       m_tuning(this, &m_source),
       m_services(this, &m_source),
+      m_teletext(this, &m_source),
       m_absent(this) {}
 
 CDvbSourceFilter::~CDvbSourceFilter() = default;
@@ -404,7 +440,7 @@ STDMETHODIMP CDvbSourceFilter::NonDelegatingQueryInterface(REFIID riid, void** p
     if (riid == IID_IDvbSourcePositioner)
         return GetInterface(static_cast<IDvbSourcePositioner*>(&m_absent), ppv);
     if (riid == IID_IDvbSourceTeletext)
-        return GetInterface(static_cast<IDvbSourceTeletext*>(&m_absent), ppv);
+        return GetInterface(static_cast<IDvbSourceTeletext*>(&m_teletext), ppv);
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 

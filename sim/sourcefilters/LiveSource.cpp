@@ -176,6 +176,11 @@ SignalStatus LiveSource::Signal() const {
 
 void LiveSource::SelectPids(int videoPid, int audioPid, int pcrPid, int serviceId) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Kept teletext pages are those of the service selected before.
+    if (serviceId != pids_.ServiceId()) {
+        teletextPages_.clear();
+        shownTeletextPage_ = -1;
+    }
     pids_.Select(videoPid, audioPid, pcrPid, serviceId);
     pids_.SetPmtPid(info_.PmtPidOf(pids_.ServiceId()));
     // The bytes held belong to what was selected before.
@@ -418,7 +423,7 @@ bool LiveSource::SetTeletextFolder(const std::string& folder) {
 // Under the lock: the selected service's teletext PID from its PMT; a new
 // PID starts a new collector.
 void LiveSource::FeedTeletext(const uint8_t* packet, uint16_t pid) {
-    if (!teletextWriter_)
+    if (!teletextWriter_ && !teletextOpen_)
         return;
     uint16_t teletextPid = 0;
     if (const Pmt* pmt = info_.PmtOf(pids_.ServiceId())) {
@@ -432,13 +437,92 @@ void LiveSource::FeedTeletext(const uint8_t* packet, uint16_t pid) {
         return;
     }
     if (!teletext_ || teletextPid_ != teletextPid) {
-        CPageFileWriter* writer = teletextWriter_.get();
         teletext_ = std::make_unique<CTeletextPageCollector>(
-            teletextPid, [writer](const CompletedPage& page) { writer->Write(page); });
+            teletextPid, [this](const CompletedPage& page) { TakeTeletextPage(page); });
         teletextPid_ = teletextPid;
     }
     if (pid == teletextPid)
         teletext_->AddPacket(packet);
+}
+
+void LiveSource::TakeTeletextPage(const CompletedPage& page) {
+    if (teletextWriter_)
+        teletextWriter_->Write(page);
+    if (teletextOpen_)
+        teletextPages_[100 * page.page + page.subPage] = page;
+}
+
+void LiveSource::OpenTeletext() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletextOpen_ = true;
+}
+
+void LiveSource::ResetTeletext() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletextPages_.clear();
+    shownTeletextPage_ = -1;
+}
+
+void LiveSource::CloseTeletext() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletextOpen_ = false;
+    teletextPages_.clear();
+    shownTeletextPage_ = -1;
+}
+
+int LiveSource::FindTeletextPage(int page, int subPage) const {
+    if (!lumarq::ttx::IsPageNumber(page) || subPage < 0 || subPage > lumarq::ttx::kLastSubPage)
+        return -1;
+    if (subPage != 0)
+        return teletextPages_.count(100 * page + subPage) ? 100 * page + subPage : -1;
+    const auto lowest = teletextPages_.lower_bound(100 * page);
+    return lowest != teletextPages_.end() && lowest->first / 100 == page ? lowest->first : -1;
+}
+
+bool LiveSource::HasTeletextPage(int page, int subPage) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return FindTeletextPage(page, subPage) >= 0;
+}
+
+bool LiveSource::TeletextPage(int page, int subPage, uint8_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int key = FindTeletextPage(page, subPage);
+    if (key < 0 || !out)
+        return false;
+    const CompletedPage& kept = teletextPages_.at(key);
+    std::fill(out, out + lumarq::ttx::kPageFileReadLimit, 0);
+    std::copy(kept.bytes.begin(), kept.bytes.end(), out);
+    shownTeletextPage_ = key;
+    return true;
+}
+
+bool LiveSource::StepTeletextPage(int& page, int& subPage, bool forward) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int from = 100 * page + subPage;
+    std::map<int, CompletedPage>::const_iterator step;
+    if (forward) {
+        step = teletextPages_.upper_bound(from);
+    } else {
+        step = teletextPages_.lower_bound(from);
+        if (step == teletextPages_.begin())
+            return false;
+        --step;
+    }
+    if (step == teletextPages_.end())
+        return false;
+    shownTeletextPage_ = step->first;
+    page = step->first / 100;
+    subPage = step->first % 100;
+    return true;
+}
+
+bool LiveSource::ShownTeletextPage(int& page, int& subPage) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (shownTeletextPage_ < 0)
+        return false;
+    page = shownTeletextPage_ / 100;
+    subPage = shownTeletextPage_ % 100;
+    return true;
 }
 
 }  // namespace sim

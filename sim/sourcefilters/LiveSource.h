@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -115,6 +116,22 @@ public:
     // be made.
     bool SetTeletextFolder(const std::string& folder);
 
+    // The teletext methods: while open, the pages of the selected service
+    // are kept as they come, each in page-file layout.
+    void OpenTeletext();
+    // Forgets the pages; closing also stops keeping them.
+    void ResetTeletext();
+    void CloseTeletext();
+    // Sub-page 0 asks for the lowest sub-page of the page. A page given out
+    // becomes the shown one.
+    bool HasTeletextPage(int page, int subPage) const;
+    // kPageFileReadLimit bytes: the page file, zero-filled.
+    bool TeletextPage(int page, int subPage, uint8_t* out);
+    // The kept page after resp. before page and sub-page, which it becomes.
+    bool StepTeletextPage(int& page, int& subPage, bool forward);
+    // The page last given out; false before the first.
+    bool ShownTeletextPage(int& page, int& subPage) const;
+
     TsReadCounters Counters() const;
 
 private:
@@ -130,6 +147,9 @@ private:
     // programs (once all are known) do not carry.
     void CheckGrabService();
     void FeedTeletext(const uint8_t* packet, uint16_t pid);
+    void TakeTeletextPage(const CompletedPage& page);
+    // Under the lock: the key of the kept page asked for, or -1.
+    int FindTeletextPage(int page, int subPage) const;
 
     std::shared_ptr<const Broadcast> broadcast_;
     const std::chrono::milliseconds lockDelay_;
@@ -156,6 +176,9 @@ private:
     std::unique_ptr<CPageFileWriter> teletextWriter_;
     std::unique_ptr<CTeletextPageCollector> teletext_;
     uint16_t teletextPid_ = 0;
+    bool teletextOpen_ = false;
+    std::map<int, CompletedPage> teletextPages_;  // by 100 x page + sub-page
+    int shownTeletextPage_ = -1;
     LiveByteQueue output_{kOutputCapacity, kTransportPacketSize};
 
     // Owned by the thread.

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
+#include "lumarq/TeletextPageFile.h"
+#include "sim/broadcast/Mpeg2Video.h"
 #include "sim/receivers/TsDumpRing.h"
 #include "sim/sourcefilters/LiveByteQueue.h"
-#include "sim/broadcast/Mpeg2Video.h"
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/LiveSource.h"
 #include "sim/sourcefilters/ServicePidFilter.h"
@@ -380,6 +382,62 @@ TEST_F(LiveSourceTest, APreviewGrabWritesThePictureOfALockedTvServiceOnly) {
     EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "a table's PID";
     for (const char* name : {"view1.bmp", "view3.bmp", "view4.bmp", "view5.bmp"})
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.File(name).c_str())) << name;
+}
+
+// The text of a page's rows 1 to 24, parity bits taken off.
+std::string PageText(const uint8_t* page) {
+    std::string text;
+    for (std::size_t i = lumarq::ttx::kHeaderSize + lumarq::ttx::kColumns; i < lumarq::ttx::kPageFileSize; ++i)
+        text += static_cast<char>(page[i] & 0x7F);
+    return text;
+}
+
+TEST_F(LiveSourceTest, TeletextPagesOfTheSelectedServiceAreKeptWhileOpen) {
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    EXPECT_FALSE(source_.HasTeletextPage(100, 0)) << "not open";
+    source_.OpenTeletext();
+    ASSERT_TRUE(WaitFor([&] { return source_.HasTeletextPage(101, 3) && source_.HasTeletextPage(150, 0); }));
+    int page = 0;
+    int subPage = 0;
+    EXPECT_FALSE(source_.ShownTeletextPage(page, subPage));
+
+    uint8_t bytes[lumarq::ttx::kPageFileReadLimit];
+    std::memset(bytes, 0xAA, sizeof(bytes));
+    ASSERT_TRUE(source_.TeletextPage(100, 0, bytes));
+    EXPECT_EQ(lumarq::ttx::HeaderMagazine(100), bytes[lumarq::ttx::kHeaderMagazine]);
+    EXPECT_EQ(lumarq::ttx::HeaderPageDigits(100), bytes[lumarq::ttx::kHeaderPageDigits]);
+    EXPECT_NE(std::string::npos, PageText(bytes).find("Terra One"));
+    EXPECT_EQ(0, bytes[lumarq::ttx::kPageFileReadLimit - 1]) << "zero beyond the page file";
+    EXPECT_TRUE(source_.ShownTeletextPage(page, subPage));
+    EXPECT_EQ(100, page);
+
+    // Sub-page 0 is the lowest one; steps go through every sub-page.
+    EXPECT_TRUE(source_.TeletextPage(101, 0, bytes));
+    EXPECT_TRUE(source_.ShownTeletextPage(page, subPage));
+    EXPECT_EQ(1, subPage);
+    page = 101;
+    subPage = 1;
+    ASSERT_TRUE(source_.StepTeletextPage(page, subPage, true));
+    EXPECT_EQ(101, page);
+    EXPECT_EQ(2, subPage);
+    page = 100;
+    subPage = 0;
+    EXPECT_FALSE(source_.StepTeletextPage(page, subPage, false)) << "nothing before the first page";
+    page = 101;
+    subPage = 1;
+    ASSERT_TRUE(source_.StepTeletextPage(page, subPage, false));
+    EXPECT_EQ(100, page);
+
+    std::memset(bytes, 0xAA, sizeof(bytes));
+    for (int outside : {99, 900, 0})
+        EXPECT_FALSE(source_.TeletextPage(outside, 0, bytes)) << outside;
+    EXPECT_FALSE(source_.TeletextPage(100, 100, bytes)) << "sub-pages end at 99";
+    EXPECT_EQ(0xAA, bytes[0]);
+
+    source_.SelectPids(kTerraTwo.videoPid, kTerraTwo.audioPid, kTerraTwo.pcrPid, kTerraTwo.serviceId);
+    EXPECT_FALSE(source_.HasTeletextPage(100, 0)) << "the pages were another service's";
+    source_.CloseTeletext();
 }
 
 TEST_F(LiveSourceTest, ADvbSubtitleStreamOfThePmtIsPassedOnOnceSelected) {

@@ -161,10 +161,9 @@ TEST_F(SourceInterfaces, GuideAndSubtitlesAreThoseOfTheServicePlayed) {
 
 TEST_F(SourceInterfaces, ServicesWithoutHardwareAnswerAsNotAvailable) {
     ComRef<IDvbSourceCI> ci = source_.As<IDvbSourceCI>(IID_IDvbSourceCI);
-    ComRef<IDvbSourceTeletext> teletext = source_.As<IDvbSourceTeletext>(IID_IDvbSourceTeletext);
     ComRef<IDvbSourcePositioner> positioner = source_.As<IDvbSourcePositioner>(IID_IDvbSourcePositioner);
     ComRef<IDvbSourceSubtitle> subtitle = source_.As<IDvbSourceSubtitle>(IID_IDvbSourceSubtitle);
-    ASSERT_TRUE(ci && teletext && positioner && subtitle);
+    ASSERT_TRUE(ci && positioner && subtitle);
 
     int state = -1;
     int state2 = -1;
@@ -174,10 +173,6 @@ TEST_F(SourceInterfaces, ServicesWithoutHardwareAnswerAsNotAvailable) {
     BYTE info[76];
     EXPECT_EQ(-1, ci->GetApplicationInfo(info));
     EXPECT_EQ(-1, ci->EnterMenu());
-
-    EXPECT_NE(0, teletext->IsPageReady(100, 0));
-    BYTE page[2048];
-    EXPECT_NE(0, teletext->GetPage(100, 0, page));
 
     double angle = 0;
     double elevation = 0;
@@ -227,6 +222,37 @@ TEST_F(SourceInterfaces, APreviewGrabWritesTheServicesPictureUnderItsSlotNumber)
     EXPECT_EQ(0, aux_->BeginPreviewGrab(&record.service1, prefix.c_str(), 13));
     EXPECT_EQ(0, aux_->GetPreviewGrabStatus(&status, &value));
     EXPECT_EQ(1, status) << "a radio service has no picture";
+}
+
+TEST_F(SourceInterfaces, TeletextPagesOfThePlayedServiceInPageFileLayout) {
+    ComRef<IDvbSourceTeletext> teletext = source_.As<IDvbSourceTeletext>(IID_IDvbSourceTeletext);
+    ASSERT_TRUE(teletext);
+    ASSERT_NE(0, control_->Tune(kTerrestrialKhz, 8, 0, 0, 0));
+    control_->SetPids(0, kTerraOne.videoPid, kTerraOne.audioPid, 0, kTerraOne.pcrPid, kTerraOne.serviceId, 0, 0);
+    EXPECT_EQ(0, teletext->Reset());
+    EXPECT_EQ(0, teletext->Open(kTerraOne.serviceId, 0, 0, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return teletext->IsPageReady(100, 0) == 0 && teletext->IsPageReady(101, 0) == 0; }));
+    BYTE page[1024];
+    ASSERT_EQ(0, teletext->GetPage(100, 0, page));
+    EXPECT_EQ(1, page[4]) << "magazine";
+    EXPECT_EQ(0x00, page[5]) << "tens and units";
+    int number = 0;
+    int subpage = -1;
+    EXPECT_EQ(0, teletext->GetShownPage(&number, &subpage));
+    EXPECT_EQ(100, number);
+    EXPECT_EQ(0, subpage);
+    EXPECT_EQ(0, teletext->GetNextPage(&number, &subpage));
+    EXPECT_EQ(101, number);
+    EXPECT_EQ(0, teletext->GetPrevPage(&number, &subpage));
+    EXPECT_EQ(100, number);
+    EXPECT_EQ(0, teletext->Redraw());
+    EXPECT_NE(0, teletext->GetPage(99, 0, page));
+    EXPECT_NE(0, teletext->IsPageReady(900, 0));
+    EXPECT_NE(0, teletext->GetNextPage(nullptr, &subpage));
+    EXPECT_EQ(0, teletext->SetSubtitle(0, 0, 0)) << "off";
+    EXPECT_NE(0, teletext->SetSubtitle(0x888, 1, 0)) << "teletext subtitles are not drawn";
+    EXPECT_EQ(0, teletext->Close());
+    EXPECT_NE(0, teletext->IsPageReady(100, 0));
 }
 
 TEST_F(SourceInterfaces, DvbSubtitlesAreSelectedByPidAndCompositionPageOfThePmt) {
