@@ -12,3 +12,4 @@ add_compile_options(-Wall -Wextra)
 
 add_subdirectory(data/tools/imagegen)
 add_subdirectory(data/tools/skingen)
+add_subdirectory(data/tools/fontgen)

@@ -97,12 +97,6 @@ void CDeviceGraph::SetScanLockCheck(int flag, int value1, int value2) {
     m_scanLockValue2 = value2;
 }
 
-void CDeviceGraph::SetLcnOption(int flag) {
-    m_lcnOption = flag;
-    if (m_pSourceAux)
-        m_pSourceAux->SetOption(1, flag);
-}
-
 int CDeviceGraph::SetSelector(int value) {
     if (!m_pSourceSwitch)
         return 0;

@@ -19,6 +19,9 @@
 //   GraphAnalog.cpp            the analog graph
 //   GraphDriverRequests.cpp    the private driver requests, through the
 //                              request tunnel (DriverRequestTunnel.h)
+//   GraphSourceServices.cpp    guide, recording, subtitles, teletext and
+//                              preview through the source filter and the
+//                              splitter
 //
 // Threads: the graph-event, play, scan and CI data threads share this object
 // with the main window's thread. The words they share (run flags, device
@@ -147,9 +150,6 @@ public:
     void SetRetuneAfterMove(int flag) { m_retuneAfterMove = flag; }
     void SetDisplayOptions(int options) { m_displayOptions = options; }
     void SetScanLockCheck(int flag, int value1, int value2);
-    // Stores the logical-channel-number option and hands it to the source
-    // filter at once (option 1).
-    void SetLcnOption(int flag);
     // First method of the source filter's switch interface; 0 without it.
     int SetSelector(int value);
     // Gives the burn interface the notify window; FALSE without it.
@@ -360,6 +360,78 @@ public:
     HRESULT AddEvrRenderer();
     int RebuildTunerChain();
 
+    // --- Source-filter services (GraphSourceServices.cpp) -----------------
+    // Forwards to the source filter's and the splitter's interfaces. The
+    // filters' own results are passed on; without the interface a forward
+    // answers E_FAIL unless it says otherwise. Bad arguments (null buffers,
+    // subtitle kinds other than 1 and 2, teletext pages outside 100-899,
+    // preview slots below 1) get the same answer and reach no filter.
+
+    // Most guide events a buffer holds: the filter's count is cut to it.
+    static constexpr int kMaxEpgEvents = 65536;
+    // The guide events of the multiplex into a new buffer of *count events
+    // (AllocateEpgEvents; the caller frees it with FreeEpgEvents), filled
+    // by the filter; the filter's result. E_FAIL, handing out nothing and
+    // leaving *count, without the interface; E_FAIL, handing out nothing,
+    // when the filter has no events.
+    HRESULT GetEpgEvents(char** buffer, int* count);
+    // The same on a given interface (null: E_FAIL).
+    static HRESULT CopyEpgEvents(IDvbSourceControl* source, char** buffer, int* count);
+    int RefreshSourceProgramInfo();
+    // The teletext or subtitle data folder; "" stops.
+    int SetSourceDataFolder(const char* path);
+    int StartSourceRecording(const char* text, int value1, int value2);
+    int StopSourceRecording();
+    // The picture of the service (a record's first service part) to
+    // <prefix><slot>.bmp; status 2 written, 1 failed, other values busy.
+    int BeginPreviewGrab(void* recordData, const char* pathPrefix, int slot);
+    int EndPreviewGrab();
+    int GetPreviewGrabStatus(int* status, int* value);
+    // TRUE when the splitter's method answers 0; without the interface TRUE
+    // only for slot 0 resp. a null target.
+    BOOL GetPreviewPicture(BYTE* buffer, int slot);
+    BOOL SetPreviewPictureTarget(void* target);
+    // The splitter calls it on its own thread; 0.
+    int SetSplitterCallback(SplitterSubtitleCallback callback);
+    // Kind 1 a 44-byte block, kind 2 an 84-byte block (from the splitter in
+    // graph mode 3); TRUE when the block was filled.
+    BOOL GetSubtitleInfo(int kind, void* block);
+    int StopSubtitle(int kind);
+    // The PID in the low 16 bits, the composition page in the high ones.
+    // Graph mode 3: the splitter's selection, TRUE when it answers 0
+    // (without the interface TRUE only for ancillary page 0); else the
+    // source's, its result as a byte (1 without the interface).
+    int SelectDvbSubtitle(int pidAndPage, int ancillaryPage);
+    // Teletext subtitles on (page or text non-zero: the output switch goes
+    // on first) or off (all zero: the output switch goes off after).
+    int SetTeletextSubtitle(int page, int text, int value);
+    // The splitter's render flag, read as the caption-data indicator; 0
+    // without the interface.
+    int HasCaptionData();
+    int ResetTeletext();
+    int OpenTeletext(int value1, int value2, int value3, int value4, int value5);
+    int CloseTeletext();
+    // 0 when the page is there.
+    int IsTeletextPageReady(int page, int subpage);
+    int RedrawTeletext();
+    int GetNextTeletextPage(int* page, int* subpage);
+    int GetPrevTeletextPage(int* page, int* subpage);
+    int GetTeletextPage(int page, int subpage, BYTE* buffer);
+    int GetTeletextPageNumbers(int* page, int* subpage);
+    // The property pages of the analog graph's teletext decoder filter.
+    HRESULT ShowTeletextFilterPage(HWND owner);
+    // A new audio PID: on the USB back-end first as a PID filter, then the
+    // source filter's audio PID, then the decoder's S/PDIF mode (forced).
+    // The source filter's result.
+    int SetAudioPid(int pid, int spdifValue);
+    // Adds a PID filter on the USB receiver back-end; nothing for others.
+    void AddSmsPid(int pid);
+    // Stores the logical-channel-number flag and hands it to the source
+    // filter at once (option 1, value 1 or 0).
+    void SetLcnEnabled(int flag);
+    // 1 when the analog graph uses the "Pagora Decoder" teletext filter.
+    int UsesTeletextDecoderFilter() const { return m_teletextDecoderFilter; }
+
     // Tables shared with the tests: the receiver id paired with a device id
     // (null when the tuner alone follows the Network Provider), and the kind
     // bit of a front-end type code (0 when the code is ignored).
@@ -556,6 +628,9 @@ private:
     int m_scanLockValue2 = 0;
     int m_lastLnbPower = -1;  // none sent yet
     int m_lastSpdif = -1;     // none sent yet
+
+    // Set by the analog graph when it uses "Pagora Decoder".
+    int m_teletextDecoderFilter = 0;
 
     // COM of the thread that built the graph: left at teardown only when the
     // build entered it.

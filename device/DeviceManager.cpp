@@ -956,7 +956,7 @@ void CDeviceManager::SetOffFrequencyScan(int flag) {
 int CDeviceManager::SetLcnEnabled(int flag) {
     for (const auto& graph : m_graphs) {
         if (graph)
-            graph->SetLcnOption(flag);
+            graph->SetLcnEnabled(flag);
     }
     return m_deviceCount;
 }

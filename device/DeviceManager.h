@@ -22,6 +22,7 @@
 #include "device/WorkerThread.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/DeviceDescriptor.h"
+#include "lumarq/SplitterInterfaces.h"
 
 class CDeviceGraph;
 
@@ -184,6 +185,45 @@ public:
     int LockChannel(const ChannelRecord* record, int dev);
     // The current device's source-filter LNB values; E_FAIL without device.
     HRESULT SetLnbData(int lnbType, int lof1, int lof2);
+
+    // --- Source-filter services (DeviceManagerServices.cpp) ---------------
+    // Forwards to the graph of the device (CDeviceGraph's section of the
+    // same name says what each answers); those without an index act on the
+    // current device. Without a graph: E_FAIL, or FALSE for the BOOLs.
+
+    // Only -1 means the current device here. The caller owns *buffer and
+    // frees it with FreeEpgEvents (lumarq/EpgEvent.h).
+    HRESULT GetEpgEvents(char** buffer, int* count, int dev);
+    int RefreshSourceProgramInfo();
+    int SetSourceDataFolder(const char* path, int dev);
+    int StartSourceRecording(const char* text, int value1, int value2, int dev);
+    // An index stops that graph's recording. A negative index stops the
+    // current graph's when it records (state 4), else every recording
+    // graph's. 0.
+    int StopSourceRecording(int dev);
+    int BeginPreviewGrab(void* recordData, const char* pathPrefix, int slot);
+    int EndPreviewGrab();
+    int GetPreviewGrabStatus(int* status, int* value);
+    BOOL GetPreviewPicture(BYTE* buffer, int slot, int dev);
+    BOOL SetPreviewPictureTarget(void* target, int dev);
+    int SetSplitterCallback(SplitterSubtitleCallback callback, int dev);
+    BOOL GetSubtitleInfo(int kind, void* block, int dev);
+    int StopSubtitle(int kind, int dev);
+    int SelectDvbSubtitle(int pidAndPage, int ancillaryPage, int dev);
+    int SetTeletextSubtitle(int page, int text, int value, int dev);
+    // 0 without a device.
+    int HasCaptionData();
+    int ResetTeletext(int dev);
+    int OpenTeletext(int value1, int value2, int value3, int value4, int value5, int dev);
+    int CloseTeletext(int dev);
+    int IsTeletextPageReady(int page, int subpage, int dev);
+    int RedrawTeletext(int dev);
+    int GetNextTeletextPage(int* page, int* subpage, int dev);
+    int GetPrevTeletextPage(int* page, int* subpage, int dev);
+    int GetTeletextPage(int page, int subpage, BYTE* buffer, int dev);
+    int GetTeletextPageNumbers(int* page, int* subpage, int dev);
+    HRESULT ShowTeletextFilterPage(HWND owner, int dev);
+    int SetAudioPid(int pid, int spdifValue);
 
     // --- Graph access -----------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "sim/sourcefilters/ServiceRecords.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr int kNotServed = -1;
 // The reported size of the live stream: in practice unbounded.
 constexpr LONGLONG kLiveStreamLength = 0xD600000000LL;
-constexpr int kGrabFailed = 1;
 
 HRESULT Forward(CUnknown* owner, REFIID riid, void** ppv) { return owner->GetOwner()->QueryInterface(riid, ppv); }
 
@@ -252,20 +252,39 @@ STDMETHODIMP_(int) CSourceServiceInterfaces::GetSubtitleInfo(int kind, void* blo
     return 0;
 }
 
-STDMETHODIMP_(int) CSourceServiceInterfaces::StopSubtitle(int) { return 0; }
+// Kind 1 has nothing to stop: teletext subtitles are not decoded.
+STDMETHODIMP_(int) CSourceServiceInterfaces::StopSubtitle(int kind) {
+    if (kind == 2)
+        m_source->SelectDvbSubtitle(0, 0);
+    return kind == 1 || kind == 2 ? 0 : kNotServed;
+}
 
 STDMETHODIMP_(int) CSourceServiceInterfaces::AbortScan() {
     m_source->AbortProgramQuery();
     return 0;
 }
 
-// No still pictures are grabbed: the grab is refused and reports failure.
-STDMETHODIMP_(int) CSourceServiceInterfaces::BeginPreviewGrab(void*, const char*, int) { return kNotServed; }
-STDMETHODIMP_(int) CSourceServiceInterfaces::EndPreviewGrab() { return 0; }
+// The record data is a channel record's first service part; the picture
+// goes to <prefix><slot>.bmp. A refused grab reads as failed.
+STDMETHODIMP_(int) CSourceServiceInterfaces::BeginPreviewGrab(void* recordData, const char* pathPrefix, int slot) {
+    if (!recordData || !pathPrefix || slot < 1) {
+        m_source->EndPreviewGrab();
+        return kNotServed;
+    }
+    const auto* service = static_cast<const ServicePart1*>(recordData);
+    m_source->BeginPreviewGrab(std::string(pathPrefix) + std::to_string(slot) + ".bmp", service->videoPid);
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceServiceInterfaces::EndPreviewGrab() {
+    m_source->EndPreviewGrab();
+    return 0;
+}
 
 STDMETHODIMP_(int) CSourceServiceInterfaces::GetPreviewGrabStatus(int* status, int* value) {
+    const int grabStatus = static_cast<int>(m_source->PreviewGrabStatus());
     if (status)
-        *status = kGrabFailed;
+        *status = grabStatus;
     if (value)
         *value = 0;
     return 0;
@@ -283,8 +302,13 @@ STDMETHODIMP_(int) CSourceServiceInterfaces::Unused2() { return kNotServed; }
 STDMETHODIMP_(int) CSourceServiceInterfaces::Unused3() { return kNotServed; }
 STDMETHODIMP_(int) CSourceServiceInterfaces::Unused4() { return kNotServed; }
 
-// Subtitles are not drawn: 0 is the failure of this method.
-STDMETHODIMP_(int) CSourceServiceInterfaces::SelectDvbSubtitle(int, int) { return 0; }
+// The PID in the low 16 bits, the composition page in the high ones; 0 is
+// the failure of this method.
+STDMETHODIMP_(int) CSourceServiceInterfaces::SelectDvbSubtitle(int pidAndPage, int) {
+    const auto value = static_cast<uint32_t>(pidAndPage);
+    const int pid = static_cast<int>(value & 0xFFFF);
+    return pid != 0 && m_source->SelectDvbSubtitle(pid, static_cast<int>(value >> 16)) ? 1 : 0;
+}
 
 // ---------------------------------------------------------------- absent services
 
@@ -318,18 +342,56 @@ STDMETHODIMP_(int) CSourceAbsentServices::GotoAngle(double, double, double, doub
 STDMETHODIMP_(int) CSourceAbsentServices::StorePosition(int) { return kNotServed; }
 STDMETHODIMP_(int) CSourceAbsentServices::GotoPosition(int) { return kNotServed; }
 
-STDMETHODIMP_(int) CSourceAbsentServices::Reset() { return 0; }
-STDMETHODIMP_(int) CSourceAbsentServices::Unused2() { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::Open(int, int, int, int, int) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::Close() { return 0; }
-// Non-zero: the page is not there.
-STDMETHODIMP_(int) CSourceAbsentServices::IsPageReady(int, int) { return 1; }
-STDMETHODIMP_(int) CSourceAbsentServices::Redraw() { return 0; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetNextPage(int*, int*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetPrevPage(int*, int*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetPage(int, int, BYTE*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::GetShownPage(int*, int*) { return kNotServed; }
-STDMETHODIMP_(int) CSourceAbsentServices::SetSubtitle(int, int, int) { return kNotServed; }
+// ---------------------------------------------------------------- teletext
+
+STDMETHODIMP CSourceTeletext::QueryInterface(REFIID riid, void** ppv) { return Forward(m_owner, riid, ppv); }
+STDMETHODIMP_(ULONG) CSourceTeletext::AddRef() { return m_owner->GetOwner()->AddRef(); }
+STDMETHODIMP_(ULONG) CSourceTeletext::Release() { return m_owner->GetOwner()->Release(); }
+
+STDMETHODIMP_(int) CSourceTeletext::Reset() {
+    m_source->ResetTeletext();
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::Unused2() { return kNotServed; }
+
+// The five service values name the service the PIDs already selected.
+STDMETHODIMP_(int) CSourceTeletext::Open(int, int, int, int, int) {
+    m_source->OpenTeletext();
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::Close() {
+    m_source->CloseTeletext();
+    return 0;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::IsPageReady(int page, int subpage) {
+    return m_source->HasTeletextPage(page, subpage) ? 0 : 1;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::Redraw() { return 0; }
+
+STDMETHODIMP_(int) CSourceTeletext::GetNextPage(int* page, int* subpage) {
+    return page && subpage && m_source->StepTeletextPage(*page, *subpage, true) ? 0 : kNotServed;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::GetPrevPage(int* page, int* subpage) {
+    return page && subpage && m_source->StepTeletextPage(*page, *subpage, false) ? 0 : kNotServed;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::GetPage(int page, int subpage, BYTE* buffer) {
+    return buffer && m_source->TeletextPage(page, subpage, buffer) ? 0 : kNotServed;
+}
+
+STDMETHODIMP_(int) CSourceTeletext::GetShownPage(int* page, int* subpage) {
+    return page && subpage && m_source->ShownTeletextPage(*page, *subpage) ? 0 : kNotServed;
+}
+
+// Teletext subtitles are not drawn: only switching them off succeeds.
+STDMETHODIMP_(int) CSourceTeletext::SetSubtitle(int page, int text, int value) {
+    return page == 0 && text == 0 && value == 0 ? 0 : kNotServed;
+}
 
 // ---------------------------------------------------------------- filter
 
@@ -351,6 +413,7 @@ CDvbSourceFilter::CDvbSourceFilter(LPUNKNOWN outer, HRESULT* phr, const sim::Sim
       m_pin(this, &m_lock, &m_source.Output(), phr),
       m_tuning(this, &m_source),
       m_services(this, &m_source),
+      m_teletext(this, &m_source),
       m_absent(this) {}
 
 CDvbSourceFilter::~CDvbSourceFilter() = default;
@@ -377,7 +440,7 @@ STDMETHODIMP CDvbSourceFilter::NonDelegatingQueryInterface(REFIID riid, void** p
     if (riid == IID_IDvbSourcePositioner)
         return GetInterface(static_cast<IDvbSourcePositioner*>(&m_absent), ppv);
     if (riid == IID_IDvbSourceTeletext)
-        return GetInterface(static_cast<IDvbSourceTeletext*>(&m_absent), ppv);
+        return GetInterface(static_cast<IDvbSourceTeletext*>(&m_teletext), ppv);
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -469,5 +532,14 @@ STDMETHODIMP_(int) CDvbSourceFilter::RefreshProgramData() {
 
 STDMETHODIMP_(int) CDvbSourceFilter::Unused14() { return kNotServed; }
 
-// No teletext pages are decoded, so none are written to the folder.
-STDMETHODIMP_(int) CDvbSourceFilter::SetDataFolder(const char*) { return 0; }
+// The teletext pages of the selected service go to the folder's "Data\\"
+// as page files; "" stops.
+STDMETHODIMP_(int) CDvbSourceFilter::SetDataFolder(const char* folder) {
+    std::string data = folder ? folder : "";
+    if (!data.empty()) {
+        if (data.back() != '\\')
+            data += '\\';
+        data += "Data";
+    }
+    return m_source.SetTeletextFolder(data) ? 0 : kNotServed;
+}

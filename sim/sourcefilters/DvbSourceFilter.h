@@ -134,9 +134,38 @@ private:
     sim::LiveSource* m_source;
 };
 
-// Services the stand-in has no hardware or decoder for: CI module,
-// positioner, teletext pages. Each answers as "not available".
-class CSourceAbsentServices : public IDvbSourceCI, public IDvbSourcePositioner, public IDvbSourceTeletext {
+// The teletext pages of the selected service, as the source keeps them
+// while teletext is open. Pages are decimal, 100 to 899; every answer of 0
+// is success.
+class CSourceTeletext : public IDvbSourceTeletext {
+public:
+    CSourceTeletext(CUnknown* owner, sim::LiveSource* source) : m_owner(owner), m_source(source) {}
+    virtual ~CSourceTeletext() = default;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    STDMETHODIMP_(int) Reset() override;
+    STDMETHODIMP_(int) Unused2() override;
+    STDMETHODIMP_(int) Open(int value1, int value2, int value3, int value4, int value5) override;
+    STDMETHODIMP_(int) Close() override;
+    STDMETHODIMP_(int) IsPageReady(int page, int subpage) override;
+    STDMETHODIMP_(int) Redraw() override;
+    STDMETHODIMP_(int) GetNextPage(int* page, int* subpage) override;
+    STDMETHODIMP_(int) GetPrevPage(int* page, int* subpage) override;
+    STDMETHODIMP_(int) GetPage(int page, int subpage, BYTE* buffer) override;
+    STDMETHODIMP_(int) GetShownPage(int* page, int* subpage) override;
+    STDMETHODIMP_(int) SetSubtitle(int page, int text, int value) override;
+
+private:
+    CUnknown* m_owner;
+    sim::LiveSource* m_source;
+};
+
+// Services the stand-in has no hardware for: CI module and positioner.
+// Each answers as "not available".
+class CSourceAbsentServices : public IDvbSourceCI, public IDvbSourcePositioner {
 public:
     explicit CSourceAbsentServices(CUnknown* owner) : m_owner(owner) {}
     virtual ~CSourceAbsentServices() = default;
@@ -165,18 +194,6 @@ public:
                                  double* angle, double* elevation) override;
     STDMETHODIMP_(int) StorePosition(int position) override;
     STDMETHODIMP_(int) GotoPosition(int position) override;
-    // IDvbSourceTeletext
-    STDMETHODIMP_(int) Reset() override;
-    STDMETHODIMP_(int) Unused2() override;
-    STDMETHODIMP_(int) Open(int value1, int value2, int value3, int value4, int value5) override;
-    STDMETHODIMP_(int) Close() override;
-    STDMETHODIMP_(int) IsPageReady(int page, int subpage) override;
-    STDMETHODIMP_(int) Redraw() override;
-    STDMETHODIMP_(int) GetNextPage(int* page, int* subpage) override;
-    STDMETHODIMP_(int) GetPrevPage(int* page, int* subpage) override;
-    STDMETHODIMP_(int) GetPage(int page, int subpage, BYTE* buffer) override;
-    STDMETHODIMP_(int) GetShownPage(int* page, int* subpage) override;
-    STDMETHODIMP_(int) SetSubtitle(int page, int text, int value) override;
 
 private:
     CUnknown* m_owner;
@@ -222,5 +239,6 @@ private:
     CLiveStreamPin m_pin;
     CSourceTuningInterfaces m_tuning;
     CSourceServiceInterfaces m_services;
+    CSourceTeletext m_teletext;
     CSourceAbsentServices m_absent;
 };

@@ -314,14 +314,21 @@ STDMETHODIMP_(int) CSplitterControls::GetProgressiveFlag(int* progressive) {
 
 STDMETHODIMP_(int) CSplitterControls::SetStartValue(int) { return 0; }
 
-// Subtitles are not decoded, so the callback is never called.
-STDMETHODIMP_(int) CSplitterControls::SetSubtitleCallback(SplitterSubtitleCallback) { return 0; }
+STDMETHODIMP_(int) CSplitterControls::SetSubtitleCallback(SplitterSubtitleCallback callback) {
+    m_splitter->SetSubtitleCallback(callback);
+    return 0;
+}
 
 STDMETHODIMP_(int) CSplitterControls::GetPreviewPicture(BYTE*, int) { return kNotServed; }
 
 STDMETHODIMP_(int) CSplitterControls::SetPreviewTarget(void*) { return 0; }
 
-STDMETHODIMP_(int) CSplitterControls::SelectDvbSubtitle(int, int) { return kNotServed; }
+// The PID in the low 16 bits, the composition page in the high ones.
+STDMETHODIMP_(int) CSplitterControls::SelectDvbSubtitle(int pidAndPage, int) {
+    const auto value = static_cast<uint32_t>(pidAndPage);
+    const auto pid = static_cast<uint16_t>(value & 0xFFFF);
+    return pid != 0 && m_splitter->SelectSubtitle(pid, static_cast<uint16_t>(value >> 16)) ? 0 : kNotServed;
+}
 
 STDMETHODIMP_(int) CSplitterControls::GetSubtitleInfo(int kind, void* block) {
     if (kind != 2 || !block)
@@ -364,6 +371,7 @@ CDvbSplitterFilter::CDvbSplitterFilter(LPUNKNOWN outer, HRESULT* phr)
     m_splitter.SetUnitHandler([this](sim::StreamKind kind, const sim::ElementaryUnit& unit) {
         m_pending.push_back({kind, std::vector<uint8_t>(unit.data, unit.data + unit.size), unit.afterGap});
     });
+    m_splitter.SetDisplaySetHandler([this](uint16_t pid) { m_pendingDisplaySets.push_back(pid); });
 }
 
 CDvbSplitterFilter::~CDvbSplitterFilter() { StopStreaming(); }
@@ -429,6 +437,7 @@ HRESULT CDvbSplitterFilter::OnInputConnected(IAsyncReader* reader) {
         {
             std::lock_guard<std::mutex> lock(m_splitterLock);
             m_pending.clear();
+            m_pendingDisplaySets.clear();
             if (m_splitter.StreamsKnown())
                 break;
         }
@@ -513,6 +522,7 @@ void CDvbSplitterFilter::OnEndFlush() {
         std::lock_guard<std::mutex> lock(m_splitterLock);
         m_splitter.Restart();
         m_pending.clear();
+        m_pendingDisplaySets.clear();
     }
     for (CSplitterOutputPin* pin : {m_video.get(), m_audio.get()}) {
         if (pin)
@@ -527,16 +537,29 @@ void CDvbSplitterFilter::SetVideoOutput(bool on) {
         m_video->DropWaiting();
 }
 
+void CDvbSplitterFilter::SetSubtitleCallback(SplitterSubtitleCallback callback) {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    m_subtitleCallback = callback;
+}
+
 void CDvbSplitterFilter::SetOutputSwitch(bool on) {
-    m_outputSwitch = on;
+    {
+        std::lock_guard<std::mutex> lock(m_callbackLock);
+        m_outputSwitch = on;
+    }
     for (CSplitterOutputPin* pin : {m_video.get(), m_audio.get()}) {
         if (!on && pin)
             pin->DropWaiting();
     }
 }
 
+bool CDvbSplitterFilter::SelectSubtitle(uint16_t pid, uint16_t compositionPage) {
+    std::lock_guard<std::mutex> lock(m_splitterLock);
+    return m_splitter.SelectSubtitle(pid, compositionPage);
+}
+
 bool CDvbSplitterFilter::Passes(sim::StreamKind kind) const {
-    return m_outputSwitch && (kind != sim::StreamKind::Video || m_videoOutput);
+    return kind != sim::StreamKind::Video || m_videoOutput;
 }
 
 bool CDvbSplitterFilter::HasAudio() {
@@ -567,6 +590,7 @@ void CDvbSplitterFilter::StartReading() {
         std::lock_guard<std::mutex> lock(m_splitterLock);
         m_splitter.Restart();
         m_pending.clear();
+        m_pendingDisplaySets.clear();
     }
     reader->AddRef();
     m_stopReading = false;
@@ -611,10 +635,17 @@ void CDvbSplitterFilter::ReadLoop(IAsyncReader* reader) {
 
 void CDvbSplitterFilter::FeedAndDeliver(const uint8_t* data, std::size_t size) {
     std::vector<PendingUnit> units;
+    std::vector<uint16_t> displaySets;
     {
         std::lock_guard<std::mutex> lock(m_splitterLock);
         m_splitter.Feed(data, size);
         units.swap(m_pending);
+        displaySets.swap(m_pendingDisplaySets);
+    }
+    for (uint16_t pid : displaySets) {
+        std::lock_guard<std::mutex> lock(m_callbackLock);
+        if (m_outputSwitch && m_subtitleCallback)
+            m_subtitleCallback(pid);
     }
     for (const PendingUnit& unit : units) {
         CSplitterOutputPin* pin = unit.kind == sim::StreamKind::Video ? m_video.get() : m_audio.get();

@@ -1,7 +1,8 @@
 // The "DVB Splitter" stand-in: a thin COM shell around StreamSplitter. Its
 // pin "Input" pulls the stream through the upstream IAsyncReader on a thread
 // of its own; while it connects it reads until it knows the streams and then
-// makes its output pins "Video" and "Audio".
+// makes its output pins "Video" and "Audio". That thread also calls the
+// subtitle callback, once per DVB subtitle display set.
 #pragma once
 
 #include <atomic>
@@ -142,10 +143,19 @@ public:
     void OnBeginFlush();
     void OnEndFlush();
 
-    // For the interfaces. Switching off drops what waits to be delivered.
+    // For the interfaces. Video off drops what waits and holds the video.
     void SetVideoOutput(bool on);
+    // The output switch holds neither video nor audio (live play never sets
+    // it back on): off drops what waits to be delivered and stops the
+    // subtitle callbacks, on lets them run again.
     void SetOutputSwitch(bool on);
-    // Whether the switches let a stream of this kind out.
+    // Called on the reading thread for each display set of the followed
+    // subtitle stream, with its PID; null stops the calls.
+    void SetSubtitleCallback(SplitterSubtitleCallback callback);
+    // Follows only that subtitle stream and composition page; false when
+    // the program has no such stream.
+    bool SelectSubtitle(uint16_t pid, uint16_t compositionPage);
+    // Whether the video output lets a stream of this kind out.
     bool Passes(sim::StreamKind kind) const;
     bool HasAudio();
     bool VideoFormat(sim::VideoSequence& format);
@@ -179,6 +189,11 @@ private:
     std::mutex m_splitterLock;
     sim::StreamSplitter m_splitter;
     std::vector<PendingUnit> m_pending;
+    std::vector<uint16_t> m_pendingDisplaySets;
+    // Held while a callback runs, so that once the switch is off or the
+    // callback changed no call of the old state is still on its way.
+    std::mutex m_callbackLock;
+    SplitterSubtitleCallback m_subtitleCallback = nullptr;
     std::thread m_reader;
     std::atomic<bool> m_stopReading{false};
     std::atomic<bool> m_flushing{false};

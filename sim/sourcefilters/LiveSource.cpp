@@ -29,6 +29,15 @@ LiveSource::LiveSource(std::shared_ptr<const Broadcast> broadcast, std::chrono::
         info_.OnSection(pid, section, size);
         if (pid == 0)
             WatchTablePids();
+        CheckGrabService();
+    });
+    // Only a waiting grab watches a PID for its PES packets; one that ended
+    // or gave way to another leaves it here.
+    tables_.SetPesHandler([this](uint16_t pid, const PesPacket& pes) {
+        if (pid == grab_.VideoPid())
+            grab_.FeedVideo(pes.payload, pes.payloadSize);
+        if (!grab_.IsWaiting() || pid != grab_.VideoPid())
+            tables_.Unwatch(pid);
     });
     WatchTablePids();
 }
@@ -167,6 +176,11 @@ SignalStatus LiveSource::Signal() const {
 
 void LiveSource::SelectPids(int videoPid, int audioPid, int pcrPid, int serviceId) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Kept teletext pages are those of the service selected before.
+    if (serviceId != pids_.ServiceId()) {
+        teletextPages_.clear();
+        shownTeletextPage_ = -1;
+    }
     pids_.Select(videoPid, audioPid, pcrPid, serviceId);
     pids_.SetPmtPid(info_.PmtPidOf(pids_.ServiceId()));
     // The bytes held belong to what was selected before.
@@ -222,6 +236,68 @@ std::vector<uint8_t> LiveSource::DvbSubtitleInfo() const {
     uint8_t block[kDvbSubtitleInfoSize];
     FillDvbSubtitleInfo(info_.PmtOf(pids_.ServiceId()), block);
     return std::vector<uint8_t>(block, block + sizeof(block));
+}
+
+bool LiveSource::SelectDvbSubtitle(int pid, int compositionPage) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pid == 0) {
+        pids_.SetSubtitlePid(0);
+        return true;
+    }
+    const Pmt* pmt = info_.PmtOf(pids_.ServiceId());
+    if (!pmt)
+        return false;
+    for (const PmtStream& stream : pmt->streams) {
+        for (const SubtitlingEntry& entry : stream.subtitles) {
+            if (stream.pid == pid && entry.compositionPage == compositionPage) {
+                pids_.SetSubtitlePid(pid);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void LiveSource::BeginPreviewGrab(const std::string& path, int videoPid) {
+    const bool locked = Signal().locked;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (grab_.VideoPid() != 0)
+        tables_.Unwatch(grab_.VideoPid());
+    const std::vector<uint16_t> tablePids = info_.SectionPids();
+    const bool tablePid = std::find(tablePids.begin(), tablePids.end(), videoPid) != tablePids.end();
+    if (!locked || videoPid <= 0 || videoPid >= 0x1FFF || tablePid) {
+        grab_.Fail();
+        return;
+    }
+    grab_.Start(path, static_cast<uint16_t>(videoPid), Clock::now());
+    CheckGrabService();
+    if (grab_.IsWaiting())
+        tables_.WatchPes(grab_.VideoPid());
+}
+
+void LiveSource::EndPreviewGrab() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (grab_.VideoPid() != 0)
+        tables_.Unwatch(grab_.VideoPid());
+    grab_.End();
+}
+
+PreviewGrab::Status LiveSource::PreviewGrabStatus() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return grab_.Poll(Clock::now());
+}
+
+void LiveSource::CheckGrabService() {
+    if (!grab_.IsWaiting() || !info_.ProgramsComplete())
+        return;
+    const std::vector<ServiceProgram> programs = info_.Programs();
+    const bool carried = std::any_of(programs.begin(), programs.end(), [this](const ServiceProgram& program) {
+        return program.videoPid == grab_.VideoPid();
+    });
+    if (!carried) {
+        tables_.Unwatch(grab_.VideoPid());
+        grab_.Fail();
+    }
 }
 
 void LiveSource::ForgetProgramData() {
@@ -319,6 +395,7 @@ void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
                     pids_.SetPmtPid(info_.PmtPidOf(pids_.ServiceId()));
                 if (pids_.Passes(pid))
                     passed.insert(passed.end(), packet, packet + kTransportPacketSize);
+                FeedTeletext(packet, pid);
             },
             packetCounters_);
         // Still under the lock: a selection made now sees nothing of the
@@ -329,6 +406,123 @@ void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
             output_.Write(passed.data(), passed.size());
         }
     }
+}
+
+bool LiveSource::SetTeletextFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletext_.reset();
+    teletextWriter_.reset();
+    if (folder.empty())
+        return true;
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    teletextWriter_ = std::make_unique<CPageFileWriter>(folder);
+    return true;
+}
+
+// Under the lock: the selected service's teletext PID from its PMT; a new
+// PID starts a new collector.
+void LiveSource::FeedTeletext(const uint8_t* packet, uint16_t pid) {
+    if (!teletextWriter_ && !teletextOpen_)
+        return;
+    uint16_t teletextPid = 0;
+    if (const Pmt* pmt = info_.PmtOf(pids_.ServiceId())) {
+        for (const PmtStream& stream : pmt->streams) {
+            if (!teletextPid && !stream.teletext.empty())
+                teletextPid = stream.pid;
+        }
+    }
+    if (teletextPid == 0) {
+        teletext_.reset();
+        return;
+    }
+    if (!teletext_ || teletextPid_ != teletextPid) {
+        teletext_ = std::make_unique<CTeletextPageCollector>(
+            teletextPid, [this](const CompletedPage& page) { TakeTeletextPage(page); });
+        teletextPid_ = teletextPid;
+    }
+    if (pid == teletextPid)
+        teletext_->AddPacket(packet);
+}
+
+void LiveSource::TakeTeletextPage(const CompletedPage& page) {
+    if (teletextWriter_)
+        teletextWriter_->Write(page);
+    if (teletextOpen_)
+        teletextPages_[100 * page.page + page.subPage] = page;
+}
+
+void LiveSource::OpenTeletext() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletextOpen_ = true;
+}
+
+void LiveSource::ResetTeletext() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletextPages_.clear();
+    shownTeletextPage_ = -1;
+}
+
+void LiveSource::CloseTeletext() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletextOpen_ = false;
+    teletextPages_.clear();
+    shownTeletextPage_ = -1;
+}
+
+int LiveSource::FindTeletextPage(int page, int subPage) const {
+    if (!lumarq::ttx::IsPageNumber(page) || subPage < 0 || subPage > lumarq::ttx::kLastSubPage)
+        return -1;
+    if (subPage != 0)
+        return teletextPages_.count(100 * page + subPage) ? 100 * page + subPage : -1;
+    const auto lowest = teletextPages_.lower_bound(100 * page);
+    return lowest != teletextPages_.end() && lowest->first / 100 == page ? lowest->first : -1;
+}
+
+bool LiveSource::HasTeletextPage(int page, int subPage) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return FindTeletextPage(page, subPage) >= 0;
+}
+
+bool LiveSource::TeletextPage(int page, int subPage, uint8_t* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int key = FindTeletextPage(page, subPage);
+    if (key < 0 || !out)
+        return false;
+    const CompletedPage& kept = teletextPages_.at(key);
+    std::fill(out, out + lumarq::ttx::kPageFileReadLimit, 0);
+    std::copy(kept.bytes.begin(), kept.bytes.end(), out);
+    shownTeletextPage_ = key;
+    return true;
+}
+
+bool LiveSource::StepTeletextPage(int& page, int& subPage, bool forward) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int from = 100 * page + subPage;
+    std::map<int, CompletedPage>::const_iterator step;
+    if (forward) {
+        step = teletextPages_.upper_bound(from);
+    } else {
+        step = teletextPages_.lower_bound(from);
+        if (step == teletextPages_.begin())
+            return false;
+        --step;
+    }
+    if (step == teletextPages_.end())
+        return false;
+    shownTeletextPage_ = step->first;
+    page = step->first / 100;
+    subPage = step->first % 100;
+    return true;
+}
+
+bool LiveSource::ShownTeletextPage(int& page, int& subPage) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (shownTeletextPage_ < 0)
+        return false;
+    page = shownTeletextPage_ / 100;
+    subPage = shownTeletextPage_ % 100;
+    return true;
 }
 
 }  // namespace sim

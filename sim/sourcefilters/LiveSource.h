@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,9 +30,12 @@
 #include "sim/receivers/TsDumpRing.h"
 #include "sim/sourcefilters/LiveByteQueue.h"
 #include "sim/sourcefilters/MuxProgramInfo.h"
+#include "sim/sourcefilters/PreviewGrab.h"
 #include "sim/sourcefilters/ServicePidFilter.h"
 #include "sim/sourcefilters/SourceTuning.h"
 #include "sim/sourcefilters/TsDemux.h"
+#include "sim/teletext/PageFileWriter.h"
+#include "sim/teletext/TeletextPageCollector.h"
 
 namespace sim {
 
@@ -90,10 +94,43 @@ public:
     std::vector<uint8_t> DvbSubtitleInfo() const;
     void ForgetProgramData();
 
+    // Passes the DVB subtitle stream of the selected service with that PID
+    // and composition page on; false, changing nothing, when its PMT has no
+    // such stream. PID 0 stops the subtitles.
+    bool SelectDvbSubtitle(int pid, int compositionPage);
+
+    // Grabs a picture of the service with that video PID in the locked
+    // multiplex into path. Without a lock, for a radio service (PID 0) or a
+    // service the multiplex does not carry the grab fails.
+    void BeginPreviewGrab(const std::string& path, int videoPid);
+    void EndPreviewGrab();
+    PreviewGrab::Status PreviewGrabStatus();
+
     // Writes what the output carries to a file; false when the file cannot
     // be made or a recording runs.
     bool StartRecording(const std::string& path);
     void StopRecording();
+
+    // Writes the teletext pages of the selected service as page files into
+    // the folder (made when missing); "" stops. False when the folder cannot
+    // be made.
+    bool SetTeletextFolder(const std::string& folder);
+
+    // The teletext methods: while open, the pages of the selected service
+    // are kept as they come, each in page-file layout.
+    void OpenTeletext();
+    // Forgets the pages; closing also stops keeping them.
+    void ResetTeletext();
+    void CloseTeletext();
+    // Sub-page 0 asks for the lowest sub-page of the page. A page given out
+    // becomes the shown one.
+    bool HasTeletextPage(int page, int subPage) const;
+    // kPageFileReadLimit bytes: the page file, zero-filled.
+    bool TeletextPage(int page, int subPage, uint8_t* out);
+    // The kept page after resp. before page and sub-page, which it becomes.
+    bool StepTeletextPage(int& page, int& subPage, bool forward);
+    // The page last given out; false before the first.
+    bool ShownTeletextPage(int& page, int& subPage) const;
 
     TsReadCounters Counters() const;
 
@@ -106,6 +143,13 @@ private:
     bool ReadDump(std::vector<uint8_t>& buffer);
     void Ingest(const uint8_t* data, std::size_t size);
     void WatchTablePids();
+    // Under the lock: fails a waiting grab whose service the multiplex's
+    // programs (once all are known) do not carry.
+    void CheckGrabService();
+    void FeedTeletext(const uint8_t* packet, uint16_t pid);
+    void TakeTeletextPage(const CompletedPage& page);
+    // Under the lock: the key of the kept page asked for, or -1.
+    int FindTeletextPage(int page, int subPage) const;
 
     std::shared_ptr<const Broadcast> broadcast_;
     const std::chrono::milliseconds lockDelay_;
@@ -127,7 +171,14 @@ private:
     MuxProgramInfo info_;
     ProgramQuery query_;
     ServicePidFilter pids_;
+    PreviewGrab grab_;
     std::FILE* recording_ = nullptr;
+    std::unique_ptr<CPageFileWriter> teletextWriter_;
+    std::unique_ptr<CTeletextPageCollector> teletext_;
+    uint16_t teletextPid_ = 0;
+    bool teletextOpen_ = false;
+    std::map<int, CompletedPage> teletextPages_;  // by 100 x page + sub-page
+    int shownTeletextPage_ = -1;
     LiveByteQueue output_{kOutputCapacity, kTransportPacketSize};
 
     // Owned by the thread.

@@ -25,9 +25,12 @@ void ServicePidFilter::Select(int videoPid, int audioPid, int pcrPid, int servic
     pcrPid_ = AsPid(pcrPid);
     serviceId_ = serviceId > 0 && serviceId <= 0xFFFF ? static_cast<uint16_t>(serviceId) : 0;
     pmtPid_ = 0;
+    subtitlePid_ = 0;
 }
 
 void ServicePidFilter::SetAudioPid(int pid) { audioPid_ = AsPid(pid); }
+
+void ServicePidFilter::SetSubtitlePid(int pid) { subtitlePid_ = AsPid(pid); }
 
 bool ServicePidFilter::Passes(uint16_t pid) const {
     switch (mode_) {
@@ -37,7 +40,8 @@ bool ServicePidFilter::Passes(uint16_t pid) const {
         return true;
     case Mode::Service:
         // A zero member (not known, or no such stream) matches only the PAT.
-        return pid == 0 || pid == pmtPid_ || pid == videoPid_ || pid == audioPid_ || pid == pcrPid_;
+        return pid == 0 || pid == pmtPid_ || pid == videoPid_ || pid == audioPid_ || pid == pcrPid_ ||
+               pid == subtitlePid_;
     }
     return false;
 }

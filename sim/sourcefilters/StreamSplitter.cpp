@@ -47,6 +47,25 @@ void StreamSplitter::Restart() {
     audioChosen_ = false;
     videoProbe_.clear();
     audioProbe_.clear();
+    subtitles_.clear();
+}
+
+bool StreamSplitter::SelectSubtitle(uint16_t pid, uint16_t compositionPage) {
+    const SubtitleStream wanted{pid, compositionPage};
+    if (pmt_) {
+        const bool carried = std::any_of(subtitles_.begin(), subtitles_.end(), [&](const SubtitleStream& stream) {
+            return stream.pid == pid && stream.compositionPage == compositionPage;
+        });
+        if (!carried)
+            return false;
+    }
+    selectedSubtitle_ = wanted;
+    return true;
+}
+
+bool StreamSplitter::IsFollowed(const SubtitleStream& stream) const {
+    return !selectedSubtitle_ ||
+           (selectedSubtitle_->pid == stream.pid && selectedSubtitle_->compositionPage == stream.compositionPage);
 }
 
 bool StreamSplitter::StreamsKnown() const {
@@ -130,6 +149,10 @@ void StreamSplitter::OnSection(uint16_t pid, const uint8_t* section, std::size_t
             audioChosen_ = true;
             demux_.WatchPes(stream.pid);
         }
+        for (const SubtitlingEntry& entry : stream.subtitles) {
+            subtitles_.push_back({stream.pid, entry.compositionPage});
+            demux_.WatchPes(stream.pid);
+        }
     }
 }
 
@@ -138,6 +161,18 @@ void StreamSplitter::OnPes(uint16_t pid, const PesPacket& pes) {
         Deliver(StreamKind::Video, pes);
     else if (audioChosen_ && pid == audioPid_)
         Deliver(StreamKind::Audio, pes);
+    else
+        OnSubtitlePes(pid, pes);
+}
+
+void StreamSplitter::OnSubtitlePes(uint16_t pid, const PesPacket& pes) {
+    for (const SubtitleStream& stream : subtitles_) {
+        if (stream.pid != pid || !IsFollowed(stream))
+            continue;
+        const int ends = CountDisplaySetEnds(pes.payload, pes.payloadSize, stream.compositionPage, subtitleCounters_);
+        for (int i = 0; i < ends && onDisplaySet_; ++i)
+            onDisplaySet_(pid);
+    }
 }
 
 void StreamSplitter::FeedProgramStream(const uint8_t* data, std::size_t size) {

@@ -3,8 +3,10 @@
 // transport stream it takes the first program of the PAT whose PMT arrives,
 // with its first video and first MPEG audio stream; of a program stream the
 // first video and the first MPEG audio stream id met. It learns the formats
-// from the streams themselves (sequence header, audio frame header). Plain
-// C++; one thread at a time feeds it.
+// from the streams themselves (sequence header, audio frame header). Of the
+// chosen program's DVB subtitle streams it reports each display set that
+// ends: of every one it carries, or only of the one selected. Plain C++; one
+// thread at a time feeds it.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/PsiTables.h"
+#include "sim/sourcefilters/SubtitleDisplaySets.h"
 #include "sim/sourcefilters/TsDemux.h"
 
 namespace sim {
@@ -34,10 +37,17 @@ class StreamSplitter {
 public:
     enum class Container { Unknown, Transport, Program };
     using UnitHandler = std::function<void(StreamKind kind, const ElementaryUnit& unit)>;
+    // The PID of the subtitle stream whose display set ended.
+    using DisplaySetHandler = std::function<void(uint16_t pid)>;
 
     StreamSplitter();
 
     void SetUnitHandler(UnitHandler handler) { onUnit_ = std::move(handler); }
+    void SetDisplaySetHandler(DisplaySetHandler handler) { onDisplaySet_ = std::move(handler); }
+    // Follows only this stream and composition page from now on; false,
+    // changing nothing, when the chosen program (once known) has no such
+    // subtitle stream. The selection outlasts a restart.
+    bool SelectSubtitle(uint16_t pid, uint16_t compositionPage);
     void Feed(const uint8_t* data, std::size_t size);
     // Forgets partial data, the container and the chosen program; the
     // formats learnt stay.
@@ -58,11 +68,13 @@ public:
     // and packets whose header did not hold together.
     uint64_t ProgramStreamSkippedBytes() const { return psSkippedBytes_; }
     uint64_t ProgramStreamBadPackets() const { return psBadPackets_; }
+    const SubtitleReadCounters& SubtitleCounters() const { return subtitleCounters_; }
 
 private:
     void Detect(const uint8_t* data, std::size_t size);
     void OnSection(uint16_t pid, const uint8_t* section, std::size_t size);
     void OnPes(uint16_t pid, const PesPacket& pes);
+    void OnSubtitlePes(uint16_t pid, const PesPacket& pes);
     void FeedProgramStream(const uint8_t* data, std::size_t size);
     // Handles one whole packet at the front of the buffer; 0 when the
     // buffer does not hold it whole yet.
@@ -70,7 +82,14 @@ private:
     void Deliver(StreamKind kind, const PesPacket& pes);
     void LearnFormat(StreamKind kind, const uint8_t* data, std::size_t size);
 
+    struct SubtitleStream {
+        uint16_t pid = 0;
+        uint16_t compositionPage = 0;
+    };
+    bool IsFollowed(const SubtitleStream& stream) const;
+
     UnitHandler onUnit_;
+    DisplaySetHandler onDisplaySet_;
     Container container_ = Container::Unknown;
     std::vector<uint8_t> pending_;  // detection buffer, then program-stream buffer
 
@@ -91,6 +110,10 @@ private:
     std::optional<MpegAudioFrame> audioFormat_;
     std::vector<uint8_t> videoProbe_;
     std::vector<uint8_t> audioProbe_;
+
+    std::vector<SubtitleStream> subtitles_;  // of the chosen program
+    std::optional<SubtitleStream> selectedSubtitle_;
+    SubtitleReadCounters subtitleCounters_;
 };
 
 }  // namespace sim

@@ -20,6 +20,7 @@
 #include "lumarq/SetupDeviceClasses.h"
 #include "lumarq/SourceFilterInterfaces.h"
 #include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TeletextPageFile.h"
 #include "lumarq/TimeShiftInterfaces.h"
 #include "lumarq/TransponderRecord.h"
 #include "lumarq/WindowMessages.h"

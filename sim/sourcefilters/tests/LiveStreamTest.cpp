@@ -6,10 +6,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
+#include "lumarq/TeletextPageFile.h"
+#include "sim/broadcast/Mpeg2Video.h"
 #include "sim/receivers/TsDumpRing.h"
 #include "sim/sourcefilters/LiveByteQueue.h"
+#include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/LiveSource.h"
 #include "sim/sourcefilters/ServicePidFilter.h"
 #include "sim/sourcefilters/SourceTuning.h"
@@ -110,6 +116,10 @@ TEST(ServicePidFilter, PassesWhatTheSelectionAsksFor) {
     filter.SetAudioPid(0x103);
     EXPECT_TRUE(filter.Passes(0x103));
     EXPECT_FALSE(filter.Passes(0x102));
+    filter.SetSubtitlePid(0x105);
+    EXPECT_TRUE(filter.Passes(0x105));
+    filter.Select(0x101, 0x102, 0x101, 201);
+    EXPECT_FALSE(filter.Passes(0x105)) << "a new selection has no subtitles";
 
     filter.Select(0, 1, 1, 0);
     EXPECT_EQ(sim::ServicePidFilter::Mode::Everything, filter.GetMode());
@@ -235,6 +245,24 @@ TEST_F(LiveSourceTest, TheOutputCarriesTheSelectedServiceOnly) {
     EXPECT_FALSE(pids.count(0x0102));
 }
 
+TEST_F(LiveSourceTest, TeletextPagesOfTheSelectedServiceGoToTheDataFolder) {
+    lumarq::test::TempFolder folder;
+    const std::string data = folder.File("Data");
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    ASSERT_TRUE(source_.SetTeletextFolder(data));
+    const std::string page150 = lumarq::test::JoinPath(data, "150_00.dat");
+    EXPECT_TRUE(WaitFor([&] {
+        std::FILE* file = std::fopen(page150.c_str(), "rb");
+        if (file)
+            std::fclose(file);
+        return file != nullptr;
+    }));
+    EXPECT_TRUE(source_.SetTeletextFolder(""));
+    // A folder that cannot be made is refused.
+    EXPECT_FALSE(source_.SetTeletextFolder(folder.File("missing") + "\\Data"));
+}
+
 // Fed through a dump, the stream stops where the test says, so that the
 // source cannot learn more after it forgot.
 TEST_F(LiveSourceTest, GuideAndSubtitlesAreThoseOfTheSelectedService) {
@@ -316,6 +344,111 @@ TEST_F(LiveSourceTest, ALinkedSourceReadsTheDumpsStreamAndDoesNotTune) {
 
     ASSERT_TRUE(source_.LinkToDump(0));
     EXPECT_EQ(3, source_.FrontEndCount()) << "unlinked, the source tunes itself again";
+}
+
+}  // namespace
+
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LiveSourceTest, APreviewGrabWritesThePictureOfALockedTvServiceOnly) {
+    using Status = sim::PreviewGrab::Status;
+    const lumarq::test::TempFolder folder{"sim_grab_"};
+    source_.BeginPreviewGrab(folder.File("view1.bmp"), kTerraTwo.videoPid);
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "no lock";
+
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.BeginPreviewGrab(folder.File("view2.bmp"), kTerraTwo.videoPid);
+    Status status = Status::Busy;
+    EXPECT_TRUE(WaitFor([&] { return (status = source_.PreviewGrabStatus()) != Status::Busy; }));
+    EXPECT_EQ(Status::Written, status);
+    const sim::YCbCr colour = sim::ServiceColour(static_cast<uint16_t>(kTerraTwo.serviceId));
+    EXPECT_EQ(sim::FlatBitmapFile(sim::PreviewGrab::kWidth, sim::PreviewGrab::kHeight,
+                                  sim::RgbOf({colour.y, colour.cb, colour.cr})),
+              ReadFile(folder.File("view2.bmp")));
+    source_.EndPreviewGrab();
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "after the end no grab runs";
+
+    source_.BeginPreviewGrab(folder.File("view3.bmp"), kTerraRadio.videoPid);
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "a radio service";
+    source_.BeginPreviewGrab(folder.File("view4.bmp"), 0x1234);
+    EXPECT_TRUE(WaitFor([&] { return (status = source_.PreviewGrabStatus()) != Status::Busy; }));
+    EXPECT_EQ(Status::Failed, status) << "a service the multiplex does not carry";
+    source_.BeginPreviewGrab(folder.File("view5.bmp"), kTerraOne.pmtPid);
+    EXPECT_EQ(Status::Failed, source_.PreviewGrabStatus()) << "a table's PID";
+    for (const char* name : {"view1.bmp", "view3.bmp", "view4.bmp", "view5.bmp"})
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.File(name).c_str())) << name;
+}
+
+// The text of a page's rows 1 to 24, parity bits taken off.
+std::string PageText(const uint8_t* page) {
+    std::string text;
+    for (std::size_t i = lumarq::ttx::kHeaderSize + lumarq::ttx::kColumns; i < lumarq::ttx::kPageFileSize; ++i)
+        text += static_cast<char>(page[i] & 0x7F);
+    return text;
+}
+
+TEST_F(LiveSourceTest, TeletextPagesOfTheSelectedServiceAreKeptWhileOpen) {
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    EXPECT_FALSE(source_.HasTeletextPage(100, 0)) << "not open";
+    source_.OpenTeletext();
+    ASSERT_TRUE(WaitFor([&] { return source_.HasTeletextPage(101, 3) && source_.HasTeletextPage(150, 0); }));
+    int page = 0;
+    int subPage = 0;
+    EXPECT_FALSE(source_.ShownTeletextPage(page, subPage));
+
+    uint8_t bytes[lumarq::ttx::kPageFileReadLimit];
+    std::memset(bytes, 0xAA, sizeof(bytes));
+    ASSERT_TRUE(source_.TeletextPage(100, 0, bytes));
+    EXPECT_EQ(lumarq::ttx::HeaderMagazine(100), bytes[lumarq::ttx::kHeaderMagazine]);
+    EXPECT_EQ(lumarq::ttx::HeaderPageDigits(100), bytes[lumarq::ttx::kHeaderPageDigits]);
+    EXPECT_NE(std::string::npos, PageText(bytes).find("Terra One"));
+    EXPECT_EQ(0, bytes[lumarq::ttx::kPageFileReadLimit - 1]) << "zero beyond the page file";
+    EXPECT_TRUE(source_.ShownTeletextPage(page, subPage));
+    EXPECT_EQ(100, page);
+
+    // Sub-page 0 is the lowest one; steps go through every sub-page.
+    EXPECT_TRUE(source_.TeletextPage(101, 0, bytes));
+    EXPECT_TRUE(source_.ShownTeletextPage(page, subPage));
+    EXPECT_EQ(1, subPage);
+    page = 101;
+    subPage = 1;
+    ASSERT_TRUE(source_.StepTeletextPage(page, subPage, true));
+    EXPECT_EQ(101, page);
+    EXPECT_EQ(2, subPage);
+    page = 100;
+    subPage = 0;
+    EXPECT_FALSE(source_.StepTeletextPage(page, subPage, false)) << "nothing before the first page";
+    page = 101;
+    subPage = 1;
+    ASSERT_TRUE(source_.StepTeletextPage(page, subPage, false));
+    EXPECT_EQ(100, page);
+
+    std::memset(bytes, 0xAA, sizeof(bytes));
+    for (int outside : {99, 900, 0})
+        EXPECT_FALSE(source_.TeletextPage(outside, 0, bytes)) << outside;
+    EXPECT_FALSE(source_.TeletextPage(100, 100, bytes)) << "sub-pages end at 99";
+    EXPECT_EQ(0xAA, bytes[0]);
+
+    source_.SelectPids(kTerraTwo.videoPid, kTerraTwo.audioPid, kTerraTwo.pcrPid, kTerraTwo.serviceId);
+    EXPECT_FALSE(source_.HasTeletextPage(100, 0)) << "the pages were another service's";
+    source_.CloseTeletext();
+}
+
+TEST_F(LiveSourceTest, ADvbSubtitleStreamOfThePmtIsPassedOnOnceSelected) {
+    EXPECT_FALSE(source_.SelectDvbSubtitle(0x105, 1)) << "no PMT yet";
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    EXPECT_TRUE(WaitFor([&] { return source_.SelectDvbSubtitle(0x105, 1); }));
+    EXPECT_FALSE(source_.SelectDvbSubtitle(0x105, 2)) << "a page the PMT does not name";
+    EXPECT_FALSE(source_.SelectDvbSubtitle(0x104, 1)) << "the teletext stream";
+    // One display set a second.
+    EXPECT_TRUE(WaitFor([&] { return coretest::PidsOf(ReadOutput(100)).count(0x105) != 0; }));
 }
 
 }  // namespace

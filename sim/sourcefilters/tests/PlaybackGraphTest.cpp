@@ -3,6 +3,7 @@
 // its own colour and as sound.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "lumarq/SourceFilterInterfaces.h"
@@ -189,37 +190,67 @@ TEST_F(PlaybackGraph, TheSplitterReportsTheFormatsOfWhatItSplits) {
     DeleteMediaType(offered);
 }
 
-// Samples in flight when a switch goes off are known: the sinks are held
-// with one sample each, the switch goes off, and that sample is the last
-// one through. Nothing passes a switch that is off.
-TEST_F(PlaybackGraph, OutputSwitchesStopWhatTheyCover) {
+// The splitter's subtitle callback counts here: it has no context.
+std::atomic<int> s_displaySets{0};
+std::atomic<int> s_lastSubtitlePid{0};
+
+int WINAPI CountDisplaySet(int pid) {
+    s_lastSubtitlePid = pid;
+    return ++s_displaySets;
+}
+
+// The output switch holds neither video nor sound (live play never sets it
+// back on): off, it stops the subtitle callbacks until it is on again.
+TEST_F(PlaybackGraph, TheOutputSwitchStopsTheSubtitleCallsAndHoldsNoVideoOrSound) {
+    TuneTerrestrial(kTerraOne);
+    ComRef<IDvbSourceSubtitle> subtitles = source_.As<IDvbSourceSubtitle>(IID_IDvbSourceSubtitle);
+    ASSERT_TRUE(subtitles);
+    const int terraOneSubtitle = 1 << 16 | 0x105;
+    ASSERT_TRUE(WaitFor([&] { return subtitles->SelectDvbSubtitle(terraOneSubtitle, 1) != 0; }));
+    ASSERT_EQ(S_OK, Connect(source_.get(), L"Stream 1", splitter_.get(), L"Input"));
+    ConnectDecodersAndSinks();
+    ComRef<ITsSplitterPreview> preview = splitter_.As<ITsSplitterPreview>(IID_ITsSplitterPreview);
+    ASSERT_TRUE(preview);
+    EXPECT_NE(0, preview->SelectDvbSubtitle(2 << 16 | 0x105, 1)) << "a page the PMT does not name";
+    EXPECT_NE(0, preview->SelectDvbSubtitle(1 << 16 | 0x104, 1)) << "the teletext stream";
+    EXPECT_EQ(0, preview->SelectDvbSubtitle(terraOneSubtitle, 1));
+    s_displaySets = 0;
+    EXPECT_EQ(0, preview->SetSubtitleCallback(CountDisplaySet));
+    ASSERT_EQ(S_OK, Run());
+    // One display set a second, each called once.
+    ASSERT_TRUE(WaitFor([&] { return s_displaySets >= 2 && video_->Samples() >= 5 && audio_->Samples() >= 5; }));
+    EXPECT_EQ(0x105, s_lastSubtitlePid);
+
+    EXPECT_EQ(0, preview->SetOutputSwitch(0));
+    const int calls = s_displaySets;
+    const long video = video_->Samples();
+    const long audio = audio_->Samples();
+    // Three seconds of pictures: long enough for three display sets.
+    EXPECT_TRUE(WaitFor([&] { return video_->Samples() >= video + 75 && audio_->Samples() >= audio + 75; }))
+        << video_->Samples() - video << " video, " << audio_->Samples() - audio << " audio samples";
+    EXPECT_EQ(calls, s_displaySets);
+
+    EXPECT_EQ(0, preview->SetOutputSwitch(1));
+    EXPECT_TRUE(WaitFor([&] { return s_displaySets > calls; }));
+    EXPECT_EQ(0, preview->SetSubtitleCallback(nullptr));
+}
+
+// Samples in flight when the video output goes off are known: the sink is
+// held with one, the output goes off, and that sample is the last video
+// through while the sound goes on.
+TEST_F(PlaybackGraph, VideoOffHoldsTheVideoAndKeepsTheSound) {
     TuneTerrestrial(kTerraOne);
     ASSERT_EQ(S_OK, Connect(source_.get(), L"Stream 1", splitter_.get(), L"Input"));
     ConnectDecodersAndSinks();
     ASSERT_EQ(S_OK, Run());
     ASSERT_TRUE(WaitFor([&] { return video_->Samples() >= 5 && audio_->Samples() >= 5; }));
-    ComRef<ITsSplitterPreview> preview = splitter_.As<ITsSplitterPreview>(IID_ITsSplitterPreview);
     ComRef<ITsVideoOutput> videoOutput = splitter_.As<ITsVideoOutput>(IID_ITsVideoOutput);
 
     video_->Hold();
-    audio_->Hold();
-    ASSERT_TRUE(WaitFor([&] { return video_->Keeping() && audio_->Keeping(); }));
-    EXPECT_EQ(0, preview->SetOutputSwitch(0));
-    long videoBefore = video_->Samples();
-    long audioBefore = audio_->Samples();
-    video_->LetGo();
-    audio_->LetGo();
-    // Nothing may come: the source goes on streaming for a while.
-    WaitFor([] { return false; }, 500);
-    EXPECT_EQ(videoBefore, video_->Samples());
-    EXPECT_EQ(audioBefore, audio_->Samples());
-
-    video_->Hold();
-    EXPECT_EQ(0, preview->SetOutputSwitch(1));
     ASSERT_TRUE(WaitFor([&] { return video_->Keeping(); }));
     EXPECT_EQ(0, videoOutput->EnableVideoOutput(0));
-    videoBefore = video_->Samples();
-    audioBefore = audio_->Samples();
+    const long videoBefore = video_->Samples();
+    const long audioBefore = audio_->Samples();
     video_->LetGo();
     EXPECT_TRUE(WaitFor([&] { return audio_->Samples() >= audioBefore + 10; }));
     EXPECT_EQ(videoBefore, video_->Samples()) << "video off keeps the sound";

@@ -12,9 +12,12 @@
 #include "device/NetworkProvider.h"
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/SourceFilterInterfaces.h"
+#include "sim/broadcast/Mpeg2Video.h"
 #include "sim/receivers/TunerProfiles.h"
+#include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
 #include "sim/sourcefilters/TsDemux.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -158,10 +161,9 @@ TEST_F(SourceInterfaces, GuideAndSubtitlesAreThoseOfTheServicePlayed) {
 
 TEST_F(SourceInterfaces, ServicesWithoutHardwareAnswerAsNotAvailable) {
     ComRef<IDvbSourceCI> ci = source_.As<IDvbSourceCI>(IID_IDvbSourceCI);
-    ComRef<IDvbSourceTeletext> teletext = source_.As<IDvbSourceTeletext>(IID_IDvbSourceTeletext);
     ComRef<IDvbSourcePositioner> positioner = source_.As<IDvbSourcePositioner>(IID_IDvbSourcePositioner);
     ComRef<IDvbSourceSubtitle> subtitle = source_.As<IDvbSourceSubtitle>(IID_IDvbSourceSubtitle);
-    ASSERT_TRUE(ci && teletext && positioner && subtitle);
+    ASSERT_TRUE(ci && positioner && subtitle);
 
     int state = -1;
     int state2 = -1;
@@ -172,10 +174,6 @@ TEST_F(SourceInterfaces, ServicesWithoutHardwareAnswerAsNotAvailable) {
     EXPECT_EQ(-1, ci->GetApplicationInfo(info));
     EXPECT_EQ(-1, ci->EnterMenu());
 
-    EXPECT_NE(0, teletext->IsPageReady(100, 0));
-    BYTE page[2048];
-    EXPECT_NE(0, teletext->GetPage(100, 0, page));
-
     double angle = 0;
     double elevation = 0;
     EXPECT_NE(0, positioner->GotoAngle(19.2, 10.0, 50.0, &angle, &elevation));
@@ -185,12 +183,90 @@ TEST_F(SourceInterfaces, ServicesWithoutHardwareAnswerAsNotAvailable) {
     EXPECT_NE(0, caData_->ReadLastSection(section, &length));
     EXPECT_EQ(0, length);
 
-    EXPECT_EQ(0, subtitle->SelectDvbSubtitle(0x105 << 16 | 1, 1)) << "0 is this method's failure";
-    EXPECT_NE(0, aux_->BeginPreviewGrab(nullptr, "C:\\preview", 1));
-    int status = 0;
+    EXPECT_EQ(0, subtitle->SelectDvbSubtitle(1 << 16 | 0x105, 1)) << "no PMT: 0 is this method's failure";
+}
+
+// The preview mosaic's grab: the picture of the record's service into
+// <prefix><slot>.bmp; status 2 written, 1 failed, 0 busy.
+TEST_F(SourceInterfaces, APreviewGrabWritesTheServicesPictureUnderItsSlotNumber) {
+    const lumarq::test::TempFolder folder{"sim_preview_"};
+    const std::string prefix = folder.File("view");
+    ChannelRecord record = {};
+    record.service1.videoPid = kTerraTwo.videoPid;
+    int status = -1;
     int value = -1;
+    EXPECT_NE(0, aux_->BeginPreviewGrab(&record.service1, prefix.c_str(), 0)) << "slots count from 1";
+    EXPECT_NE(0, aux_->BeginPreviewGrab(nullptr, prefix.c_str(), 1));
+    EXPECT_NE(0, aux_->BeginPreviewGrab(&record.service1, nullptr, 1));
     EXPECT_EQ(0, aux_->GetPreviewGrabStatus(&status, &value));
-    EXPECT_EQ(1, status) << "the grab failed";
+    EXPECT_EQ(1, status);
+
+    ASSERT_NE(0, control_->Tune(kTerrestrialKhz, 8, 0, 0, 0));
+    EXPECT_EQ(0, aux_->BeginPreviewGrab(&record.service1, prefix.c_str(), 12));
+    EXPECT_TRUE(WaitFor([&] { return aux_->GetPreviewGrabStatus(&status, &value) == 0 && status != 0; }));
+    EXPECT_EQ(2, status);
+    EXPECT_EQ(0, value);
+    EXPECT_EQ(0, aux_->EndPreviewGrab());
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageA(nullptr, folder.File("view12.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    ASSERT_NE(nullptr, bitmap);
+    DIBSECTION section = {};
+    ASSERT_EQ(static_cast<int>(sizeof(section)), GetObjectA(bitmap, sizeof(section), &section));
+    const auto* pixel = static_cast<const uint8_t*>(section.dsBm.bmBits);
+    const sim::YCbCr colour = sim::ServiceColour(static_cast<uint16_t>(kTerraTwo.serviceId));
+    EXPECT_EQ(sim::RgbOf({colour.y, colour.cb, colour.cr}),
+              static_cast<uint32_t>(pixel[2] << 16 | pixel[1] << 8 | pixel[0]));
+    DeleteObject(bitmap);
+
+    record.service1.videoPid = kTerraRadio.videoPid;
+    EXPECT_EQ(0, aux_->BeginPreviewGrab(&record.service1, prefix.c_str(), 13));
+    EXPECT_EQ(0, aux_->GetPreviewGrabStatus(&status, &value));
+    EXPECT_EQ(1, status) << "a radio service has no picture";
+}
+
+TEST_F(SourceInterfaces, TeletextPagesOfThePlayedServiceInPageFileLayout) {
+    ComRef<IDvbSourceTeletext> teletext = source_.As<IDvbSourceTeletext>(IID_IDvbSourceTeletext);
+    ASSERT_TRUE(teletext);
+    ASSERT_NE(0, control_->Tune(kTerrestrialKhz, 8, 0, 0, 0));
+    control_->SetPids(0, kTerraOne.videoPid, kTerraOne.audioPid, 0, kTerraOne.pcrPid, kTerraOne.serviceId, 0, 0);
+    EXPECT_EQ(0, teletext->Reset());
+    EXPECT_EQ(0, teletext->Open(kTerraOne.serviceId, 0, 0, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return teletext->IsPageReady(100, 0) == 0 && teletext->IsPageReady(101, 0) == 0; }));
+    BYTE page[1024];
+    ASSERT_EQ(0, teletext->GetPage(100, 0, page));
+    EXPECT_EQ(1, page[4]) << "magazine";
+    EXPECT_EQ(0x00, page[5]) << "tens and units";
+    int number = 0;
+    int subpage = -1;
+    EXPECT_EQ(0, teletext->GetShownPage(&number, &subpage));
+    EXPECT_EQ(100, number);
+    EXPECT_EQ(0, subpage);
+    EXPECT_EQ(0, teletext->GetNextPage(&number, &subpage));
+    EXPECT_EQ(101, number);
+    EXPECT_EQ(0, teletext->GetPrevPage(&number, &subpage));
+    EXPECT_EQ(100, number);
+    EXPECT_EQ(0, teletext->Redraw());
+    EXPECT_NE(0, teletext->GetPage(99, 0, page));
+    EXPECT_NE(0, teletext->IsPageReady(900, 0));
+    EXPECT_NE(0, teletext->GetNextPage(nullptr, &subpage));
+    EXPECT_EQ(0, teletext->SetSubtitle(0, 0, 0)) << "off";
+    EXPECT_NE(0, teletext->SetSubtitle(0x888, 1, 0)) << "teletext subtitles are not drawn";
+    EXPECT_EQ(0, teletext->Close());
+    EXPECT_NE(0, teletext->IsPageReady(100, 0));
+}
+
+TEST_F(SourceInterfaces, DvbSubtitlesAreSelectedByPidAndCompositionPageOfThePmt) {
+    ComRef<IDvbSourceSubtitle> subtitle = source_.As<IDvbSourceSubtitle>(IID_IDvbSourceSubtitle);
+    ASSERT_TRUE(subtitle);
+    ASSERT_NE(0, control_->Tune(kTerrestrialKhz, 8, 0, 0, 0));
+    control_->SetPids(0, kTerraOne.videoPid, kTerraOne.audioPid, 0, kTerraOne.pcrPid, kTerraOne.serviceId, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return subtitle->SelectDvbSubtitle(1 << 16 | 0x105, 1) != 0; }));
+    EXPECT_EQ(0, subtitle->SelectDvbSubtitle(2 << 16 | 0x105, 1)) << "a page the PMT does not name";
+    EXPECT_EQ(0, subtitle->SelectDvbSubtitle(1 << 16 | 0x104, 1)) << "the teletext stream";
+    EXPECT_EQ(0, subtitle->SelectDvbSubtitle(1 << 16, 1)) << "no PID";
+    EXPECT_EQ(0, aux_->StopSubtitle(2));
+    EXPECT_EQ(0, aux_->StopSubtitle(1));
+    EXPECT_NE(0, aux_->StopSubtitle(3));
 }
 
 // A BDA graph of a simulated terrestrial receiver ending in "DVB TS Dump".
