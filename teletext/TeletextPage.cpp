@@ -47,8 +47,7 @@ int OptionOf(uint8_t byte) { return byte > 7 ? 0 : byte; }
 // Reads up to kFileBytes of a file that a writer may replace or extend at
 // any moment; -1 when it cannot be opened, -2 when the read fails.
 int ReadPageBytes(const char* path, uint8_t* buffer) {
-    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = OpenPageFile(path);
     if (file == INVALID_HANDLE_VALUE)
         return -1;
     DWORD total = 0;
@@ -67,6 +66,11 @@ int ReadPageBytes(const char* path, uint8_t* buffer) {
 }
 
 }  // namespace
+
+HANDLE OpenPageFile(const char* path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 uint8_t NationalGlyph(int option, uint8_t code) {
     const uint8_t* table = kNationalTable[option & 7];

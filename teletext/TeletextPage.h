@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "framework/PortableSystem.h"
 #include "teletext/GlyphCanvas.h"
 #include "teletext/TeletextRenderer.h"
 #include "lumarq/TeletextPageFile.h"
@@ -18,6 +19,11 @@ constexpr int kFileBytes = 1024;
 constexpr int kRecordDataBytes = 971;
 constexpr uint8_t kParityErrorGlyph = 0xFE;
 constexpr const char* kDetectingText = "Status : Detecting ...";
+
+// Opens a page file as the decoders read it: shared for reading, writing and
+// deletion, so that the decoder writing the pages can replace one that is
+// being read. INVALID_HANDLE_VALUE when it cannot be opened.
+HANDLE OpenPageFile(const char* path);
 
 // The glyph of a character code 0x20 to 0x7F under a national option 0 to 7.
 uint8_t NationalGlyph(int option, uint8_t code);

@@ -14,6 +14,7 @@
 #include "sim/broadcast/TransportStreamGenerator.h"
 #include "sim/teletext/PageFileWriter.h"
 #include "sim/teletext/TeletextPageCollector.h"
+#include "teletext/TeletextPage.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -146,6 +147,27 @@ TEST(TeletextPageWriterTest, LostPacketsAndOtherPidsAreCounted) {
     page.subPage = 0;
     EXPECT_FALSE(nowhere.Write(page));
     EXPECT_EQ(1u, nowhere.WriteFailures());
+}
+
+TEST(TeletextPageWriterTest, ReplacesAPageThatTheViewerIsReading) {
+    lumarq::test::TempFolder folder;
+    sim::CPageFileWriter writer(folder.Path());
+    sim::CompletedPage page;
+    page.page = 100;
+    page.bytes.fill(0x20);
+    ASSERT_TRUE(writer.Write(page));
+    const HANDLE reading = teletext::OpenPageFile(folder.File("100_00.dat").c_str());
+    ASSERT_NE(INVALID_HANDLE_VALUE, reading);
+    page.bytes[100] = 'Z';
+    // Wine keeps the name of an open file until it is closed: the writing is
+    // then refused whole, and done again with the page's next arrival.
+    const bool replacedWhileRead = writer.Write(page);
+    EXPECT_EQ(replacedWhileRead ? 'Z' : ' ', ReadAll(folder.File("100_00.dat"))[100]);
+    EXPECT_EQ(std::vector<std::string>{"100_00.dat"}, folder.FileNames());
+    CloseHandle(reading);
+    EXPECT_TRUE(writer.Write(page));
+    EXPECT_EQ('Z', ReadAll(folder.File("100_00.dat"))[100]);
+    EXPECT_EQ(std::vector<std::string>{"100_00.dat"}, folder.FileNames());
 }
 
 }  // namespace
