@@ -7,8 +7,7 @@ HRESULT CCaptureInputPin::CheckMediaType(const CMediaType*) { return S_OK; }
 
 STDMETHODIMP CCaptureInputPin::Receive(IMediaSample* sample) {
     // The base checks the streaming state; the data itself is not kept.
-    const HRESULT hr = CBaseInputPin::Receive(sample);
-    return hr == S_OK ? S_OK : hr;
+    return CBaseInputPin::Receive(sample);
 }
 
 CCaptureWriterFilter::CCaptureWriterFilter(HRESULT* phr)
