@@ -133,7 +133,92 @@ IH264PostDecoderControl : public IUnknown {
     STDMETHOD_(int, Unused12)() PURE;
     STDMETHOD_(int, Unused13)() PURE;
     STDMETHOD_(int, SetMode)(int value1, int value2, int value3) PURE;  // 14
+    // The picture on show as a memory handle holding a packed DIB; the
+    // caller gives it back through FreePicture.
+    STDMETHOD(GetPicture)(HGLOBAL* picture) PURE;  // 15
+    STDMETHOD(FreePicture)(HGLOBAL picture) PURE;  // 16
 };
 __CRT_UUID_DECL(IH264PostDecoderControl, 0xD8E60C96, 0x4DD5, 0x4DB6, 0xBB, 0x87, 0xFA, 0x52, 0x98, 0x56,
                 0x91, 0x34)
 inline constexpr const IID& IID_IH264PostDecoderControl = __uuidof(IH264PostDecoderControl);
+
+// Picture levels of the set-2 video decoder and the set-2 H.264 decoder;
+// values -255..255 in the order brightness, hue, sharpness, contrast,
+// saturation. The mask of SetLevels names the values to take (31: all five).
+MIDL_INTERFACE("509C4001-13C5-11D5-8F2A-0080C84E9C39")
+IDecoderPictureLevels : public IUnknown {
+    STDMETHOD_(int, Unused1)() PURE;
+    STDMETHOD_(int, Unused2)() PURE;
+    STDMETHOD_(int, Unused3)() PURE;
+    STDMETHOD_(int, Unused4)() PURE;
+    STDMETHOD_(int, Unused5)() PURE;
+    STDMETHOD_(int, Unused6)() PURE;
+    STDMETHOD_(int, Unused7)() PURE;
+    STDMETHOD_(int, Unused8)() PURE;
+    STDMETHOD_(int, Unused9)() PURE;
+    STDMETHOD(GetLevels)(int* brightness, int* hue, int* sharpness, int* contrast,
+                         int* saturation) PURE;  // 10
+    STDMETHOD_(int, Unused11)() PURE;
+    STDMETHOD(SetLevels)(int brightness, int hue, int sharpness, int contrast, int saturation,
+                         int mask) PURE;  // 12
+};
+__CRT_UUID_DECL(IDecoderPictureLevels, 0x509C4001, 0x13C5, 0x11D5, 0x8F, 0x2A, 0x00, 0x80, 0xC8, 0x4E,
+                0x9C, 0x39)
+
+// Property set of the set-4 decoder: id 3 the picture levels (four int32:
+// brightness, contrast, hue, saturation), id 4 (read only, 4 bytes) a
+// memory handle holding a complete bitmap file of the picture on show,
+// which the caller frees with GlobalFree.
+inline constexpr GUID kDecoderPropertySetSet4 = {
+    0x3C78B8E2, 0x6C4D, 0x11D1, {0xAD, 0xE2, 0x00, 0x00, 0xF8, 0x75, 0x4B, 0x43}};
+inline constexpr DWORD kDecoderPropertyLevels = 3;
+inline constexpr DWORD kDecoderPropertySnapshot = 4;
+
+// Picture levels of the set-5 decoder: methods 1/2 read and write
+// (brightness, contrast, saturation), methods 9/10 write and read
+// (brightness, hue, sharpness, contrast).
+MIDL_INTERFACE("D27AFE1D-1875-4402-86A9-07CBF68D8359")
+IDecoderVideoLevels : public IUnknown {
+    STDMETHOD(GetColourLevels)(int* brightness, int* contrast, int* saturation) PURE;  // 1
+    STDMETHOD(SetColourLevels)(int brightness, int contrast, int saturation) PURE;     // 2
+    STDMETHOD_(int, Unused3)() PURE;
+    STDMETHOD_(int, Unused4)() PURE;
+    STDMETHOD_(int, Unused5)() PURE;
+    STDMETHOD_(int, Unused6)() PURE;
+    STDMETHOD_(int, Unused7)() PURE;
+    STDMETHOD_(int, Unused8)() PURE;
+    STDMETHOD(SetPictureLevels)(int brightness, int hue, int sharpness, int contrast) PURE;      // 9
+    STDMETHOD(GetPictureLevels)(int* brightness, int* hue, int* sharpness, int* contrast) PURE;  // 10
+};
+__CRT_UUID_DECL(IDecoderVideoLevels, 0xD27AFE1D, 0x1875, 0x4402, 0x86, 0xA9, 0x07, 0xCB, 0xF6, 0x8D, 0x83,
+                0x59)
+
+// Output settings of the set-5 decoder, read (20) and written back (21)
+// whole; bit kDecoderOutputEvr says the picture goes to EVR.
+MIDL_INTERFACE("E1893DE6-9DD0-4B6E-B9EC-84A9170C8777")
+IDecoderOutputSettings : public IUnknown {
+    STDMETHOD_(int, Unused1)() PURE;
+    STDMETHOD_(int, Unused2)() PURE;
+    STDMETHOD_(int, Unused3)() PURE;
+    STDMETHOD_(int, Unused4)() PURE;
+    STDMETHOD_(int, Unused5)() PURE;
+    STDMETHOD_(int, Unused6)() PURE;
+    STDMETHOD_(int, Unused7)() PURE;
+    STDMETHOD_(int, Unused8)() PURE;
+    STDMETHOD_(int, Unused9)() PURE;
+    STDMETHOD_(int, Unused10)() PURE;
+    STDMETHOD_(int, Unused11)() PURE;
+    STDMETHOD_(int, Unused12)() PURE;
+    STDMETHOD_(int, Unused13)() PURE;
+    STDMETHOD_(int, Unused14)() PURE;
+    STDMETHOD_(int, Unused15)() PURE;
+    STDMETHOD_(int, Unused16)() PURE;
+    STDMETHOD_(int, Unused17)() PURE;
+    STDMETHOD_(int, Unused18)() PURE;
+    STDMETHOD_(int, Unused19)() PURE;
+    STDMETHOD(GetOutputSettings)(int* settings) PURE;  // 20
+    STDMETHOD(SetOutputSettings)(int settings) PURE;   // 21
+};
+__CRT_UUID_DECL(IDecoderOutputSettings, 0xE1893DE6, 0x9DD0, 0x4B6E, 0xB9, 0xEC, 0x84, 0xA9, 0x17, 0x0C, 0x87,
+                0x77)
+inline constexpr int kDecoderOutputEvr = 1;

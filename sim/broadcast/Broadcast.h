@@ -48,6 +48,7 @@ struct Service {
     LanguagePid subtitle;
     bool scrambled = false;
     uint16_t ecmPid = 0;  // 0: no CA descriptor in the PMT
+    uint8_t aspectCode = 2;  // MPEG-2 aspect_ratio_information: 2 4:3, 3 16:9
     std::vector<GuideEvent> events;  // in time order, not overlapping
     int line = 0;  // line of the description that declared it
 

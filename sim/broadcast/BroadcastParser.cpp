@@ -584,6 +584,13 @@ void Parser::HandleService(Statement& statement) {
         }
         service.scrambled = scrambled == "yes";
     }
+    if (Find(statement, "aspect")) {
+        std::string aspect;
+        if (!Choice(statement, "aspect", {"4:3", "16:9"}, aspect)) {
+            return;
+        }
+        service.aspectCode = aspect == "16:9" ? 3 : 2;
+    }
     if (service.ecmPid != 0 && !service.scrambled) {
         Error("ecm applies only to a scrambled service");
         return;

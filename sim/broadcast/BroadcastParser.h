@@ -23,12 +23,13 @@
 //   service id=<service id> name="<text>" [provider="<text>"] pmt=<PID>
 //       [video=<PID>] [audio=<PID>[:<lang>][,<PID>[:<lang>]...]]
 //       [teletext=<PID>[:<lang>]] [subtitle=<PID>[:<lang>]] [pcr=<PID>]
-//       [scrambled=yes|no] [ecm=<PID>]
+//       [scrambled=yes|no] [ecm=<PID>] [aspect=4:3|16:9]
 //     A service without video is a radio service. pcr defaults to the video
 //     PID, else the first audio PID. lang is an ISO 639 code ("eng" when
 //     left out). A scrambled service is flagged in the SDT and its packets
 //     carry the scrambling bits (the payload itself stays clear); ecm puts a
-//     CA descriptor naming that ECM PID in its PMT.
+//     CA descriptor naming that ECM PID in its PMT. aspect is the display
+//     aspect ratio its video's sequence header gives (4:3 when left out).
 //
 //   event start=[+|-]<h>:<mm>[:<ss>] duration=<h>:<mm>[:<ss>] title="<text>"
 //       [text="<text>"]

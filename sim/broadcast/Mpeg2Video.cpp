@@ -78,7 +78,7 @@ Bytes Mpeg2FrameMaker::MakeSequenceHeaders(std::size_t pictureBytes) const {
     bits.Put(kSequenceHeaderCode, 32);
     bits.Put(format_.width, 12);
     bits.Put(format_.height, 12);
-    bits.Put(2, 4);  // 4:3 display
+    bits.Put(format_.aspectCode, 4);
     bits.Put(format_.frameRateCode, 4);
     bits.Put(bitRateValue & 0x3FFFF, 18);
     bits.Put(1, 1);    // marker

@@ -15,6 +15,7 @@ struct VideoFormat {
     uint16_t width = 720;
     uint16_t height = 576;
     uint8_t frameRateCode = 3;         // 3: 25 Hz, 4: 30000/1001 Hz
+    uint8_t aspectCode = 2;            // display aspect: 2 4:3, 3 16:9
     uint32_t frameTicks27MHz = 1080000;
     uint32_t framesPerSecondNominal = 25;  // time code counting
 };

@@ -26,6 +26,12 @@ constexpr uint64_t kStreamPhaseStepTicks = 5 * kTicksPerMs;
 // Byte of a packet whose arrival a PCR stamps: the last of the PCR base.
 constexpr uint64_t kPcrByteInPacket = 10;
 
+// The mux family's picture format with the service's display aspect.
+VideoFormat WithAspect(VideoFormat format, const Service& service) {
+    format.aspectCode = service.aspectCode;
+    return format;
+}
+
 class VideoPesMaker : public PesMaker {
 public:
     VideoPesMaker(const VideoFormat& format, const YCbCr& colour) : frames_(format, colour) {}
@@ -133,7 +139,7 @@ uint64_t EstimateMuxLoad(const Mux& mux) {
         packetsPerSecond += (2 * service.events.size() + 1) * 1000 / kEitScheduleIntervalMs + 1;
         packetsPerSecond += kClock27MHz / kPcrIntervalTicks + 1;
         if (service.videoPid != 0) {
-            VideoPesMaker video(format, ServiceColour(service.serviceId));
+            VideoPesMaker video(WithAspect(format, service), ServiceColour(service.serviceId));
             packetsPerSecond += PacketsPerSecond(video.MakePes(0, 0, 0), video.PeriodTicks());
         }
         AudioPesMaker audio;
@@ -266,7 +272,8 @@ void TransportStreamGenerator::AddStreamSources() {
     const VideoFormat format = VideoFormatFor(mux_.family);
     for (const Service& service : mux_.services) {
         if (service.videoPid != 0) {
-            add(service.videoPid, std::make_unique<VideoPesMaker>(format, ServiceColour(service.serviceId)),
+            add(service.videoPid,
+                std::make_unique<VideoPesMaker>(WithAspect(format, service), ServiceColour(service.serviceId)),
                 service.scrambled);
         }
         for (const LanguagePid& audio : service.audio) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,59 @@ bool FrameSizeOf(const CMediaType& type, FrameSize& size) {
     size.width = bitmap->biWidth;
     size.height = bitmap->biHeight < 0 ? -bitmap->biHeight : bitmap->biHeight;
     return true;
+}
+
+// kSimDecoderPicture as a packed DIB (bottom-up, 24 bits, rows padded to
+// four bytes).
+std::vector<BYTE> PackedDib() {
+    const SimDecoderPicture& picture = kSimDecoderPicture;
+    const DWORD stride = (static_cast<DWORD>(picture.width) * 3 + 3) & ~3u;
+    const DWORD imageSize = stride * static_cast<DWORD>(picture.height);
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + imageSize, 0);
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = picture.width;
+    header.biHeight = picture.height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = imageSize;
+    std::memcpy(dib.data(), &header, sizeof(header));
+    for (int y = 0; y < picture.height; ++y) {
+        BYTE* pixel = dib.data() + sizeof(header) + y * stride;
+        for (int x = 0; x < picture.width; ++x, pixel += 3) {
+            pixel[0] = GetBValue(picture.colour);
+            pixel[1] = GetGValue(picture.colour);
+            pixel[2] = GetRValue(picture.colour);
+        }
+    }
+    return dib;
+}
+
+// The DIB behind a 14-byte file header.
+std::vector<BYTE> BitmapFile() {
+    const std::vector<BYTE> dib = PackedDib();
+    std::vector<BYTE> file(14);
+    const DWORD size = static_cast<DWORD>(file.size() + dib.size());
+    const DWORD offset = 14 + sizeof(BITMAPINFOHEADER);
+    file[0] = 'B';
+    file[1] = 'M';
+    for (int i = 0; i < 4; ++i) {
+        file[2 + i] = static_cast<BYTE>(size >> (8 * i));
+        file[10 + i] = static_cast<BYTE>(offset >> (8 * i));
+    }
+    file.insert(file.end(), dib.begin(), dib.end());
+    return file;
+}
+
+HGLOBAL GlobalCopy(const std::vector<BYTE>& bytes) {
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!handle)
+        return nullptr;
+    void* data = GlobalLock(handle);
+    std::memcpy(data, bytes.data(), bytes.size());
+    GlobalUnlock(handle);
+    return handle;
 }
 
 const WAVEFORMATEX* WaveFormatOf(const CMediaType& type) {
@@ -141,6 +195,37 @@ CSimDecoderFilter::CSimDecoderFilter(LPCTSTR name, LPUNKNOWN outer, REFCLSID cls
 
 CSimDecoderFilter::~CSimDecoderFilter() = default;
 
+STDMETHODIMP CSimDecoderFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+    if (riid == __uuidof(ISimCallLog))
+        return GetInterface(static_cast<ISimCallLog*>(this), ppv);
+    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+STDMETHODIMP CSimDecoderFilter::GetCallLog(char* buffer, int size, int* length) {
+    if (!buffer || size < 1 || !length)
+        return E_POINTER;
+    CAutoLock lock(&m_controlLock);
+    const std::size_t copied = std::min(m_callLog.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, m_callLog.data(), copied);
+    buffer[copied] = '\0';
+    *length = static_cast<int>(m_callLog.size());
+    return S_OK;
+}
+
+STDMETHODIMP CSimDecoderFilter::ClearCallLog() {
+    CAutoLock lock(&m_controlLock);
+    m_callLog.clear();
+    return S_OK;
+}
+
+void CSimDecoderFilter::LogCall(const char* tag, std::initializer_list<int> values) {
+    CAutoLock lock(&m_controlLock);
+    m_callLog += tag;
+    for (int value : values)
+        m_callLog += " " + std::to_string(value);
+    m_callLog += "\n";
+}
+
 CBasePin* CSimDecoderFilter::GetPin(int n) {
     if (n == 0)
         return &m_input;
@@ -149,49 +234,51 @@ CBasePin* CSimDecoderFilter::GetPin(int n) {
 
 // ---------------------------------------------------------------- video
 
-CSimVideoDecoder::CSimVideoDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, Coding coding, bool options,
-                                   HRESULT* phr)
-    : CSimDecoderFilter(name, outer, clsid, phr), m_coding(coding), m_options(options) {}
+CSimVideoDecoder::CSimVideoDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, Coding coding,
+                                   Controls controls, HRESULT* phr)
+    : CSimDecoderFilter(name, outer, clsid, phr), m_coding(coding), m_controls(controls) {}
 
 CUnknown* CSimVideoDecoder::CreateMpeg2(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Video Decoder"), outer, CLSID_VideoDecoderSet2,
-                                                    Coding::Mpeg2, false, phr),
+                                                    Coding::Mpeg2, Controls::PictureLevels, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateHyper(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("HyperVideoFilter"), outer,
-                                                    CLSID_VideoDecoderSet7, Coding::Mpeg2, false, phr),
+                                                    CLSID_VideoDecoderSet7, Coding::Mpeg2, Controls::None, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateCyberlinkH264(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Cyberlink H.264 Deocder"), outer,
-                                                    CLSID_H264DecoderSet2, Coding::H264, false, phr),
+                                                    CLSID_H264DecoderSet2, Coding::H264, Controls::PictureLevels, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateNewSoftH264(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("NewSoft H.264 Deocder"), outer,
-                                                    CLSID_H264DecoderSet5, Coding::H264, false, phr),
+                                                    CLSID_H264DecoderSet5, Coding::H264, Controls::None, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateNewSoftVideo(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Video Decoder"), outer,
-                                                    CLSID_H264PostDecoderSet5, Coding::H264, true, phr),
+                                                    CLSID_H264PostDecoderSet5, Coding::H264, Controls::PostDecoder, phr),
                 phr);
 }
 
 CUnknown* CSimVideoDecoder::CreateMainConceptH264(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimVideoDecoder(TEXT("MainConcept H.264 Deocder"), outer,
-                                                    CLSID_H264DecoderSet6, Coding::H264, false, phr),
+                                                    CLSID_H264DecoderSet6, Coding::H264, Controls::None, phr),
                 phr);
 }
 
 STDMETHODIMP CSimVideoDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-    if (m_options && riid == __uuidof(IH264PostDecoderControl))
+    if (m_controls == Controls::PostDecoder && riid == __uuidof(IH264PostDecoderControl))
         return GetInterface(static_cast<IH264PostDecoderControl*>(this), ppv);
+    if (m_controls == Controls::PictureLevels && riid == __uuidof(IDecoderPictureLevels))
+        return GetInterface(static_cast<IDecoderPictureLevels*>(this), ppv);
     return CSimDecoderFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -286,7 +373,51 @@ STDMETHODIMP_(int) CSimVideoDecoder::Unused10() { return kNotServed; }
 STDMETHODIMP_(int) CSimVideoDecoder::Unused11() { return kNotServed; }
 STDMETHODIMP_(int) CSimVideoDecoder::Unused12() { return kNotServed; }
 STDMETHODIMP_(int) CSimVideoDecoder::Unused13() { return kNotServed; }
-STDMETHODIMP_(int) CSimVideoDecoder::SetMode(int, int, int) { return 0; }
+STDMETHODIMP_(int) CSimVideoDecoder::SetMode(int value1, int value2, int value3) {
+    LogCall("D8E60C96.14", {value1, value2, value3});
+    return 0;
+}
+
+STDMETHODIMP CSimVideoDecoder::GetPicture(HGLOBAL* picture) {
+    LogCall("D8E60C96.15", {});
+    if (!picture)
+        return E_POINTER;
+    *picture = GlobalCopy(PackedDib());
+    return *picture ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP CSimVideoDecoder::FreePicture(HGLOBAL picture) {
+    LogCall("D8E60C96.16", {});
+    if (picture)
+        GlobalFree(picture);
+    return S_OK;
+}
+
+STDMETHODIMP CSimVideoDecoder::GetLevels(int* brightness, int* hue, int* sharpness, int* contrast,
+                                         int* saturation) {
+    LogCall("509C4001.10", {});
+    if (!brightness || !hue || !sharpness || !contrast || !saturation)
+        return E_POINTER;
+    CAutoLock lock(&m_controlLock);
+    *brightness = m_levels[0];
+    *hue = m_levels[1];
+    *sharpness = m_levels[2];
+    *contrast = m_levels[3];
+    *saturation = m_levels[4];
+    return S_OK;
+}
+
+STDMETHODIMP CSimVideoDecoder::SetLevels(int brightness, int hue, int sharpness, int contrast, int saturation,
+                                         int mask) {
+    LogCall("509C4001.12", {brightness, hue, sharpness, contrast, saturation, mask});
+    const int values[5] = {brightness, hue, sharpness, contrast, saturation};
+    CAutoLock lock(&m_controlLock);
+    for (int i = 0; i < 5; ++i) {
+        if (mask & (1 << i))
+            m_levels[i] = std::clamp(values[i], -255, 255);
+    }
+    return S_OK;
+}
 
 // ---------------------------------------------------------------- audio
 
@@ -313,7 +444,7 @@ CUnknown* CSimAudioDecoder::CreateSet3(LPUNKNOWN outer, HRESULT* phr) {
 
 CUnknown* CSimAudioDecoder::CreateSet4(LPUNKNOWN outer, HRESULT* phr) {
     return Make(new (std::nothrow) CSimAudioDecoder(TEXT("Audio Decoder"), outer, CLSID_AudioDecoderSet4,
-                                                    Controls::None, phr),
+                                                    Controls::PropertySet, phr),
                 phr);
 }
 
@@ -334,6 +465,12 @@ STDMETHODIMP CSimAudioDecoder::NonDelegatingQueryInterface(REFIID riid, void** p
         return GetInterface(static_cast<IAudioDecoderControl*>(this), ppv);
     if (m_controls == Controls::Language && riid == __uuidof(IAudioDecoderLanguage))
         return GetInterface(static_cast<IAudioDecoderLanguage*>(this), ppv);
+    if (m_controls == Controls::Language && riid == __uuidof(IDecoderVideoLevels))
+        return GetInterface(static_cast<IDecoderVideoLevels*>(this), ppv);
+    if (m_controls == Controls::Language && riid == __uuidof(IDecoderOutputSettings))
+        return GetInterface(static_cast<IDecoderOutputSettings*>(this), ppv);
+    if (m_controls == Controls::PropertySet && riid == IID_IKsPropertySet)
+        return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
     return CSimDecoderFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -424,7 +561,145 @@ STDMETHODIMP_(int) CSimAudioDecoder::Unused12() { return kNotServed; }
 STDMETHODIMP_(int) CSimAudioDecoder::Unused13() { return kNotServed; }
 
 // The output is silence whatever the S/PDIF mode, channel or language.
-STDMETHODIMP_(int) CSimAudioDecoder::SetSpdifMode(int) { return 0; }
-STDMETHODIMP_(int) CSimAudioDecoder::SetChannel(int) { return 0; }
-STDMETHODIMP_(int) CSimAudioDecoder::SetOutputMode(int, int) { return 0; }
-STDMETHODIMP_(int) CSimAudioDecoder::SetLanguage(int) { return 0; }
+STDMETHODIMP_(int) CSimAudioDecoder::SetSpdifMode(int mode) {
+    LogCall("66AA0EC6.5", {mode});
+    return 0;
+}
+STDMETHODIMP_(int) CSimAudioDecoder::SetChannel(int channel) {
+    LogCall("66AA0EC6.14", {channel});
+    return 0;
+}
+STDMETHODIMP_(int) CSimAudioDecoder::SetOutputMode(int value1, int value2) {
+    LogCall("AB77522D.1", {value1, value2});
+    return 0;
+}
+STDMETHODIMP_(int) CSimAudioDecoder::SetLanguage(int language) {
+    LogCall("AB77522D.5", {language});
+    return 0;
+}
+
+STDMETHODIMP CSimAudioDecoder::Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataSize) {
+    LogCall(id == kDecoderPropertyLevels ? "3C78B8E2.set.3" : "3C78B8E2.set.other", {static_cast<int>(dataSize)});
+    if (set != kDecoderPropertySetSet4 || id != kDecoderPropertyLevels)
+        return E_PROP_ID_UNSUPPORTED;
+    if (!data || dataSize < sizeof(m_propertyLevels))
+        return E_INVALIDARG;
+    CAutoLock lock(&m_controlLock);
+    std::memcpy(m_propertyLevels, data, sizeof(m_propertyLevels));
+    return S_OK;
+}
+
+STDMETHODIMP CSimAudioDecoder::Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataSize,
+                                   DWORD* returned) {
+    LogCall(id == kDecoderPropertyLevels      ? "3C78B8E2.get.3"
+            : id == kDecoderPropertySnapshot ? "3C78B8E2.get.4"
+                                             : "3C78B8E2.get.other",
+            {static_cast<int>(dataSize)});
+    if (set != kDecoderPropertySetSet4)
+        return E_PROP_SET_UNSUPPORTED;
+    if (!data || !returned)
+        return E_POINTER;
+    if (id == kDecoderPropertyLevels) {
+        if (dataSize < sizeof(m_propertyLevels))
+            return E_INVALIDARG;
+        CAutoLock lock(&m_controlLock);
+        std::memcpy(data, m_propertyLevels, sizeof(m_propertyLevels));
+        *returned = sizeof(m_propertyLevels);
+        return S_OK;
+    }
+    if (id == kDecoderPropertySnapshot) {
+        if (dataSize < sizeof(DWORD))
+            return E_INVALIDARG;
+        HGLOBAL handle = GlobalCopy(BitmapFile());
+        if (!handle)
+            return E_OUTOFMEMORY;
+        // The handle travels as a 32-bit value, as the decoder hands it.
+        const DWORD value = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle));
+        std::memcpy(data, &value, sizeof(value));
+        *returned = sizeof(value);
+        return S_OK;
+    }
+    return E_PROP_ID_UNSUPPORTED;
+}
+
+STDMETHODIMP CSimAudioDecoder::QuerySupported(REFGUID set, DWORD id, DWORD* support) {
+    if (!support)
+        return E_POINTER;
+    if (set != kDecoderPropertySetSet4)
+        return E_PROP_SET_UNSUPPORTED;
+    if (id == kDecoderPropertyLevels) {
+        *support = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
+        return S_OK;
+    }
+    if (id == kDecoderPropertySnapshot) {
+        *support = KSPROPERTY_SUPPORT_GET;
+        return S_OK;
+    }
+    return E_PROP_ID_UNSUPPORTED;
+}
+
+STDMETHODIMP CSimAudioDecoder::GetColourLevels(int* brightness, int* contrast, int* saturation) {
+    LogCall("D27AFE1D.1", {});
+    if (!brightness || !contrast || !saturation)
+        return E_POINTER;
+    CAutoLock lock(&m_controlLock);
+    *brightness = m_colourLevels[0];
+    *contrast = m_colourLevels[1];
+    *saturation = m_colourLevels[2];
+    return S_OK;
+}
+
+STDMETHODIMP CSimAudioDecoder::SetColourLevels(int brightness, int contrast, int saturation) {
+    LogCall("D27AFE1D.2", {brightness, contrast, saturation});
+    CAutoLock lock(&m_controlLock);
+    m_colourLevels[0] = brightness;
+    m_colourLevels[1] = contrast;
+    m_colourLevels[2] = saturation;
+    return S_OK;
+}
+
+STDMETHODIMP CSimAudioDecoder::SetPictureLevels(int brightness, int hue, int sharpness, int contrast) {
+    LogCall("D27AFE1D.9", {brightness, hue, sharpness, contrast});
+    CAutoLock lock(&m_controlLock);
+    m_pictureLevels[0] = brightness;
+    m_pictureLevels[1] = hue;
+    m_pictureLevels[2] = sharpness;
+    m_pictureLevels[3] = contrast;
+    return S_OK;
+}
+
+STDMETHODIMP CSimAudioDecoder::GetPictureLevels(int* brightness, int* hue, int* sharpness, int* contrast) {
+    LogCall("D27AFE1D.10", {});
+    if (!brightness || !hue || !sharpness || !contrast)
+        return E_POINTER;
+    CAutoLock lock(&m_controlLock);
+    *brightness = m_pictureLevels[0];
+    *hue = m_pictureLevels[1];
+    *sharpness = m_pictureLevels[2];
+    *contrast = m_pictureLevels[3];
+    return S_OK;
+}
+
+STDMETHODIMP CSimAudioDecoder::GetOutputSettings(int* settings) {
+    LogCall("E1893DE6.20", {});
+    if (!settings)
+        return E_POINTER;
+    CAutoLock lock(&m_controlLock);
+    *settings = m_outputSettings;
+    return S_OK;
+}
+
+STDMETHODIMP CSimAudioDecoder::SetOutputSettings(int settings) {
+    LogCall("E1893DE6.21", {settings});
+    CAutoLock lock(&m_controlLock);
+    m_outputSettings = settings;
+    return S_OK;
+}
+
+STDMETHODIMP_(int) CSimAudioDecoder::Unused5() { return kNotServed; }
+STDMETHODIMP_(int) CSimAudioDecoder::Unused14() { return kNotServed; }
+STDMETHODIMP_(int) CSimAudioDecoder::Unused15() { return kNotServed; }
+STDMETHODIMP_(int) CSimAudioDecoder::Unused16() { return kNotServed; }
+STDMETHODIMP_(int) CSimAudioDecoder::Unused17() { return kNotServed; }
+STDMETHODIMP_(int) CSimAudioDecoder::Unused18() { return kNotServed; }
+STDMETHODIMP_(int) CSimAudioDecoder::Unused19() { return kNotServed; }

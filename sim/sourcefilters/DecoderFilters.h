@@ -1,10 +1,13 @@
 // The decoder stand-ins of the decoder sets: a filter with an input pin
 // "Input" and an output pin "Output" around FlatPictureDecoder (video to
 // RGB32) or SilentAudioDecoder (MPEG audio to PCM), and the control
-// interfaces some sets carry. Samples pass on without times.
+// interfaces some sets carry, which keep their values and log their calls
+// (SimFilterIds.h). Samples pass on without times.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 #include "dshow/Streams.h"
 #include "lumarq/DecoderInterfaces.h"
@@ -39,9 +42,15 @@ private:
     CSimDecoderFilter* m_decoder;
 };
 
-class CSimDecoderFilter : public CBaseFilter {
+class CSimDecoderFilter : public CBaseFilter, public ISimCallLog {
 public:
     ~CSimDecoderFilter() override;
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+    // ISimCallLog
+    STDMETHODIMP GetCallLog(char* buffer, int size, int* length) override;
+    STDMETHODIMP ClearCallLog() override;
 
     int GetPinCount() override { return 2; }
     CBasePin* GetPin(int n) override;
@@ -61,6 +70,12 @@ public:
 protected:
     CSimDecoderFilter(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, HRESULT* phr);
 
+    // Adds "<tag> <values...>" to the call log.
+    void LogCall(const char* tag, std::initializer_list<int> values);
+
+    // Control values the picture interfaces keep.
+    CCritSec m_controlLock;
+
     // The input pin's receive lock: samples, flushes and end of stream.
     CCritSec m_receiveLock;
 
@@ -68,6 +83,7 @@ private:
     CCritSec m_lock;
     CDecoderInputPin m_input;
     CDecoderOutputPin m_output;
+    std::string m_callLog;
 
     friend class CDecoderInputPin;
 };
@@ -75,7 +91,9 @@ private:
 // MPEG-2 video (or H.264) to RGB32 frames of the coded size, each one flat
 // colour: the colour of the picture's first macroblock (MPEG-2), grey for
 // H.264.
-class CSimVideoDecoder : public CSimDecoderFilter, public IH264PostDecoderControl {
+class CSimVideoDecoder : public CSimDecoderFilter,
+                         public IH264PostDecoderControl,
+                         public IDecoderPictureLevels {
 public:
     static CUnknown* CreateMpeg2(LPUNKNOWN outer, HRESULT* phr);
     static CUnknown* CreateHyper(LPUNKNOWN outer, HRESULT* phr);
@@ -109,22 +127,36 @@ public:
     STDMETHODIMP_(int) Unused12() override;
     STDMETHODIMP_(int) Unused13() override;
     STDMETHODIMP_(int) SetMode(int value1, int value2, int value3) override;
+    STDMETHODIMP GetPicture(HGLOBAL* picture) override;
+    STDMETHODIMP FreePicture(HGLOBAL picture) override;
+
+    // IDecoderPictureLevels (the set-2 decoders only)
+    STDMETHODIMP GetLevels(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation) override;
+    STDMETHODIMP SetLevels(int brightness, int hue, int sharpness, int contrast, int saturation,
+                           int mask) override;
 
 private:
     enum class Coding { Mpeg2, H264 };
-    CSimVideoDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, Coding coding, bool options, HRESULT* phr);
+    // What the filter answers besides its pins.
+    enum class Controls { None, PictureLevels, PostDecoder };
+    CSimVideoDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, Coding coding, Controls controls,
+                     HRESULT* phr);
 
     HRESULT DeliverFrame(uint32_t rgb);
 
     const Coding m_coding;
-    const bool m_options;
+    const Controls m_controls;
     sim::FlatPictureDecoder m_pictures;
+    int m_levels[5] = {};  // brightness, hue, sharpness, contrast, saturation
 };
 
 // MPEG audio to 16-bit PCM silence at the stream's rate and channels.
 class CSimAudioDecoder : public CSimDecoderFilter,
                          public IAudioDecoderControl,
-                         public IAudioDecoderLanguage {
+                         public IAudioDecoderLanguage,
+                         public IKsPropertySet,
+                         public IDecoderVideoLevels,
+                         public IDecoderOutputSettings {
 public:
     static CUnknown* CreateSet1(LPUNKNOWN outer, HRESULT* phr);
     static CUnknown* CreateSet2(LPUNKNOWN outer, HRESULT* phr);
@@ -161,10 +193,38 @@ public:
     STDMETHODIMP_(int) SetOutputMode(int value1, int value2) override;
     STDMETHODIMP_(int) SetLanguage(int language) override;
 
+    // IKsPropertySet (set 4)
+    STDMETHODIMP Set(REFGUID set, DWORD id, void* instance, DWORD instanceSize, void* data,
+                     DWORD dataSize) override;
+    STDMETHODIMP Get(REFGUID set, DWORD id, void* instance, DWORD instanceSize, void* data, DWORD dataSize,
+                     DWORD* returned) override;
+    STDMETHODIMP QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
+
+    // IDecoderVideoLevels and IDecoderOutputSettings (set 5)
+    STDMETHODIMP GetColourLevels(int* brightness, int* contrast, int* saturation) override;
+    STDMETHODIMP SetColourLevels(int brightness, int contrast, int saturation) override;
+    STDMETHODIMP_(int) Unused5() override;
+    STDMETHODIMP SetPictureLevels(int brightness, int hue, int sharpness, int contrast) override;
+    STDMETHODIMP GetPictureLevels(int* brightness, int* hue, int* sharpness, int* contrast) override;
+    STDMETHODIMP_(int) Unused14() override;
+    STDMETHODIMP_(int) Unused15() override;
+    STDMETHODIMP_(int) Unused16() override;
+    STDMETHODIMP_(int) Unused17() override;
+    STDMETHODIMP_(int) Unused18() override;
+    STDMETHODIMP_(int) Unused19() override;
+    STDMETHODIMP GetOutputSettings(int* settings) override;
+    STDMETHODIMP SetOutputSettings(int settings) override;
+
 private:
-    enum class Controls { None, Spdif, Language };
+    // Spdif: set 2; PropertySet: set 4; Language: set 5 (also its picture
+    // levels and output settings).
+    enum class Controls { None, Spdif, PropertySet, Language };
     CSimAudioDecoder(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid, Controls controls, HRESULT* phr);
 
     const Controls m_controls;
     sim::SilentAudioDecoder m_frames;
+    int m_propertyLevels[4] = {};  // set 4: brightness, contrast, hue, saturation
+    int m_colourLevels[3] = {};    // set 5: brightness, contrast, saturation
+    int m_pictureLevels[4] = {};   // set 5: brightness, hue, sharpness, contrast
+    int m_outputSettings = 0;
 };

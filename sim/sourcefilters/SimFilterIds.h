@@ -95,8 +95,39 @@
 //       IAudioDecoderLanguage {AB77522D-F3AE-4BD7-BF5C-CC4B8D29FB09}
 //     {EEC0BA4A-8D31-429B-AD1D-4A6CE1EC9DF7} "HyperAudioFilter" (set 7)
 //   Methods of these control interfaces answer 0 (unused slots -1).
+//   Picture controls keep what they are given (levels start at 0, output
+//   settings at 0):
+//     IDecoderPictureLevels {509C4001-...} 10/12 on the set-2 video decoder
+//       and the set-2 H.264 decoder; 12 takes the values its mask names;
+//     IKsPropertySet on the set-4 audio decoder, set {3C78B8E2-...-4B43}:
+//       id 3 get/set 16 bytes; id 4 get: 4 bytes, a handle (GlobalFree)
+//       holding a bitmap file of kSimDecoderPicture;
+//     IDecoderVideoLevels {D27AFE1D-...} 1/2/9/10 and IDecoderOutputSettings
+//       {E1893DE6-...} 20/21 on the set-5 audio decoder;
+//     IH264PostDecoderControl 15 on set 5's "Video Decoder": a handle holding
+//       a packed DIB of kSimDecoderPicture, 16 frees it.
+//   Every decoder answers ISimCallLog: one line per call of those methods.
 #pragma once
 
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/SourceFilterInterfaces.h"
 #include "lumarq/SplitterInterfaces.h"
+
+// The picture the set-4 and set-5 decoders hand out: 24-bit, one colour.
+struct SimDecoderPicture {
+    int width;
+    int height;
+    COLORREF colour;
+};
+inline constexpr SimDecoderPicture kSimDecoderPicture = {64, 48, RGB(0x40, 0x80, 0xC0)};
+
+// What a decoder stand-in was asked, for tests: one line per call,
+// "<first 8 digits of the interface>.<method> <arguments>", e.g.
+// "509C4001.12 0 10 0 0 0 31". GetCallLog copies the lines (terminated,
+// cut to the buffer) and gives the full length; ClearCallLog forgets them.
+MIDL_INTERFACE("23ABB320-EED3-42F3-88A6-33D8C267E238")
+ISimCallLog : public IUnknown {
+    STDMETHOD(GetCallLog)(char* buffer, int size, int* length) PURE;
+    STDMETHOD(ClearCallLog)() PURE;
+};
+__CRT_UUID_DECL(ISimCallLog, 0x23ABB320, 0xEED3, 0x42F3, 0x88, 0xA6, 0x33, 0xD8, 0xC2, 0x67, 0xE2, 0x38)

@@ -22,7 +22,7 @@ TEST(BroadcastParser, ReadsEveryField) {
         "modulation=8psk network=0x101 tsid=1001 onid=99\n"
         "\n"
         "service id=1101 name=\"Sim One\" provider=\"Prov\" pmt=0x100 video=0x201 "
-        "audio=0x202:deu,0x203 teletext=0x204:fra subtitle=0x205 scrambled=yes ecm=0x207\n"
+        "audio=0x202:deu,0x203 teletext=0x204:fra subtitle=0x205 scrambled=yes ecm=0x207 aspect=16:9\n"
         "event start=0:30 duration=1:00 title=\"Later\"\n"
         "event start=-1:15:30 duration=1:45:30 title=\"Now\" text=\"The text\"\n"
         "service id=1104 name=Radio pmt=0x130 audio=0x232\n");
@@ -65,6 +65,7 @@ TEST(BroadcastParser, ReadsEveryField) {
     EXPECT_EQ(0x205, tv.subtitle.pid);
     EXPECT_TRUE(tv.scrambled);
     EXPECT_EQ(0x207, tv.ecmPid);
+    EXPECT_EQ(3, tv.aspectCode);
     EXPECT_FALSE(tv.IsRadio());
     // Events come out in time order and are numbered in it.
     ASSERT_EQ(2u, tv.events.size());
@@ -81,6 +82,7 @@ TEST(BroadcastParser, ReadsEveryField) {
     EXPECT_TRUE(radio.IsRadio());
     EXPECT_EQ(0x232, radio.pcrPid);
     EXPECT_FALSE(radio.scrambled);
+    EXPECT_EQ(2, radio.aspectCode);
     EXPECT_TRUE(radio.events.empty());
 }
 
@@ -127,6 +129,8 @@ TEST(BroadcastParser, ReportsErrorsWithTheirLines) {
          "ecm applies only to a scrambled service"},
         {WithHeader("service id=1 name=a pmt=0x100 audio=0x101 scrambled=maybe\n"), 3,
          "scrambled \"maybe\" is not one of yes, no"},
+        {WithHeader("service id=1 name=a pmt=0x100 video=0x101 aspect=2.21:1\n"), 3,
+         "aspect \"2.21:1\" is not one of 4:3, 16:9"},
         {WithHeader("service id=1 name=a pmt=0x100 audio=0x101\nservice id=1 name=b pmt=0x110 audio=0x111\n"), 4,
          "service id 1 is already used in this mux on line 3"},
         {WithHeader("service id=1 name=a pmt=0x100 audio=0x101\nservice id=2 name=b pmt=0x110 audio=0x101\n"), 4,

@@ -129,6 +129,10 @@ TEST(Mpeg2Video, FrameHeadersDescribeThePicture) {
         }
     }
     EXPECT_EQ(30, slices);
+
+    sim::VideoFormat wide = format;
+    wide.aspectCode = 3;
+    EXPECT_EQ(0x34, sim::Mpeg2FrameMaker(wide, sim::YCbCr{}).MakeFrame(0)[7]);  // 16:9, 29.97 Hz
 }
 
 // Only lower bounds on the time passed, less what a sleep may wake early:

@@ -3,6 +3,8 @@
 // identifier, with their pins and the interfaces of their class.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,10 +30,23 @@ struct StandIn {
 
 const IID kAudioLanguage = __uuidof(IAudioDecoderLanguage);
 const IID kVideoOptions = __uuidof(IH264PostDecoderControl);
+const IID kPictureLevels = __uuidof(IDecoderPictureLevels);
+const IID kVideoLevels = __uuidof(IDecoderVideoLevels);
+const IID kOutputSettings = __uuidof(IDecoderOutputSettings);
+const IID kCallLog = __uuidof(ISimCallLog);
 
 const std::vector<StandIn>& StandIns() {
-    static const std::vector<IID> decoderHidden = {kAudioLanguage, kVideoOptions, IID_IAudioDecoderControl,
-                                                   IID_IDvbSourceControl, IID_ITsSplitterControl};
+    // Every decoder control some decoder has; each decoder hides those it
+    // does not list.
+    const auto hiddenBut = [](std::initializer_list<IID> exposed) {
+        std::vector<IID> hidden = {IID_IDvbSourceControl, IID_ITsSplitterControl};
+        for (const IID& control : {kAudioLanguage, kVideoOptions, IID_IAudioDecoderControl, kPictureLevels,
+                                   kVideoLevels, kOutputSettings, IID_IKsPropertySet}) {
+            if (std::find(exposed.begin(), exposed.end(), control) == exposed.end())
+                hidden.push_back(control);
+        }
+        return hidden;
+    };
     static const std::vector<StandIn> standIns = {
         {&CLSID_DvbSource, L"DVB Source", {L"Stream 1"},
          {IID_IDvbSourceControl, IID_IDvbSourceAux, IID_IDvbSourceSwitch, IID_IDvbSourcePower,
@@ -42,22 +57,25 @@ const std::vector<StandIn>& StandIns() {
         {&CLSID_DvbSplitter, L"DVB Splitter", {L"Input"},
          {IID_ITsVideoOutput, IID_ITsSplitterControl, IID_ITsSplitterPreview, IID_ITsTrickControl},
          {IID_ITsFilterMode, IID_IDvbSourceControl, IID_IAudioDecoderControl}},
-        {&CLSID_VideoDecoderSet2, L"Video Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&CLSID_VideoDecoderSet7, L"HyperVideoFilter", {L"Input", L"Output"}, {}, decoderHidden},
-        {&CLSID_H264DecoderSet2, L"Cyberlink H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&CLSID_H264DecoderSet5, L"NewSoft H.264 Deocder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&CLSID_H264PostDecoderSet5, L"Video Decoder", {L"Input", L"Output"}, {kVideoOptions},
-         {kAudioLanguage, IID_IAudioDecoderControl}},
-        {&CLSID_H264DecoderSet6, L"MainConcept H.264 Deocder", {L"Input", L"Output"}, {},
-         decoderHidden},
-        {&CLSID_AudioDecoderSet1, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&CLSID_AudioDecoderSet2, L"Audio Deocder", {L"Input", L"Output"}, {IID_IAudioDecoderControl},
-         {kAudioLanguage, kVideoOptions}},
-        {&CLSID_AudioDecoderSet3, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&CLSID_AudioDecoderSet4, L"Audio Decoder", {L"Input", L"Output"}, {}, decoderHidden},
-        {&CLSID_AudioDecoderSet5, L"Audio Decoder", {L"Input", L"Output"}, {kAudioLanguage},
-         {IID_IAudioDecoderControl, kVideoOptions}},
-        {&CLSID_AudioDecoderSet7, L"HyperAudioFilter", {L"Input", L"Output"}, {}, decoderHidden},
+        {&CLSID_VideoDecoderSet2, L"Video Decoder", {L"Input", L"Output"}, {kPictureLevels, kCallLog},
+         hiddenBut({kPictureLevels})},
+        {&CLSID_VideoDecoderSet7, L"HyperVideoFilter", {L"Input", L"Output"}, {kCallLog}, hiddenBut({})},
+        {&CLSID_H264DecoderSet2, L"Cyberlink H.264 Deocder", {L"Input", L"Output"}, {kPictureLevels, kCallLog},
+         hiddenBut({kPictureLevels})},
+        {&CLSID_H264DecoderSet5, L"NewSoft H.264 Deocder", {L"Input", L"Output"}, {kCallLog}, hiddenBut({})},
+        {&CLSID_H264PostDecoderSet5, L"Video Decoder", {L"Input", L"Output"}, {kVideoOptions, kCallLog},
+         hiddenBut({kVideoOptions})},
+        {&CLSID_H264DecoderSet6, L"MainConcept H.264 Deocder", {L"Input", L"Output"}, {kCallLog}, hiddenBut({})},
+        {&CLSID_AudioDecoderSet1, L"Audio Decoder", {L"Input", L"Output"}, {kCallLog}, hiddenBut({})},
+        {&CLSID_AudioDecoderSet2, L"Audio Deocder", {L"Input", L"Output"}, {IID_IAudioDecoderControl, kCallLog},
+         hiddenBut({IID_IAudioDecoderControl})},
+        {&CLSID_AudioDecoderSet3, L"Audio Decoder", {L"Input", L"Output"}, {kCallLog}, hiddenBut({})},
+        {&CLSID_AudioDecoderSet4, L"Audio Decoder", {L"Input", L"Output"}, {IID_IKsPropertySet, kCallLog},
+         hiddenBut({IID_IKsPropertySet})},
+        {&CLSID_AudioDecoderSet5, L"Audio Decoder", {L"Input", L"Output"},
+         {kAudioLanguage, kVideoLevels, kOutputSettings, kCallLog},
+         hiddenBut({kAudioLanguage, kVideoLevels, kOutputSettings})},
+        {&CLSID_AudioDecoderSet7, L"HyperAudioFilter", {L"Input", L"Output"}, {kCallLog}, hiddenBut({})},
     };
     return standIns;
 }
@@ -168,6 +186,118 @@ TEST(FilterServer, TheSourcePinReadsAsynchronouslyAndADecoderOffersNoOutputBefor
     ASSERT_EQ(S_OK, simtest::FindPin(decoder.get(), L"Output")->EnumMediaTypes(outputTypes.put()));
     AM_MEDIA_TYPE* none = nullptr;
     EXPECT_NE(S_OK, outputTypes->Next(1, &none, nullptr));
+}
+
+std::string CallLog(IBaseFilter* filter) {
+    ComRef<ISimCallLog> log;
+    if (FAILED(filter->QueryInterface(__uuidof(ISimCallLog), log.putVoid())))
+        return "no log";
+    char text[512];
+    int length = 0;
+    EXPECT_EQ(S_OK, log->GetCallLog(text, sizeof(text), &length));
+    EXPECT_EQ(static_cast<int>(std::strlen(text)), length);
+    return text;
+}
+
+// The bitmap a handle holds, checked against kSimDecoderPicture; the bytes
+// before its info header are skipped.
+void ExpectPicture(HGLOBAL handle, std::size_t headerBytes) {
+    ASSERT_TRUE(handle);
+    const SIZE_T size = GlobalSize(handle);
+    const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(handle));
+    ASSERT_TRUE(bytes);
+    ASSERT_GE(size, headerBytes + sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, bytes + headerBytes, sizeof(info));
+    EXPECT_EQ(kSimDecoderPicture.width, info.biWidth);
+    EXPECT_EQ(kSimDecoderPicture.height, info.biHeight);
+    EXPECT_EQ(24, info.biBitCount);
+    ASSERT_EQ(headerBytes + sizeof(info) + info.biSizeImage, size);
+    const BYTE* pixel = bytes + headerBytes + sizeof(info);
+    EXPECT_EQ(kSimDecoderPicture.colour, RGB(pixel[2], pixel[1], pixel[0]));
+    GlobalUnlock(handle);
+}
+
+TEST(FilterServer, DecoderPictureControlsKeepTheirValuesAndLogTheirCalls) {
+    ComInit com;
+    {
+        ComRef<IBaseFilter> decoder = CreateFilter(CLSID_VideoDecoderSet2);
+        ComRef<IDecoderPictureLevels> levels;
+        ASSERT_EQ(S_OK, decoder->QueryInterface(__uuidof(IDecoderPictureLevels), levels.putVoid()));
+        EXPECT_EQ(S_OK, levels->SetLevels(-255, 10, 20, 300, 40, 31));
+        EXPECT_EQ(S_OK, levels->SetLevels(1, 2, 3, 4, 5, 2));  // hue only
+        int values[5] = {};
+        EXPECT_EQ(S_OK, levels->GetLevels(&values[0], &values[1], &values[2], &values[3], &values[4]));
+        EXPECT_EQ((std::vector<int>{-255, 2, 20, 255, 40}), std::vector<int>(values, values + 5));
+        EXPECT_EQ("509C4001.12 -255 10 20 300 40 31\n509C4001.12 1 2 3 4 5 2\n509C4001.10\n",
+                  CallLog(decoder.get()));
+    }
+    {
+        ComRef<IBaseFilter> decoder = CreateFilter(CLSID_AudioDecoderSet4);
+        ComRef<IKsPropertySet> properties;
+        ASSERT_EQ(S_OK, decoder->QueryInterface(IID_IKsPropertySet, properties.putVoid()));
+        int set[4] = {-128, 0, 64, 127};
+        EXPECT_EQ(S_OK, properties->Set(kDecoderPropertySetSet4, kDecoderPropertyLevels, nullptr, 0, set,
+                                        sizeof(set)));
+        int read[4] = {};
+        DWORD returned = 0;
+        EXPECT_EQ(S_OK, properties->Get(kDecoderPropertySetSet4, kDecoderPropertyLevels, nullptr, 0, read,
+                                        sizeof(read), &returned));
+        EXPECT_EQ(sizeof(read), returned);
+        EXPECT_EQ(0, std::memcmp(set, read, sizeof(set)));
+        EXPECT_EQ(E_INVALIDARG, properties->Get(kDecoderPropertySetSet4, kDecoderPropertyLevels, nullptr, 0, read,
+                                                8, &returned));
+        DWORD handle = 0;
+        ASSERT_EQ(S_OK, properties->Get(kDecoderPropertySetSet4, kDecoderPropertySnapshot, nullptr, 0, &handle,
+                                        sizeof(handle), &returned));
+        HGLOBAL picture = reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(handle));
+        const BYTE* file = static_cast<const BYTE*>(GlobalLock(picture));
+        ASSERT_TRUE(file);
+        EXPECT_EQ('B', file[0]);
+        EXPECT_EQ('M', file[1]);
+        DWORD sizeField = 0;
+        std::memcpy(&sizeField, file + 2, 4);
+        EXPECT_EQ(GlobalSize(picture), sizeField);
+        GlobalUnlock(picture);
+        ExpectPicture(picture, 14);
+        GlobalFree(picture);
+        EXPECT_EQ("3C78B8E2.set.3 16\n3C78B8E2.get.3 16\n3C78B8E2.get.3 8\n3C78B8E2.get.4 4\n",
+                  CallLog(decoder.get()));
+    }
+    {
+        ComRef<IBaseFilter> decoder = CreateFilter(CLSID_AudioDecoderSet5);
+        ComRef<IDecoderVideoLevels> levels;
+        ComRef<IDecoderOutputSettings> output;
+        ASSERT_EQ(S_OK, decoder->QueryInterface(__uuidof(IDecoderVideoLevels), levels.putVoid()));
+        ASSERT_EQ(S_OK, decoder->QueryInterface(__uuidof(IDecoderOutputSettings), output.putVoid()));
+        EXPECT_EQ(S_OK, levels->SetColourLevels(-100, 0, 100));
+        EXPECT_EQ(S_OK, levels->SetPictureLevels(1, 2, 3, 255));
+        int colour[3] = {};
+        int picture[4] = {};
+        EXPECT_EQ(S_OK, levels->GetColourLevels(&colour[0], &colour[1], &colour[2]));
+        EXPECT_EQ(S_OK, levels->GetPictureLevels(&picture[0], &picture[1], &picture[2], &picture[3]));
+        EXPECT_EQ((std::vector<int>{-100, 0, 100}), std::vector<int>(colour, colour + 3));
+        EXPECT_EQ((std::vector<int>{1, 2, 3, 255}), std::vector<int>(picture, picture + 4));
+        int settings = -1;
+        EXPECT_EQ(S_OK, output->GetOutputSettings(&settings));
+        EXPECT_EQ(0, settings);
+        EXPECT_EQ(S_OK, output->SetOutputSettings(settings | kDecoderOutputEvr));
+        EXPECT_EQ(S_OK, output->GetOutputSettings(&settings));
+        EXPECT_EQ(kDecoderOutputEvr, settings);
+        EXPECT_EQ("D27AFE1D.2 -100 0 100\nD27AFE1D.9 1 2 3 255\nD27AFE1D.1\nD27AFE1D.10\n"
+                  "E1893DE6.20\nE1893DE6.21 1\nE1893DE6.20\n",
+                  CallLog(decoder.get()));
+    }
+    {
+        ComRef<IBaseFilter> decoder = CreateFilter(CLSID_H264PostDecoderSet5);
+        ComRef<IH264PostDecoderControl> control;
+        ASSERT_EQ(S_OK, decoder->QueryInterface(__uuidof(IH264PostDecoderControl), control.putVoid()));
+        HGLOBAL picture = nullptr;
+        ASSERT_EQ(S_OK, control->GetPicture(&picture));
+        ExpectPicture(picture, 0);
+        EXPECT_EQ(S_OK, control->FreePicture(picture));
+        EXPECT_EQ("D8E60C96.15\nD8E60C96.16\n", CallLog(decoder.get()));
+    }
 }
 
 }  // namespace
