@@ -22,6 +22,7 @@
 //   GraphSourceServices.cpp    guide, recording, subtitles, teletext and
 //                              preview through the source filter and the
 //                              splitter
+//   GraphSnapshot.cpp          snapshots (the bytes: SnapshotFormat.h)
 //
 // Threads: the graph-event, play, scan and CI data threads share this object
 // with the main window's thread. The words they share (run flags, device
@@ -36,7 +37,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "device/SnapshotFormat.h"
 #include "device/WorkerThread.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/ComRef.h"
@@ -432,6 +435,23 @@ public:
     // 1 when the analog graph uses the "Pagora Decoder" teletext filter.
     int UsesTeletextDecoderFilter() const { return m_teletextDecoderFilter; }
 
+    // --- Snapshots (GraphSnapshot.cpp) -----------------------------------
+    // The current picture as a bitmap file at path (created anew), scaled
+    // by the snapshot mode. 1 when written, and for decoder sets without a
+    // grab (set 1 also opens the decoder's property pages); 0 without a
+    // video decoder, when the grab fails or the file cannot be written.
+    // Sets 4 and 5 ask the video, H.264 and audio decoders in that order.
+    int SaveVideoSnapshot(const char* path);
+    // The analog renderer's picture, unscaled: 1 when written, 0 without
+    // the analog graph or when the grab or the file failed.
+    int SaveAnalogSnapshot(const char* path);
+    // The description of a GDI bitmap with a zeroed colour table (empty
+    // when the bitmap cannot be read); holds a BITMAPINFO.
+    static std::vector<BYTE> CreateBitmapInfo(HBITMAP bitmap);
+    // The bitmap's pixels, read through dc, as a bitmap file; FALSE when
+    // they cannot be read or the file not be written whole.
+    static BOOL WriteBitmapFile(const char* path, BITMAPINFO* info, HBITMAP bitmap, HDC dc);
+
     // Tables shared with the tests: the receiver id paired with a device id
     // (null when the tuner alone follows the Network Provider), and the kind
     // bit of a front-end type code (0 when the code is ignored).
@@ -460,6 +480,17 @@ private:
     HRESULT FindDeviceFilter(REFGUID category, const wchar_t* searchId, int instance,
                              const wchar_t* const* skipNames, ComRef<IBaseFilter>& out);
     void ReleaseSourceGroup();
+
+    // Snapshots.
+    // The first of the video, H.264 (and its second filter) and audio
+    // decoders that answers iid; false when none does.
+    bool QueryDecoderInterface(REFIID iid, void** out) const;
+    // Writes the file at path, then scales it to the snapshot mode's size.
+    int ScaleSnapshotFile(const char* path, const std::vector<BYTE>& file, snapshot::GrabSource source);
+    int GrabRendererImage(IBasicVideo* video, std::vector<BYTE>& file) const;
+    int SnapshotFromSet4(std::vector<BYTE>& file) const;
+    int SnapshotFromSet5(std::vector<BYTE>& file) const;
+    void ShowDecoderPropertyPages() const;
 
     // Renderer.
     int m_rendererLock = 0;

@@ -225,6 +225,12 @@ public:
     HRESULT ShowTeletextFilterPage(HWND owner, int dev);
     int SetAudioPid(int pid, int spdifValue);
 
+    // --- Snapshots (DeviceManagerSnapshot.cpp) ----------------------------
+    // The current device's picture as a bitmap file; 0 without a graph.
+    int SaveSnapshot(const char* path);
+    // The analog device's picture, unscaled; 0 without a graph.
+    int SaveAnalogSnapshot(const char* path);
+
     // --- Graph access -----------------------------------------------------
 
     // The graph of a slot (negative: the current device); null when none.
