@@ -439,7 +439,8 @@ public:
     // The current picture as a bitmap file at path (created anew), scaled
     // by the snapshot mode. 1 when written, and for decoder sets without a
     // grab (set 1 also opens the decoder's property pages); 0 without a
-    // video decoder, when the grab fails or the file cannot be written.
+    // video decoder (sets 4 and 5: none answers), when the grab fails or
+    // the file cannot be written.
     // Sets 4 and 5 ask the video, H.264 and audio decoders in that order.
     int SaveVideoSnapshot(const char* path);
     // The analog renderer's picture, unscaled: 1 when written, 0 without

@@ -55,6 +55,23 @@ private:
     const BYTE* m_bytes;
 };
 
+bool HasConnectedPin(IBaseFilter* filter) {
+    ComRef<IEnumPins> pins;
+    if (!filter || FAILED(filter->EnumPins(pins.put())))
+        return false;
+    IPin* pin = nullptr;
+    bool connected = false;
+    while (!connected && pins->Next(1, &pin, nullptr) == S_OK) {
+        IPin* peer = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
+            peer->Release();
+            connected = true;
+        }
+        pin->Release();
+    }
+    return connected;
+}
+
 }  // namespace
 
 bool CDeviceGraph::QueryDecoderInterface(REFIID iid, void** out) const {
@@ -72,12 +89,12 @@ int CDeviceGraph::SaveVideoSnapshot(const char* path) {
     std::vector<BYTE> file;
     switch (m_mpeg2DecoderSet) {
     case 1:
-        if (!m_pVideoDecoder)
-            return 0;
         ShowDecoderPropertyPages();
         return 1;
     case 2: {
-        if (!m_pVideoDecoder)
+        // Wine's VMR9 faults when asked for an image before its input is
+        // connected.
+        if (!m_pVideoDecoder || !HasConnectedPin(m_pVmr9Renderer.get()))
             return 0;
         ComRef<IBasicVideo> video;
         if (FAILED(QueryInto(m_pVmr9Renderer.get(), IID_IBasicVideo, video)) &&
@@ -96,7 +113,7 @@ int CDeviceGraph::SaveVideoSnapshot(const char* path) {
             return 0;
         return ScaleSnapshotFile(path, file, snapshot::GrabSource::Decoder);
     default:
-        return m_pVideoDecoder ? 1 : 0;
+        return 1;
     }
 }
 
@@ -185,14 +202,9 @@ int CDeviceGraph::ScaleSnapshotFile(const char* path, const std::vector<BYTE>& f
     int aspect = 0;
     if (m_pSplitterControl)
         m_pSplitterControl->GetAspectRatio(&aspect);
-    if (source == snapshot::GrabSource::Renderer && m_pH264Decoder) {
-        ComRef<IPin> input = ComRef<IPin>(FindPinByName(m_pH264Decoder.get(), "In", FALSE));
-        IPin* peer = nullptr;
-        if (input && SUCCEEDED(input->ConnectedTo(&peer)) && peer) {
-            peer->Release();
-            aspect = 3;
-        }
-    }
+    // A picture the H.264 decoder makes is taken as 16:9.
+    if (source == snapshot::GrabSource::Renderer && HasConnectedPin(m_pH264Decoder.get()))
+        aspect = 3;
     const snapshot::PictureSize picture = {info.biWidth, info.biHeight < 0 ? -info.biHeight : info.biHeight};
     const snapshot::PictureSize target =
         snapshot::TargetSize(m_snapshotMode, picture, {m_videoWidth, m_videoHeight}, aspect, source);

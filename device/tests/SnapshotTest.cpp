@@ -1,0 +1,119 @@
+// Snapshots of the graph objects: each decoder set's grab on a playback
+// graph of its own (sets 4 and 5 through the decoder stand-ins), scaled by
+// the snapshot mode. The graph holds VMR9, so the display is needed.
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/DeviceGraph.h"
+#include "sim/sourcefilters/SimFilterIds.h"
+#include "testsupport/Com.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+using lumarq::test::ComInit;
+using lumarq::test::TempFolder;
+
+struct BitmapFacts {
+    bool read = false;
+    uint32_t sizeField = 0;
+    uint64_t length = 0;
+    int width = 0;
+    int height = 0;
+    uint32_t firstPixel = 0;  // 0xRRGGBB of the bottom-left pixel
+};
+
+BitmapFacts ReadBitmap(const std::string& path) {
+    BitmapFacts facts;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return facts;
+    std::vector<BYTE> bytes(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    const bool ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                    read == bytes.size();
+    CloseHandle(file);
+    if (!ok || bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
+        return facts;
+    facts.read = true;
+    facts.length = bytes.size();
+    std::memcpy(&facts.sizeField, &bytes[2], 4);
+    uint32_t offset = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, &bytes[14], sizeof(info));
+    facts.width = info.biWidth;
+    facts.height = info.biHeight;
+    if (offset + 3 <= bytes.size() && info.biBitCount >= 24)
+        facts.firstPixel = bytes[offset + 2] << 16 | bytes[offset + 1] << 8 | bytes[offset];
+    return facts;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A playback graph of one decoder set, built as the device layer builds it.
+class DecoderSetGraph {
+public:
+    DecoderSetGraph(int mpeg2Set, int h264Set) {
+        m_graph.SetDecoderChoice(mpeg2Set, h264Set);
+        m_built = SUCCEEDED(m_graph.BuildPlaybackGraph());
+    }
+    ~DecoderSetGraph() { m_graph.TeardownPlaybackGraph(); }
+    bool Built() const { return m_built; }
+    CDeviceGraph& Graph() { return m_graph; }
+
+private:
+    CDeviceGraph m_graph;
+    bool m_built = false;
+};
+
+TEST(Snapshot, EachDecoderSetGrabsItsWayOrAnswersWithoutAFile) {
+    ComInit com;
+    const TempFolder folder{"device_snapshot_"};
+    const struct {
+        int mpeg2Set, h264Set, mode;
+        int result;
+        int width, height;  // 0: no file
+    } cases[] = {
+        {3, 2, 1, 1, 0, 0},     // no grab of its own
+        {2, 2, 1, 0, 0, 0},     // nothing rendered: the renderer has no image
+        {4, 2, 1, 1, 64, 48},   // the audio decoder answers the property set
+        {4, 2, 2, 1, 64, 48},   // aspect unknown: 4:3
+        {4, 2, 0, 1, 800, 600}, // the graph's video size
+        {5, 5, 1, 1, 64, 48},   // H.264 set 5's "Video Decoder"
+        {5, 2, 1, 0, 0, 0},     // no decoder answers
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "set " << c.mpeg2Set << "/" << c.h264Set << " mode " << c.mode);
+        DecoderSetGraph graph(c.mpeg2Set, c.h264Set);
+        ASSERT_TRUE(graph.Built());
+        graph.Graph().SetSnapshotMode(c.mode);
+        const std::string path = folder.File("shot" + std::to_string(n++) + ".bmp");
+        EXPECT_EQ(c.result, graph.Graph().SaveVideoSnapshot(path.c_str()));
+        if (c.width == 0) {
+            EXPECT_FALSE(Exists(path));
+            continue;
+        }
+        const BitmapFacts facts = ReadBitmap(path);
+        ASSERT_TRUE(facts.read);
+        EXPECT_EQ(facts.length, facts.sizeField);
+        EXPECT_EQ(c.width, facts.width);
+        EXPECT_EQ(c.height, facts.height);
+        EXPECT_EQ(kSimDecoderPicture.colour, RGB(facts.firstPixel >> 16, facts.firstPixel >> 8, facts.firstPixel));
+    }
+    DecoderSetGraph graph(4, 2);
+    ASSERT_TRUE(graph.Built());
+    const std::string missing = folder.File("missing\\shot.bmp");
+    EXPECT_EQ(0, graph.Graph().SaveVideoSnapshot(missing.c_str()));
+    EXPECT_FALSE(Exists(missing));
+    EXPECT_EQ(0, graph.Graph().SaveAnalogSnapshot(folder.File("analog.bmp").c_str())) << "no analog graph";
+    EXPECT_FALSE(Exists(folder.File("analog.bmp")));
+}
+
+}  // namespace
