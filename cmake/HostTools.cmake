@@ -11,3 +11,4 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_compile_options(-Wall -Wextra)
 
 add_subdirectory(data/tools/imagegen)
+add_subdirectory(data/tools/fontgen)

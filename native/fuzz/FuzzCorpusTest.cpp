@@ -22,7 +22,12 @@
 #include "filters/receive/tests/PesTestData.h"
 #include "filters/timeshift/MemoryFifo.h"
 #include "filters/timeshift/tests/MpegBuilder.h"
+#include "TeletextFont.h"
 #include "sim/broadcast/BroadcastParser.h"
+#include "sim/broadcast/TransportStreamGenerator.h"
+#include "teletext/BmpReader.h"
+#include "teletext/TtxCollection.h"
+#include "teletext/tests/PageFileFixture.h"
 
 namespace {
 
@@ -307,6 +312,58 @@ TEST(FuzzCorpus, Broadcast) {
     const sim::ParseResult cut = sim::LoadBroadcastFile(std::string(LUMARQ_FUZZ_CORPUS) + "/broadcast/broken-cut.broadcast");
     ASSERT_FALSE(cut.Ok());
     EXPECT_EQ(1, cut.errors[0].line) << cut.errors[0].ToString();
+}
+
+// Pagora's page files, fonts and collections, and the teletext PID of the
+// generator's stream.
+TEST(FuzzCorpus, Teletext) {
+    teletext::test::PageFixture page(150, 1);
+    page.Put(1, 0, "\x0D\x03\x1D" "Double").Put(3, 0, "\x12\x21\x1E\x11\x1A\x7F").Put(5, 0, "see 101 #[]");
+    page.Put(24, 0, "\x0D" "last");
+    WriteSeed("teletext_page", "page-150", page.bytes);
+    Bytes parityErrors = page.bytes;
+    parityErrors[60] = 'A';
+    WriteSeed("teletext_page", "broken-parity", parityErrors);
+    WriteSeed("teletext_page", "broken-52-bytes", Bytes(page.bytes.begin(), page.bytes.begin() + 52));
+
+    std::ifstream glyphs(TELETEXT_GLYPHS_PATH);
+    const Bytes font = fontgen::EncodeBmp1(fontgen::BuildFontImage(fontgen::ReadGlyphSources(glyphs), "English"),
+                                           fontgen::kImageWidth, fontgen::kImageHeight);
+    WriteSeed("font_bmp", "English.b", font);
+    Bytes compressed = font;
+    compressed[30] = 1;
+    WriteSeed("font_bmp", "broken-compressed.b", compressed);
+    teletext::CBmpReader reader;
+    EXPECT_TRUE(reader.ReadBmpBytes(compressed.data(), compressed.size()).empty());
+    EXPECT_EQ("This is a compressed file.", reader.Message());
+
+    std::vector<teletext::TtxRecord> records(2);
+    records[0].page = 150;
+    records[1].page = 151;
+    const Bytes collection = teletext::EncodeTtx(teletext::kTtxKindPage, records);
+    WriteSeed("ttx_collection", "two-records.ttx", collection);
+    Bytes pastEnd = collection;
+    pastEnd[4] = 9;
+    WriteSeed("ttx_collection", "broken-count.ttx", pastEnd);
+
+    const sim::ParseResult parsed = sim::ParseBroadcast(
+        "network id=0x201 name=\"N\"\n"
+        "mux family=cable frequency=346000 symbolrate=6900 modulation=qam256 network=0x201 tsid=1\n"
+        "service id=1 name=\"T\" pmt=0x100 video=0x101 teletext=0x104\n");
+    ASSERT_TRUE(parsed.Ok());
+    sim::GeneratorOptions options;
+    options.startUtc = 1262304000;
+    options.guideBaseUtc = options.startUtc;
+    sim::TransportStreamGenerator generator(parsed.broadcast, parsed.broadcast.muxes.front(), options);
+    Bytes packets(4000 * sim::kTsPacketSize);
+    generator.NextPackets(packets.data(), 4000);
+    Bytes teletextPackets;
+    for (size_t at = 0; at < packets.size(); at += sim::kTsPacketSize) {
+        if (((packets[at + 1] & 0x1F) << 8 | packets[at + 2]) == 0x104)
+            teletextPackets.insert(teletextPackets.end(), packets.begin() + at, packets.begin() + at + 188);
+    }
+    ASSERT_FALSE(teletextPackets.empty());
+    WriteSeed("teletext_ts", "pages", teletextPackets);
 }
 
 }  // namespace

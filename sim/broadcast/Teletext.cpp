@@ -1,10 +1,14 @@
 #include "sim/broadcast/Teletext.h"
 
+#include <utility>
+#include <vector>
+
 namespace sim {
 
 namespace {
 
 constexpr uint8_t kDataUnitEbuTeletext = 0x02;
+constexpr uint8_t kDataUnitStuffing = 0xFF;
 constexpr uint8_t kDataUnitLength = 0x2C;
 constexpr uint8_t kFramingCode = 0x27;
 constexpr int kMagazine = 1;
@@ -39,22 +43,72 @@ struct Line {
     uint8_t bytes[42];
 };
 
-// Row 0 of a page of the magazine: page number, subcode 0, erase page,
-// magazine serial, the header text and the clock.
-Line HeaderLine(uint8_t page, const TeletextPageText& text) {
+// Row 0 of a page of the magazine: page number, subcode, erase page,
+// magazine serial, national option, the header text and the clock.
+Line HeaderLine(uint8_t page, int subCode, int nationalOption, const TeletextPageText& text) {
     Line line;
     PutAddress(line.bytes, 0);
-    line.bytes[2] = Hamming84(page & 0x0F);  // units
-    line.bytes[3] = Hamming84(page >> 4);    // tens
-    line.bytes[4] = Hamming84(0);            // subcode S1
-    line.bytes[5] = Hamming84(0x8);          // S2, C4: erase page
-    line.bytes[6] = Hamming84(0);            // S3
-    line.bytes[7] = Hamming84(0);            // S4, C5, C6
-    line.bytes[8] = Hamming84(0);            // C7 to C10
-    line.bytes[9] = Hamming84(0x1);          // C11: magazine serial; national option 0
+    line.bytes[2] = Hamming84(page & 0x0F);                                       // units
+    line.bytes[3] = Hamming84(page >> 4);                                         // tens
+    line.bytes[4] = Hamming84(subCode & 0x0F);                                    // S1
+    line.bytes[5] = Hamming84(static_cast<uint8_t>(0x8 | ((subCode >> 4) & 7)));  // S2, C4: erase page
+    line.bytes[6] = Hamming84((subCode >> 8) & 0x0F);                             // S3
+    line.bytes[7] = Hamming84((subCode >> 12) & 3);                               // S4, C5, C6
+    line.bytes[8] = Hamming84(0);                                                 // C7 to C10
+    // C11 magazine serial; C12, C13, C14 the national option, C14 lowest.
+    line.bytes[9] = Hamming84(static_cast<uint8_t>(0x1 | ((nationalOption >> 2) & 1) << 1 |
+                                                   ((nationalOption >> 1) & 1) << 2 | (nationalOption & 1) << 3));
     PutText(line.bytes + 10, text.header, 24);
     PutText(line.bytes + 34, text.clock, 8);
     return line;
+}
+
+Line HeaderLine(uint8_t page, const TeletextPageText& text) { return HeaderLine(page, 0, 0, text); }
+
+// A row of characters and spacing attributes (codes below 0x20) as they stand.
+Line CodedRow(int row, const std::string& codes) {
+    Line line;
+    PutAddress(line.bytes, row);
+    for (std::size_t i = 0; i < 40; ++i) {
+        line.bytes[2 + i] = OddParity(static_cast<uint8_t>(i < codes.size() ? codes[i] : ' '));
+    }
+    return line;
+}
+
+// The magazine's pages that come in turn beside page 100: page 101 in three
+// sub-pages, and page 150 showing what a page can hold.
+struct ExtraPage {
+    uint8_t page;
+    int subCode;
+    int nationalOption;
+    std::vector<std::pair<int, std::string>> rows;
+};
+
+const std::vector<ExtraPage>& ExtraPages() {
+    static const std::vector<ExtraPage> pages = [] {
+        std::vector<ExtraPage> list;
+        for (int sub = 1; sub <= 3; ++sub) {
+            const std::string n = std::to_string(sub);
+            list.push_back({0x01, sub, 0, {{1, "\x03News in brief " + n + "/3"},
+                                           {3, "Story " + n + " of three: the simulated"},
+                                           {4, "world turns one sub-page at a time."},
+                                           {6, "\x06Index 100   Test page 150"}}});
+        }
+        list.push_back({0x50, 0, 1,
+                        {{1, "\x0D\x03\x1D\x04  TEST PAGE 150  \x1C"},
+                         {3, "\x01" "Red\x02" "Green\x03" "Yellow\x04" "Blue\x05Magenta\x06" "Cyan"},
+                         {4, "\x04\x1D\x07 White on blue \x1C Black again"},
+                         {5, "\x12\x21\x22\x23\x2C\x30\x7F\x7F\x6A\x35\x3F  contiguous"},
+                         {6, "\x16\x1A\x21\x22\x23\x2C\x30\x7F\x7F\x6A\x35\x3F  separated"},
+                         {7, "\x11\x7F\x1E\x03\x02\x1F\x06held mosaic"},
+                         {8, "\x08" "Flashing\x09 steady"},
+                         {9, "\x18" "Concealed\x07 shown"},
+                         {11, "Headlines: see 101 for news"},
+                         {12, "National: # $ @ [ \\ ] ^ ` { | } ~"},
+                         {20, "\x0D\x02" "Double height\x0C normal"}}});
+        return list;
+    }();
+    return pages;
 }
 
 }  // namespace
@@ -112,6 +166,39 @@ Bytes MakeTeletextPayload(const TeletextPageText& page) {
         PutDataUnit(out, row, line);
     }
     PutDataUnit(out, 6, HeaderLine(kTimeFillingPage, page).bytes);
+    return out.Data();
+}
+
+Bytes MakeTeletextCyclePayload(const TeletextPageText& page, uint64_t index) {
+    ByteWriter out;
+    out.U8(kTeletextDataIdentifier);
+    int unit = 0;
+    PutDataUnit(out, unit++, HeaderLine(kPage100, page).bytes);
+    for (int row = 1; row <= 5; ++row) {
+        uint8_t line[42];
+        PutAddress(line, row);
+        PutText(line + 2, page.rows[row - 1], 40);
+        PutDataUnit(out, unit++, line);
+    }
+    const ExtraPage& extra = ExtraPages()[index % ExtraPages().size()];
+    TeletextPageText header;
+    header.header = "P" + std::to_string(100 + (extra.page >> 4) * 10 + (extra.page & 0x0F)) + " Sim Text";
+    header.clock = page.clock;
+    PutDataUnit(out, unit++, HeaderLine(extra.page, extra.subCode, extra.nationalOption, header).bytes);
+    for (const auto& row : extra.rows) {
+        PutDataUnit(out, unit++, CodedRow(row.first, row.second).bytes);
+    }
+    PutDataUnit(out, unit++, HeaderLine(kTimeFillingPage, page).bytes);
+    // Stuffing units fill the last TS packet: the PES header takes 45
+    // bytes, the data identifier one, each unit 46.
+    while ((45 + 1 + 46 * unit) % 184 != 0) {
+        out.U8(kDataUnitStuffing);
+        out.U8(kDataUnitLength);
+        for (int k = 0; k < kDataUnitLength; ++k) {
+            out.U8(0xFF);
+        }
+        ++unit;
+    }
     return out.Data();
 }
 

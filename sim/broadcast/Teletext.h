@@ -37,4 +37,10 @@ TeletextPageText MakeServicePage(const Service& service, const std::string& cloc
 // The PES payload: data identifier and seven data units.
 Bytes MakeTeletextPayload(const TeletextPageText& page);
 
+// The payload of the index-th PES of the service's teletext: page 100, then
+// in turn sub-pages 1 to 3 of page 101 and page 150 (colours, mosaics, hold,
+// double height, flash, conceal, a page link, national option 1), then a
+// time-filling header; stuffing units fill whole TS packets.
+Bytes MakeTeletextCyclePayload(const TeletextPageText& page, uint64_t index);
+
 }  // namespace sim

@@ -56,7 +56,7 @@ public:
     TeletextPesMaker(const Service& service, int64_t guideBaseUtc, UtcClock clock)
         : service_(service), guideBaseUtc_(guideBaseUtc), clock_(std::move(clock)) {}
     uint64_t PeriodTicks() const override { return kTeletextPeriodTicks; }
-    Bytes MakePes(uint64_t, uint64_t pts, uint64_t muxTime) override {
+    Bytes MakePes(uint64_t index, uint64_t pts, uint64_t muxTime) override {
         const int64_t utc = clock_(muxTime);
         const EventTimes events = FindPresentFollowing(service_, guideBaseUtc_, utc);
         const int64_t secondOfDay = ((utc % 86400) + 86400) % 86400;
@@ -64,7 +64,7 @@ public:
         std::snprintf(clockText, sizeof(clockText), "%02d:%02d:%02d", static_cast<int>(secondOfDay / 3600),
                       static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
         const TeletextPageText page = MakeServicePage(service_, clockText, events.present, events.following);
-        return MakePesPacket(kStreamIdPrivate1, pts, MakeTeletextPayload(page), kTeletextHeaderDataLength);
+        return MakePesPacket(kStreamIdPrivate1, pts, MakeTeletextCyclePayload(page, index), kTeletextHeaderDataLength);
     }
 
 private:
@@ -139,7 +139,11 @@ uint64_t EstimateMuxLoad(const Mux& mux) {
         AudioPesMaker audio;
         packetsPerSecond += service.audio.size() * PacketsPerSecond(audio.MakePes(0, 0, 0), audio.PeriodTicks());
         if (service.teletext.pid != 0) {
-            const Bytes page = MakeTeletextPayload(TeletextPageText());
+            Bytes page;
+            for (uint64_t index = 0; index < 4; ++index) {
+                const Bytes payload = MakeTeletextCyclePayload(TeletextPageText(), index);
+                page = payload.size() > page.size() ? payload : page;
+            }
             packetsPerSecond += PacketsPerSecond(
                 MakePesPacket(kStreamIdPrivate1, 0, page, kTeletextHeaderDataLength), kTeletextPeriodTicks);
         }

@@ -469,5 +469,14 @@ STDMETHODIMP_(int) CDvbSourceFilter::RefreshProgramData() {
 
 STDMETHODIMP_(int) CDvbSourceFilter::Unused14() { return kNotServed; }
 
-// No teletext pages are decoded, so none are written to the folder.
-STDMETHODIMP_(int) CDvbSourceFilter::SetDataFolder(const char*) { return 0; }
+// The teletext pages of the selected service go to the folder's "Data\\"
+// as page files; "" stops.
+STDMETHODIMP_(int) CDvbSourceFilter::SetDataFolder(const char* folder) {
+    std::string data = folder ? folder : "";
+    if (!data.empty()) {
+        if (data.back() != '\\')
+            data += '\\';
+        data += "Data";
+    }
+    return m_source.SetTeletextFolder(data) ? 0 : kNotServed;
+}

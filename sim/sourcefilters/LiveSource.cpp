@@ -319,6 +319,7 @@ void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
                     pids_.SetPmtPid(info_.PmtPidOf(pids_.ServiceId()));
                 if (pids_.Passes(pid))
                     passed.insert(passed.end(), packet, packet + kTransportPacketSize);
+                FeedTeletext(packet, pid);
             },
             packetCounters_);
         // Still under the lock: a selection made now sees nothing of the
@@ -329,6 +330,44 @@ void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
             output_.Write(passed.data(), passed.size());
         }
     }
+}
+
+bool LiveSource::SetTeletextFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    teletext_.reset();
+    teletextWriter_.reset();
+    if (folder.empty())
+        return true;
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    teletextWriter_ = std::make_unique<CPageFileWriter>(folder);
+    return true;
+}
+
+// Under the lock: the selected service's teletext PID from its PMT; a new
+// PID starts a new collector.
+void LiveSource::FeedTeletext(const uint8_t* packet, uint16_t pid) {
+    if (!teletextWriter_)
+        return;
+    uint16_t teletextPid = 0;
+    if (const Pmt* pmt = info_.PmtOf(pids_.ServiceId())) {
+        for (const PmtStream& stream : pmt->streams) {
+            if (!teletextPid && !stream.teletext.empty())
+                teletextPid = stream.pid;
+        }
+    }
+    if (teletextPid == 0) {
+        teletext_.reset();
+        return;
+    }
+    if (!teletext_ || teletextPid_ != teletextPid) {
+        CPageFileWriter* writer = teletextWriter_.get();
+        teletext_ = std::make_unique<CTeletextPageCollector>(
+            teletextPid, [writer](const CompletedPage& page) { writer->Write(page); });
+        teletextPid_ = teletextPid;
+    }
+    if (pid == teletextPid)
+        teletext_->AddPacket(packet);
 }
 
 }  // namespace sim

@@ -32,6 +32,8 @@
 #include "sim/sourcefilters/ServicePidFilter.h"
 #include "sim/sourcefilters/SourceTuning.h"
 #include "sim/sourcefilters/TsDemux.h"
+#include "sim/teletext/PageFileWriter.h"
+#include "sim/teletext/TeletextPageCollector.h"
 
 namespace sim {
 
@@ -95,6 +97,11 @@ public:
     bool StartRecording(const std::string& path);
     void StopRecording();
 
+    // Writes the teletext pages of the selected service as page files into
+    // the folder (made when missing); "" stops. False when the folder cannot
+    // be made.
+    bool SetTeletextFolder(const std::string& folder);
+
     TsReadCounters Counters() const;
 
 private:
@@ -106,6 +113,7 @@ private:
     bool ReadDump(std::vector<uint8_t>& buffer);
     void Ingest(const uint8_t* data, std::size_t size);
     void WatchTablePids();
+    void FeedTeletext(const uint8_t* packet, uint16_t pid);
 
     std::shared_ptr<const Broadcast> broadcast_;
     const std::chrono::milliseconds lockDelay_;
@@ -128,6 +136,9 @@ private:
     ProgramQuery query_;
     ServicePidFilter pids_;
     std::FILE* recording_ = nullptr;
+    std::unique_ptr<CPageFileWriter> teletextWriter_;
+    std::unique_ptr<CTeletextPageCollector> teletext_;
+    uint16_t teletextPid_ = 0;
     LiveByteQueue output_{kOutputCapacity, kTransportPacketSize};
 
     // Owned by the thread.

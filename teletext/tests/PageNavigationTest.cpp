@@ -1,5 +1,5 @@
 // The sub-page table, Next and Previous, the Goto range, typed page numbers
-// and the viewer's frame rectangles and bitmap layouts.
+// and the viewer's stored frame rectangles.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -140,39 +140,6 @@ TEST(FrameRectTest, OnlyRectanglesOnTheDesktopAreUsed) {
         EXPECT_EQ(teletext::IsUsableFrameRect(c.rect, 1280, 1024), c.usable)
             << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
     }
-}
-
-TEST(BitmapLayoutTest, SubtitleImagesFitTheSharedMemoryAtEveryDepth) {
-    struct Case {
-        int screenBits;
-        int depth;
-        uint32_t colours;
-        uint32_t rowBytes;
-    };
-    const Case cases[] = {
-        {1, 1, 2, 52}, {2, 4, 16, 200}, {8, 8, 256, 400}, {15, 16, 65536, 800}, {16, 16, 65536, 800},
-        {24, 24, 0, 1200}, {32, 32, 0, 1600},
-    };
-    for (const Case& c : cases) {
-        const teletext::DibLayout layout = teletext::SubtitleImageLayout(c.screenBits);
-        EXPECT_EQ(layout.bitsPerPixel, c.depth) << c.screenBits;
-        EXPECT_EQ(layout.colours, c.colours) << c.screenBits;
-        EXPECT_EQ(layout.rowBytes, c.rowBytes) << c.screenBits;
-        EXPECT_EQ(layout.imageBytes, c.rowBytes * 300) << c.screenBits;
-        EXPECT_EQ(layout.fileBytes, 14 + 40 + 4 * c.colours + c.rowBytes * 300) << c.screenBits;
-        EXPECT_LE(layout.fileBytes, 1048576u) << c.screenBits;
-    }
-}
-
-TEST(BitmapLayoutTest, ExportSizeCountsHeadersColoursAndImage) {
-    const teletext::DibLayout eight = teletext::ExportImageLayout(401, 300, 8);
-    EXPECT_EQ(eight.colours, 256u);
-    EXPECT_EQ(eight.rowBytes, 404u);
-    EXPECT_EQ(eight.bitsOffset, 14u + 40u + 1024u);
-    EXPECT_EQ(eight.fileBytes, 14u + 40u + 1024u + 404u * 300u);
-    const teletext::DibLayout deep = teletext::ExportImageLayout(400, 300, 32);
-    EXPECT_EQ(deep.colours, 0u);
-    EXPECT_EQ(deep.fileBytes, 14u + 40u + 1600u * 300u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "lumarq/ReceiveInterfaces.h"
 #include "lumarq/SourceFilterInterfaces.h"
 #include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TeletextPageFile.h"
 #include "lumarq/TimeShiftInterfaces.h"
 #include "lumarq/TransponderRecord.h"
 #include "lumarq/WindowMessages.h"

@@ -235,6 +235,24 @@ TEST_F(LiveSourceTest, TheOutputCarriesTheSelectedServiceOnly) {
     EXPECT_FALSE(pids.count(0x0102));
 }
 
+TEST_F(LiveSourceTest, TeletextPagesOfTheSelectedServiceGoToTheDataFolder) {
+    lumarq::test::TempFolder folder;
+    const std::string data = folder.File("Data");
+    ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
+    source_.SelectPids(kTerraOne.videoPid, kTerraOne.audioPid, kTerraOne.pcrPid, kTerraOne.serviceId);
+    ASSERT_TRUE(source_.SetTeletextFolder(data));
+    const std::string page150 = lumarq::test::JoinPath(data, "150_00.dat");
+    EXPECT_TRUE(WaitFor([&] {
+        std::FILE* file = std::fopen(page150.c_str(), "rb");
+        if (file)
+            std::fclose(file);
+        return file != nullptr;
+    }));
+    EXPECT_TRUE(source_.SetTeletextFolder(""));
+    // A folder that cannot be made is refused.
+    EXPECT_FALSE(source_.SetTeletextFolder(folder.File("missing") + "\\Data"));
+}
+
 // Fed through a dump, the stream stops where the test says, so that the
 // source cannot learn more after it forgot.
 TEST_F(LiveSourceTest, GuideAndSubtitlesAreThoseOfTheSelectedService) {
