@@ -1,8 +1,12 @@
-// Where the viewer's frame may go: whether a stored frame rectangle may be
-// used.
+// The page picture's size and where the viewer's frame may go: whether a
+// stored frame rectangle may be used.
 #pragma once
 
 namespace teletext {
+
+// The page's picture at the font's own scale: 40 x 25 cells of 10 x 12.
+constexpr int kPagePictureWidth = 400;
+constexpr int kPagePictureHeight = 300;
 
 struct StoredRect {
     int left = 0;
