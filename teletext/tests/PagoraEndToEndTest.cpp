@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "lumarq/WindowMessages.h"
+#include "teletext/BmpReader.h"
+#include "teletext/GlyphCanvas.h"
+#include "teletext/TeletextPage.h"
+#include "teletext/TeletextRenderer.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
@@ -181,6 +187,25 @@ bool ReadDword(const char* name, DWORD& value) {
     return found;
 }
 
+// Whether the screen shows yellow in the view's second row of cells.
+bool ShowsYellowInRowOne(HWND view) {
+    RECT client;
+    GetClientRect(view, &client);
+    POINT origin{0, 0};
+    ClientToScreen(view, &origin);
+    HDC screen = GetDC(nullptr);
+    bool yellow = false;
+    for (int column = 4; column < 9 && !yellow; ++column) {
+        for (int part = 1; part < 4 && !yellow; ++part) {
+            const int x = origin.x + column * client.right / 40;
+            const int y = origin.y + client.bottom / 25 + part * client.bottom / 100;
+            yellow = GetPixel(screen, x, y) == RGB(255, 255, 0);
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return yellow;
+}
+
 // The client area of the window, as the screen shows it, as a 24-bit BMP
 // file.
 void WriteScreenshot(HWND window, const std::string& path) {
@@ -250,9 +275,8 @@ TEST_F(PagoraEndToEndTest, ListsThePagesFollowsTheMainProgramAndSavesItsPlacemen
     ASSERT_TRUE(WaitFor([&] { return Text(pages) == "150"; }));
     const HWND view = Child(frame, 0xE900);
     ASSERT_NE(view, nullptr);
-    // Two more folder reads: the page has been loaded and drawn.
-    const DWORD start = GetTickCount();
-    WaitFor([&] { return GetTickCount() - start >= 2500 || pagora.HasExited(); });
+    // Drawn once its second row shows the yellow of page 150's title.
+    EXPECT_TRUE(WaitFor([&] { return ShowsYellowInRowOne(view); }));
     WriteScreenshot(view, WindowsPath(PAGORA_BUILD_DIR) + "\\pagora_page150.bmp");
 
     SendMessageA(frame, WM_APP_TTX_STOP, 0, 0);
@@ -294,6 +318,79 @@ TEST_F(PagoraEndToEndTest, AStoredTopOfMinusTwentyCentresTheFrame) {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     EXPECT_NEAR((rect.left + rect.right) / 2, (area.left + area.right) / 2, 2);
     EXPECT_NEAR((rect.top + rect.bottom) / 2, (area.top + area.bottom) / 2, 2);
+    PostMessageA(frame, WM_COMMAND, 57665, 0);
+    EXPECT_TRUE(WaitFor([&] { return pagora.HasExited(); }));
+}
+
+// The first visible file dialog of the process.
+HWND WaitForFileDialog(const PagoraProcess& pagora) {
+    HWND dialog = nullptr;
+    WaitFor([&] {
+        dialog = FindWindowA("#32770", nullptr);
+        return (dialog != nullptr && IsWindowVisible(dialog)) || pagora.HasExited();
+    });
+    return dialog;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+TEST_F(PagoraEndToEndTest, SaveAsWritesTheShownPageAsTheFontDrawsIt) {
+    PagoraProcess pagora(folder.Exe(), "");
+    const HWND frame = pagora.WaitForFrame("Teletext Viewer");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Text(Child(frame, 1008)) == "100"; }));
+
+    PostMessageA(frame, WM_COMMAND, 32784, 0);
+    const HWND dialog = WaitForFileDialog(pagora);
+    ASSERT_NE(dialog, nullptr);
+    const std::string saved = folder.Path() + "\\page100.bmp";
+    std::wstring wide(saved.begin(), saved.end());
+    // The name box of the explorer-style dialog (a combo box, or an edit).
+    HWND name = GetDlgItem(dialog, 1148);
+    if (name == nullptr)
+        name = GetDlgItem(dialog, 1152);
+    ASSERT_NE(name, nullptr);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return GetFileAttributesA(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(WaitFor([&] {
+        std::ifstream in(saved, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return file.size() > 54 && Le32(file, 2) == file.size();
+    })) << "the size field counts the whole file";
+    ASSERT_EQ(file[0], 'B');
+    const int width = static_cast<int>(Le32(file, 18));
+    const int height = static_cast<int>(Le32(file, 22));
+    const int depth = file[28] | file[29] << 8;
+    ASSERT_GE(width, 400);
+    ASSERT_GE(height, 300);
+    ASSERT_TRUE(depth == 24 || depth == 32) << depth;
+
+    // The page as the model draws it with English.b from the same file.
+    teletext::CBmpReader reader;
+    const std::vector<uint32_t> font = reader.ReadBmpFile((WindowsPath(PAGORA_BUILD_DIR) + "\\English.b").c_str());
+    ASSERT_FALSE(font.empty());
+    teletext::CTeletextRenderer renderer(font.data(), reader.Width(), reader.Height());
+    teletext::CTeletextPage page(&renderer);
+    ASSERT_EQ(page.LoadPageFile((folder.Path() + "\\TeleText\\Data\\100_00.dat").c_str()), 1);
+    teletext::CMemoryCanvas expected(400, 300);
+    page.DrawCells(expected, 0, teletext::kCells, 0);
+
+    const size_t rowBytes = ((static_cast<size_t>(width) * depth + 31) / 32) * 4;
+    const size_t bits = Le32(file, 10);
+    int differing = 0;
+    // Rows 1 to 23: row 0 holds the running clock.
+    for (int y = 12; y < 288; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const size_t at = bits + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * depth / 8;
+            const uint32_t pixel = file[at] | file[at + 1] << 8 | static_cast<uint32_t>(file[at + 2]) << 16;
+            differing += pixel != expected.Pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
     PostMessageA(frame, WM_COMMAND, 57665, 0);
     EXPECT_TRUE(WaitFor([&] { return pagora.HasExited(); }));
 }
