@@ -318,6 +318,27 @@ public:
     // device, 0 refuses the current model.
     int SetupModelFromDeviceInfo();
 
+    // --- Tuning and signal (GraphTuning.cpp) ------------------------------
+
+    // 0 none, 1 locked, 2 lock failed, 3 LNB frequencies refused; written by
+    // LockChannel, read by the play thread.
+    int GetLockResult() const { return m_lockResult; }
+    // LNB set-up through the driver: 1 when the values were sent, 0 when the
+    // LNB frequencies fit nowhere or the request failed. Symbol rate and LNB
+    // type are not used.
+    int SetLnbData(int frequency, int symbolRate, int lnbType, int lof1, int lof2, int lnbPower,
+                   int diseqcPort, int tone22k, int toneBurst);
+    // The source filter's LNB values (receivers without private requests);
+    // E_FAIL without its main interface.
+    HRESULT SetSourceLnbValues(int lnbType, int lof1, int lof2);
+    // Tone burst A / B through the source filter; E_FAIL without it.
+    HRESULT SetToneBurstA(int value);
+    HRESULT SetToneBurstB(int value);
+    // Locked (1/0), strength and quality in percent; each output may be
+    // null. 1 when a figure was read, 0 when none could be (without a
+    // current tuner model every figure is 0).
+    int GetSignalStatus(BYTE* locked, int* strength, int* quality);
+
     // --- Operations the build and the threads call; the comment at each
     // body says what it still lacks ---
 

@@ -226,6 +226,20 @@ public:
     HRESULT FinalizeDvdDisc();
     HRESULT EndDvdBurn(int value);
 
+    // --- Tuning and signal ------------------------------------------------
+
+    // Locked (1/0), strength and quality in percent of a device; a negative
+    // index means the scanning device while it scans, else the current one.
+    // 0 without device (the outputs untouched).
+    int GetSignalStatus(BYTE* locked, int* strength, int* quality, int dev);
+    // Tunes and waits for the lock: 0 when locked; E_FAIL without device.
+    HRESULT LockBDAChannel(int frequency, int rate, int polarisation, int tone, int diseqcPort,
+                           int modulation, int dev);
+    // Tunes to the record: 1 when locked; 0 without record or device.
+    int LockChannel(const ChannelRecord* record, int dev);
+    // The current device's source-filter LNB values; E_FAIL without device.
+    HRESULT SetLnbData(int lnbType, int lof1, int lof2);
+
     // --- Graph access -----------------------------------------------------
 
     // The graph of a slot (negative: the current device); null when none.
@@ -311,4 +325,8 @@ private:
     std::unique_ptr<CDeviceGraph> m_graphs[kMaxGraphs];
     CDeviceTables m_tables;
     char m_slotText[MAX_PATH] = {};
+
+    // --- Tuning and signal ---
+    // The device a scan runs on (set when the scan starts).
+    int m_scanningDevice = 0;
 };
