@@ -200,10 +200,10 @@ TEST_F(PlayTest, BadRequestsChangeNothing) {
     EXPECT_TRUE(main().Messages().empty());
 }
 
-// A lock that does not come within the poll: the attempt warns, then
-// completes, with the real device index, and the device keeps its state.
-TEST_F(PlayTest, ALockPastThePollWarnsThenCompletesPerFamily) {
-    s_sim->SetLockDelay(10000);
+// A lock that does not come within the poll (nothing is on air at the
+// frequency): the attempt warns, then completes, with the real device index,
+// and the device keeps its state.
+TEST_F(PlayTest, ALockThatNeverComesWarnsThenCompletesPerFamily) {
     struct Case {
         const char* name;
         int slot;
@@ -214,6 +214,7 @@ TEST_F(PlayTest, ALockPastThePollWarnsThenCompletesPerFamily) {
         main().Clear();
         ChannelRecord record = Record(c.name);
         record.deviceSlot = c.slot;
+        record.tuning.frequency += record.sourceType == 1 ? 40 : 40000;
         ASSERT_EQ(1, manager().PlayChannel(&record));
         ASSERT_TRUE(main().PumpUntil([&] { return main().Count(WM_PLAYCALL_COMPLETE) == 1; }));
         ASSERT_TRUE(main().PumpUntil([&] { return !manager().GetGraph(c.slot)->HasPlayThread(); }));
@@ -234,7 +235,7 @@ TEST_F(PlayTest, ALockPastThePollWarnsThenCompletesPerFamily) {
         }
         EXPECT_LT(warning, complete);
         EXPECT_EQ(0u, main().Count(WM_APP_RENDER_COMPLETE));
-        EXPECT_NE(kStateLive, manager().GetDeviceState(c.slot));
+        EXPECT_EQ(kStateStopped, manager().GetDeviceState(c.slot));
         // The graph keeps the record it was asked to play.
         ASSERT_NE(nullptr, manager().GetPlayingChannel(c.slot));
         EXPECT_STREQ(c.name, manager().GetPlayingChannel(c.slot)->service1.programName);
@@ -258,6 +259,7 @@ TEST_F(PlayTest, RapidSwitchesCompleteEachAttemptAtMostOnce) {
     EXPECT_LE(main().Count(WM_APP_PLAY_WARNING), main().Count(WM_PLAYCALL_COMPLETE));
     EXPECT_EQ(WM_PLAYCALL_COMPLETE, main().Messages().back().message);
     EXPECT_STREQ("Terra One", manager().GetPlayingChannel(kTerrestrialSlot)->service1.programName);
+    EXPECT_EQ(kStateLive, manager().GetDeviceState(kTerrestrialSlot));
 }
 
 // --- Time shift ---------------------------------------------------------------
@@ -361,6 +363,109 @@ TEST_F(PlayTest, ATransportStreamFilePlaysToItsEnd) {
             EXPECT_EQ(10, m.lParam);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Live play ------------------------------------------------------------------
+
+std::size_t IndexOf(const std::vector<MainWindow::Message>& messages, UINT message) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i].message == message)
+            return i;
+    }
+    return messages.size();
+}
+
+TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
+    struct Case {
+        const char* name;
+        int slot;
+        int mode;
+    };
+    for (const Case& c : {Case{"Sat One", kSatelliteSlot, kGraphModeLiveTv},
+                          Case{"Sat Radio", kSatelliteSlot, kGraphModeLiveRadio},
+                          Case{"Cable One", kCableSlot, kGraphModeLiveTv},
+                          Case{"Terra One", kTerrestrialSlot, kGraphModeLiveTv}}) {
+        SCOPED_TRACE(c.name);
+        main().Clear();
+        ChannelRecord record = Record(c.name);
+        record.deviceSlot = c.slot;
+        ASSERT_EQ(1, manager().PlayChannel(&record));
+        ASSERT_TRUE(main().PumpUntil([&] { return main().Count(WM_PLAYCALL_COMPLETE) == 1; }));
+        const auto& messages = main().Messages();
+        const std::size_t rendered = IndexOf(messages, WM_APP_RENDER_COMPLETE);
+        const std::size_t complete = IndexOf(messages, WM_PLAYCALL_COMPLETE);
+        ASSERT_LT(rendered, complete);
+        EXPECT_EQ(c.slot, messages[rendered].lParam);
+        EXPECT_EQ(0u, messages[complete].wParam);
+        EXPECT_EQ(c.slot, messages[complete].lParam);
+        EXPECT_EQ(0u, main().Count(WM_APP_PLAY_WARNING));
+        EXPECT_EQ(kStateLive, manager().GetDeviceState(c.slot));
+        EXPECT_EQ(c.mode, manager().GetGraphMode(c.slot));
+        // The same program again: nothing restarts (a terrestrial request
+        // goes to an idle terrestrial device first, so it is left out).
+        ASSERT_TRUE(main().PumpUntil([&] { return !manager().GetGraph(c.slot)->HasPlayThread(); }));
+        if (record.sourceType != 3) {
+            main().Clear();
+            EXPECT_EQ(1, manager().PlayChannel(&record));
+            EXPECT_FALSE(manager().GetGraph(c.slot)->HasPlayThread());
+            EXPECT_TRUE(main().Messages().empty());
+        }
+        manager().StopDevice(c.slot);
+        EXPECT_EQ(kStateStopped, manager().GetDeviceState(c.slot));
+        EXPECT_EQ(kGraphModeNone, manager().GetGraphMode(c.slot));
+    }
+}
+
+// A stop in the handler of the play thread's own message returns at once
+// (waiting would hold the thread that waits for the handler); that attempt
+// sends nothing more, and the graph plays the next request.
+TEST_F(PlayTest, AStopInTheRenderCompleteHandlerReturnsAtOnce) {
+    ChannelRecord record = Record("Terra One");
+    bool stopped = false;
+    main().OnMessage([&](const MainWindow::Message& m) {
+        if (m.message == WM_APP_RENDER_COMPLETE && !stopped) {
+            stopped = true;
+            manager().StopDevice(kTerrestrialSlot);
+        }
+    });
+    ASSERT_EQ(1, manager().PlayChannel(&record));
+    ASSERT_TRUE(main().PumpUntil([&] { return stopped; }));
+    EXPECT_EQ(kStateStopped, manager().GetDeviceState(kTerrestrialSlot));
+    main().OnMessage(nullptr);
+
+    ChannelRecord next = Record("Terra Two");
+    ASSERT_EQ(1, manager().PlayChannel(&next));
+    ASSERT_TRUE(main().PumpUntil([&] { return main().Count(WM_PLAYCALL_COMPLETE) == 1; }));
+    EXPECT_EQ(2u, main().Count(WM_APP_RENDER_COMPLETE));
+    EXPECT_EQ(kStateLive, manager().GetDeviceState(kTerrestrialSlot));
+}
+
+// LNB frequencies that fit no band refuse the tune; with a retune after a
+// dish move pending, the dish is asked to move.
+TEST_F(PlayTest, RefusedLnbWithARetunePendingAsksForAMotorMove) {
+    manager().ActivateVideoWindow(nullptr, TRUE, kSatelliteSlot);
+    ASSERT_EQ(kSatelliteSlot, manager().GetCurrentDevice());
+    manager().SetRetuneAfterMove(1);
+    ChannelRecord record = Record("Sat Two");
+    record.deviceSlot = kSatelliteSlot;
+    record.tuning.frequency = 3000;
+    ASSERT_EQ(1, manager().PlayChannel(&record));
+    ASSERT_TRUE(main().PumpUntil([&] { return main().Count(WM_APP_MOTOR_MOVE) == 1; }));
+    const auto& messages = main().Messages();
+    const std::size_t warning = IndexOf(messages, WM_APP_PLAY_WARNING);
+    const std::size_t complete = IndexOf(messages, WM_PLAYCALL_COMPLETE);
+    const std::size_t motor = IndexOf(messages, WM_APP_MOTOR_MOVE);
+    ASSERT_LT(warning, complete);
+    ASSERT_LT(complete, motor);
+    EXPECT_EQ(static_cast<WPARAM>(kSatelliteSlot), messages[warning].wParam);
+    EXPECT_EQ(kSatelliteSlot, messages[complete].lParam);
+    EXPECT_EQ(1u, messages[motor].wParam);
+    EXPECT_EQ(kSatelliteSlot, messages[motor].lParam);
+    EXPECT_EQ(0u, main().Count(WM_APP_RENDER_COMPLETE));
 }
 
 }  // namespace
