@@ -172,6 +172,61 @@ public:
     // Applies the stored volume and the graph's audio mode.
     int ApplyVolume(int dev);
 
+    // --- Playing (DeviceManagerPlay.cpp) ------------------------------------
+
+    // Chooses the receiver for the record, makes room on it and starts its
+    // play thread (the caller keeps the record alive while it plays): the
+    // start result (1), 1 when the program already plays or the main window
+    // kept the device, 0 when no device fits or the record is null.
+    int PlayChannel(ChannelRecord* record);
+    // Plays a recorded file on the file-playback graph (stream type 1: MPEG-2
+    // program stream); 1, or 0 when the file does not play.
+    int PlayRecordedFile(const char* path, int streamType, int keepAnalog);
+    // Stops the device's playback (negative: the current device, and the
+    // first device still busy becomes current).
+    void StopDevice(int dev);
+    // The current device: pauses a file in state 5, runs it in state 3;
+    // 1, 0 without a device.
+    int TogglePause();
+
+    // --- Time shift, trick play, file position, DVD burner
+    //     (DeviceManagerTimeShift.cpp) -------------------------------------
+
+    // 1 start, 2 back to live, 6 resume, 7 pause: 1; 0 for other ops or
+    // without a device.
+    int TimeShiftControl(int op, int dev);
+    // The current graph's time-shift folder prefix; FALSE (the old one
+    // kept) for null, 260 characters or more, or without a device.
+    BOOL SetTimeShiftPath(const char* text);
+    BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev);
+    // Untouched when the mode has no position.
+    void GetPlayPosition(LONGLONG* position, int dev);
+    void GetPlayLength(LONGLONG* length, int dev);
+    // Shrinks the time-shift ring, never grows it.
+    void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev);
+    void StartFastForward(int dev);
+    void StartFastBackward(int dev);
+    // value 1: to the newest (forward) resp. oldest (backward) data.
+    void StopFastForward(int value, int dev);
+    void StopFastBackward(int value, int dev);
+    int SetTrickSpeed(int factor, int dev);
+    // The current graph's BDA graph: run, resp. pause and stop.
+    HRESULT RunGraph();
+    HRESULT StopGraph();
+    // The DVD burner of the current graph's time-shift filter: E_FAIL
+    // without a device, 0 without the burner.
+    HRESULT StartDvdBurn();
+    HRESULT SetDvdVolumeTitle(const char* title);
+    HRESULT SetDvdBurnType(int type);
+    HRESULT SetDvdBurnDevice(int index);
+    HRESULT GetDvdBurnDeviceName(int index, char* name);
+    int GetDvdBurnDeviceCount();
+    LONGLONG GetDvdBurnedBytes();
+    LONGLONG GetDvdDiscCapacity();
+    int GetDvdDiscStatus();
+    HRESULT FinalizeDvdDisc();
+    HRESULT EndDvdBurn(int value);
+
     // --- Tuning and signal ------------------------------------------------
 
     // Locked (1/0), strength and quality in percent of a device; a negative
@@ -270,6 +325,14 @@ private:
     int SearchDeviceForSource(int& preferred, int sourceType, bool* chosenAtOnce);
     // Stops the digital use of a device that is handed to analog use.
     void StopDigitalUse(int index);
+
+    // Play helpers (DeviceManagerPlay.cpp).
+    int SendToMain(UINT message, WPARAM wParam, LPARAM lParam);
+    bool HasPairedCaptureDevice(int index) const;
+    // With every device stopped: the renderer for the device about to play.
+    void PrepareRendererWhenAllStopped(int index);
+    // The window that hosts the device's video window is shown and titled.
+    void ShowVideoWindowOf(int index, const ChannelRecord& record);
 
     CSystemDeviceSource m_systemSource;
     CDeviceSource& m_source;
