@@ -1,11 +1,33 @@
 #include "skin/SkinBitmap.h"
 
+#include <vector>
+
 #include "lumarq/SkinMessages.h"
 #include "skin/SkinFolder.h"
 
+namespace {
+
+bool FileIsWholeBmp(const char* path) {
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool whole = false;
+    LARGE_INTEGER size = {};
+    if (::GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (256ll << 20)) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        whole = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                read == bytes.size() && IsWholeBmp(bytes.data(), bytes.size(), kMaxSkinPictureSide);
+    }
+    ::CloseHandle(file);
+    return whole;
+}
+
+}  // namespace
+
 int CSkinBitmap::LoadFromFile(const char* path) {
     DeleteObject();
-    if (!path || !*path)
+    if (!path || !*path || !FileIsWholeBmp(path))
         return 0;
     HANDLE image = ::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0,
                                 LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE);

@@ -241,3 +241,49 @@ bool ReadSkinDescription(SkinProfile& profile, std::vector<SkinGroupRecord>& gro
     }
     return true;
 }
+
+bool IsWholeBmp(const unsigned char* data, size_t size, int maxSide) {
+    const auto u16 = [&](size_t at) { return unsigned(data[at]) | (unsigned(data[at + 1]) << 8); };
+    const auto u32 = [&](size_t at) { return uint32_t(u16(at)) | (uint32_t(u16(at + 2)) << 16); };
+    if (!data || size < 26 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const uint32_t dataOffset = u32(10);
+    const uint32_t headerSize = u32(14);
+    if (headerSize < 12 || 14ull + headerSize > size)
+        return false;
+    long long width, height;
+    unsigned bits, compression = 0;
+    uint32_t imageSize = 0;
+    if (headerSize == 12) {
+        width = u16(18);
+        height = u16(20);
+        bits = u16(24);
+    } else {
+        if (headerSize < 40)
+            return false;
+        width = static_cast<int32_t>(u32(18));
+        height = static_cast<int32_t>(u32(22));
+        bits = u16(28);
+        compression = u32(30);
+        imageSize = u32(34);
+    }
+    if (height < 0)
+        height = -height;
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    if (dataOffset < 14 + headerSize || dataOffset > size)
+        return false;
+    unsigned long long pixelBytes;
+    if (compression == 0 || compression == 3) {
+        pixelBytes = ((static_cast<unsigned long long>(width) * bits + 31) / 32) * 4 * height;
+    } else if (compression == 1 || compression == 2) {
+        pixelBytes = imageSize;  // run-length rows: the header's size must be in the file
+        if (pixelBytes == 0)
+            return false;
+    } else {
+        return false;
+    }
+    return dataOffset + pixelBytes <= size;
+}

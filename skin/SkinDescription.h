@@ -129,6 +129,11 @@ void ParseNamedRect(const CString& text, CString& name, SkinRect& rect);
 // A picture name that stays inside the skin folder: no "\", "/", ":" or "..".
 bool IsSafePictureName(const CString& name);
 
+// A BMP file whose header is sound and whose pixel rows are all in the file,
+// at most maxSide pixels each way. Pictures that fail are not handed to the
+// system's loader, which trusts the sizes a file claims.
+bool IsWholeBmp(const unsigned char* data, size_t size, int maxSide);
+
 // Reads the description into group records. Returns false only when
 // GROUP_NUM reads -1. Group counts above kMaxSkinGroups and entry counts
 // above kMaxSkinEntries are cut and counted; unsafe names are counted (they

@@ -1,4 +1,5 @@
-// Skin descriptions as the viewer reads them: any text gives groups within
+// Skin descriptions as the viewer reads them (and the same bytes as a
+// picture file for the BMP check): any text gives groups within
 // the limits, each with its six background entries, and no object whose
 // picture name could leave the skin folder goes uncounted.
 
@@ -10,7 +11,10 @@
 
 #include "skin/SkinDescription.h"
 
+constexpr int kMaxSkinPictureSideForFuzz = 8192;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    IsWholeBmp(data, size, kMaxSkinPictureSideForFuzz);
     MemorySkinProfile profile(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<SkinGroupRecord> groups;
     SkinLoadCounters counters;

@@ -26,6 +26,7 @@ protected:
                        CSkinItemInfo("Display", 32801, 0, 0, "", 1, 0, 0, 0, "", 0.5),
                    });
         ASSERT_TRUE(dialog->Create(IDD_SKIN_DIALOG, &frame));
+        dialog->ShowWindow(SW_SHOWNOACTIVATE);
         PumpMessages();
     }
     void TearDown() override {
@@ -153,7 +154,7 @@ TEST_F(SkinControls, SliderStepsAndReportsWithTheReleaseFlag) {
 TEST_F(SkinControls, EditPostsItsChanges) {
     CWnd* edit = group->FindObjectByName("Name")->GetEditWnd();
     ASSERT_NE(nullptr, edit);
-    edit->SetWindowText("Channel 7");
+    edit->SendMessage(WM_CHAR, '7', 1);
     PumpMessages();
     const auto changes = dialog->Messages(WM_SKIN_EDIT);
     ASSERT_FALSE(changes.empty());
@@ -214,10 +215,12 @@ protected:
         const CString classes[12];
         list.InsertColumns(titles, nullptr, classes);
         const char* names[] = {"Beta", "alpha", "Gamma"};
+        const char* third[] = {"b", "A", "c"};
         const char* numbers[] = {"10", "9", "100"};
         for (int i = 0; i < 3; ++i) {
             list.InsertItem(i, names[i]);
             list.SetItemText(i, 1, numbers[i]);
+            list.SetItemText(i, 2, third[i]);
             list.SetItemData(i, static_cast<DWORD_PTR>(i));
         }
     }
@@ -288,8 +291,8 @@ TEST_F(EditList, HeaderClicksSortAscendingThenDescending) {
     EXPECT_EQ((std::vector<std::string>{"100", "10", "9"}), Column(1));
     for (int i = 0; i < 3; ++i)
         list.SetItemData(i, static_cast<DWORD_PTR>(i));
-    list.HandleHeaderClick(0);
-    EXPECT_EQ((std::vector<std::string>{"alpha", "Beta", "Gamma"}), Column(0));
+    list.HandleHeaderClick(2);
+    EXPECT_EQ((std::vector<std::string>{"A", "b", "c"}), Column(2));
     EXPECT_EQ(3, page.headerClicks);
     PumpMessages();
     EXPECT_EQ((std::vector<int>{}), frame.sortColumns);  // the fake frame takes the notice only by call

@@ -157,4 +157,32 @@ TEST(SkinDescription, ProfileReadsAsThePrivateProfileFunctions) {
     EXPECT_EQ(16711680, ParseSkinNumber("16711680"));
 }
 
+TEST(SkinDescription, WholeBitmapFiles) {
+    // A 2 x 2 24-bit picture: rows of 8 bytes after a 54-byte header.
+    std::vector<unsigned char> bmp(54 + 16, 0);
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    EXPECT_TRUE(IsWholeBmp(bmp.data(), bmp.size(), 8192));
+    EXPECT_FALSE(IsWholeBmp(bmp.data(), bmp.size() - 1, 8192));  // truncated row
+    put32(18, 0x0FFFFF);
+    EXPECT_FALSE(IsWholeBmp(bmp.data(), bmp.size(), 8192));      // claims a huge width
+    put32(18, 2);
+    bmp[28] = 7;
+    EXPECT_FALSE(IsWholeBmp(bmp.data(), bmp.size(), 8192));      // no such depth
+    bmp[28] = 24;
+    bmp[0] = 'G';
+    EXPECT_FALSE(IsWholeBmp(bmp.data(), bmp.size(), 8192));
+    EXPECT_FALSE(IsWholeBmp(nullptr, 0, 8192));
+}
+
 }  // namespace

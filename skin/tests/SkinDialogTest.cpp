@@ -23,6 +23,7 @@ protected:
         auto dialog = std::make_unique<TestSkinDialog>(with, std::move(rows));
         dialog->SetZoomType(zoomType);
         EXPECT_TRUE(dialog->Create(IDD_SKIN_DIALOG, &frame));
+        dialog->ShowWindow(SW_SHOWNOACTIVATE);
         PumpMessages();
         return dialog;
     }
@@ -115,6 +116,10 @@ TEST_F(SkinDialogTest, WithoutGroupIsTheEmptyTemplate) {
 }
 
 TEST_F(SkinDialogTest, ZoomSkinResizesItsObjects) {
+    WriteFixtureSkin(folder, "GROUP_ZOOM_TYPE=9\n");
+    CSkinFile zoomFile;
+    ASSERT_EQ(1, zoomFile.Load(folder.Path("Player.SKN").c_str()));
+    group = zoomFile.FindGroup("Player");
     auto dialog = Make(group, 9);
     RECT before;
     group->FindObjectByName("Play")->GetWindow()->GetWindowRect(&before);

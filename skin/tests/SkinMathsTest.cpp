@@ -112,7 +112,7 @@ TEST(SkinSlider, RoundPositions) {
     EXPECT_EQ(100, RoundSliderPointToPos(g, 0, 270, rect, {10, 50}, 7));
     EXPECT_EQ(7, RoundSliderPointToPos(g, 0, 270, rect, {20, 20}, 7));  // outside the sweep: stays
     SliderGeometry four{100, 100, 0, 0, 0, 100, 4};
-    EXPECT_EQ(0, RoundSliderPointToPos(four, 10, 10, rect, {90, 50}, 7));
+    EXPECT_EQ(0, RoundSliderPointToPos(four, 0, 0, rect, {90, 50}, 7));
     EXPECT_EQ(25, RoundSliderPointToPos(four, 0, 0, rect, {50, 90}, 7));
 }
 
