@@ -1,5 +1,18 @@
 include(ExternalProject)
 
+# Tools that run on the build machine while the Windows trees build: they
+# make the package's binary data (icons, cursors, pictures, fonts) from the
+# text sources under data/.
+ExternalProject_Add(host
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+    BINARY_DIR "${CMAKE_BINARY_DIR}/host"
+    CMAKE_ARGS
+        "-DLUMARQ_HOST_TOOLS=ON"
+        "-DCMAKE_BUILD_TYPE=Release"
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    USES_TERMINAL_BUILD ON)
+
 set(LUMARQ_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
     "Wine prefix of this build; tests and the run script use it, never the user's")
 
@@ -11,6 +24,8 @@ foreach(arch i686 x86_64)
             "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/toolchain-${arch}.cmake"
             "-DCMAKE_BUILD_TYPE=$<IF:$<BOOL:${CMAKE_BUILD_TYPE}>,${CMAKE_BUILD_TYPE},RelWithDebInfo>"
             "-DLUMARQ_WINEPREFIX=${LUMARQ_WINEPREFIX}"
+            "-DLUMARQ_HOST_BIN=${CMAKE_BINARY_DIR}/host/bin"
+        DEPENDS host
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         USES_TERMINAL_BUILD ON)

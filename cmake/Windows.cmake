@@ -6,6 +6,25 @@ add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall> $<$<COMPILE_LANGUAGE:C,CX
 # Tests run under Wine in the build's own prefix (see wine-run.sh).
 set(LUMARQ_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix for tests")
 set(LUMARQ_WINE_RUN "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh")
+
+# The host tools that make binary data from the text sources under data/;
+# the top-level build passes their folder.
+set(LUMARQ_HOST_BIN "" CACHE PATH "Host tools built by the top-level build")
+if(NOT LUMARQ_HOST_BIN)
+    message(FATAL_ERROR "LUMARQ_HOST_BIN is not set: configure through the top-level build (scripts/build.sh)")
+endif()
+
+# lumarq_icon(<output .ico or .cur> <text picture>): makes the icon or cursor
+# at build time. List the output among a target's sources to have it made.
+function(lumarq_icon output source)
+    get_filename_component(folder ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${LUMARQ_HOST_BIN}/icongen ${source} ${output}
+        DEPENDS ${source} ${LUMARQ_HOST_BIN}/icongen
+        COMMENT "Making ${output}"
+        VERBATIM)
+endfunction()
 set(CMAKE_CROSSCOMPILING_EMULATOR "${LUMARQ_WINE_RUN}")
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -58,8 +58,17 @@ fi
 program_dir="$WINEPREFIX/drive_c/Program Files (x86)/Nerova/Lumarq"
 mkdir -p "$program_dir"
 if [ -d "$root/data" ]; then
-    cp -R "$root/data/." "$program_dir/"
+    for item in "$root/data"/*; do
+        case "$(basename "$item")" in
+            # Text sources of files the build makes; the made files follow.
+            icons|skins|tools|tests|CMakeLists.txt) ;;
+            *) cp -R "$item" "$program_dir/" ;;
+        esac
+    done
 fi
+# The skins the build made from data/skins/.
+rm -rf "$program_dir/Skins"
+cp -R "$build/i686/data/Skins" "$program_dir/Skins"
 cp "$viewer" "$program_dir/"
 
 cd "$program_dir"
