@@ -20,7 +20,8 @@ private:
 };
 
 bool IsAbsolutePath(const CString& path) {
-    return (path.GetLength() >= 2 && path[1] == ':') || path.Left(2) == "\\\\" || path.Left(2) == "//";
+    // A drive, a share or a path from the root of the current drive.
+    return (path.GetLength() >= 2 && path[1] == ':') || path[0] == '\\' || path[0] == '/';
 }
 
 }  // namespace

@@ -14,8 +14,16 @@
 
 namespace {
 
-const std::string kSkins = LUMARQ_SKINS_DIR;
-const std::string kPreviews = LUMARQ_PREVIEW_DIR;
+// The build tree as the program sees it (drive Z: is the root of the host).
+std::string WindowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
+const std::string kSkins = WindowsPath(LUMARQ_SKINS_DIR);
+const std::string kPreviews = WindowsPath(LUMARQ_PREVIEW_DIR);
 
 void UseSkinFolder(const std::string& skin) { SkinFolderPath = CString((kSkins + "\\" + skin + "\\").c_str()); }
 
@@ -41,7 +49,7 @@ void Screenshot(HWND window, const std::string& name) {
     const SkinPixels pixels = ReadSkinPixels(shot);
     ::DeleteObject(shot);
     ASSERT_GT(pixels.width, 0) << name;
-    std::ofstream(kPreviews + "/" + name + ".bmp", std::ios::binary) << BmpBytes(pixels);
+    std::ofstream(kPreviews + "\\" + name + ".bmp", std::ios::binary) << BmpBytes(pixels);
 }
 
 class ShippedSkins : public ::testing::Test {
@@ -133,12 +141,19 @@ TEST_F(ShippedSkins, SeededMutationsOfTheDefaultSkinLoadAndShow) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     std::mt19937 random(20261218);
+    // Every mutation is loaded and bound; every twentieth is also shown (a
+    // window of the full skin takes a good part of a second under Wine).
     const int rounds = 2000;
+    const int showEvery = 20;
     int shown = 0;
     for (int round = 0; round < rounds; ++round) {
         MemorySkinProfile profile(Mutate(text, random));
         CSkinFile file;
         file.LoadFrom(profile);
+        for (int i = 0; i < file.GetGroupCount(); ++i)
+            BindSkinItemTable(file.GetGroup(i), SkinControlTable, SkinControlTableSize);
+        if (round % showEvery != 0)
+            continue;
         for (int i = 0; i < file.GetGroupCount() && i < 2; ++i) {
             CSkinGroup* group = file.GetGroup(i);
             TestSkinDialog dialog(group, TableFor(group->Name()));
@@ -151,7 +166,7 @@ TEST_F(ShippedSkins, SeededMutationsOfTheDefaultSkinLoadAndShow) {
             ++shown;
         }
     }
-    EXPECT_GT(shown, rounds / 2);
+    EXPECT_GT(shown, rounds / showEvery / 2);
 }
 
 }  // namespace

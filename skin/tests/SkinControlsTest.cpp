@@ -60,9 +60,11 @@ TEST_F(SkinControls, EachKindMakesItsWindow) {
             EXPECT_EQ(0, _stricmp(c.windowClass, name)) << c.name;
         }
     }
-    // The button cut from the group state bitmaps has a normal and a pressed face.
+    // The button cut from the group state bitmaps has a normal and a pressed
+    // face, and a copy of the named checked face: the named bitmap keeps its own.
     auto* stop = static_cast<CSkinBtnObject*>(group->FindObjectByName("Stop"));
-    EXPECT_EQ(kStateU | kStateD, stop->GetSkinButton()->GetStateImage().GetStateMask());
+    EXPECT_EQ(kStateU | kStateD | kStateDU, stop->GetSkinButton()->GetStateImage().GetStateMask());
+    EXPECT_TRUE(group->FindObjectByName("StopDU")->GetBitmap()->HasImage());
     auto* play = static_cast<CSkinBtnObject*>(group->FindObjectByName("Play"));
     EXPECT_EQ(kStateU | kStateD | kStateH | kStateX | kStateDU, play->GetSkinButton()->GetStateImage().GetStateMask());
     EXPECT_STREQ("CSLDWNDEXST", [&] {
@@ -101,6 +103,15 @@ TEST_F(SkinControls, ButtonTellsItsParentAndClicksBecomeCommands) {
     // A pointer from a message is taken only when it is a live control.
     EXPECT_EQ(button, dialog->FindLiveChild(reinterpret_cast<void*>(dialog->Messages(WM_SKIN_BUTTON_DOWN)[0].wParam)));
     EXPECT_EQ(nullptr, dialog->FindLiveChild(&frame));
+}
+
+TEST_F(SkinControls, ButtonLoadedFromFilesIsShapedByItsMask) {
+    CWnd* play = group->FindObjectByName("Play")->GetWindow();
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, ::GetWindowRgn(play->m_hWnd, region));
+    EXPECT_FALSE(::PtInRegion(region, 2, 10));  // magenta: cut
+    EXPECT_TRUE(::PtInRegion(region, 20, 10));
+    ::DeleteObject(region);
 }
 
 TEST_F(SkinControls, ButtonFacesFollowItsState) {

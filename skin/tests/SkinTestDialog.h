@@ -56,8 +56,9 @@ private:
 };
 
 // A small skin in the folder: group "Player", 200 x 100, a mask whose
-// top-left 10 x 10 is black, button "Play" with its own pictures, a button
-// cut from the group state bitmaps, a slider, a picture area, an edit box.
+// top-left 10 x 10 is black, button "Play" with its own pictures and a mask,
+// a button cut from the group state bitmaps with a checked face from the
+// named bitmap "StopDU", a slider, a picture area, an edit box.
 inline void WriteFixtureSkin(const SkinFolderFixture& folder, const std::string& extraGroupKeys = "") {
     folder.WritePicture("Player_Base_Normal", SolidPixels(200, 100, 0x808080));
     SkinPixels mask = SolidPixels(200, 100, 0xFFFFFF);
@@ -70,11 +71,16 @@ inline void WriteFixtureSkin(const SkinFolderFixture& folder, const std::string&
         folder.WritePicture(std::string("Play") + state, SolidPixels(30, 20, 0x00FF00));
     folder.WritePicture("Player_Base_MouseDown", SolidPixels(200, 100, 0x0000FF));
     folder.WritePicture("Volume", SolidPixels(10, 10, 0xFF0000));
+    folder.WritePicture("StopDU", SolidPixels(30, 20, 0x00FFFF));
+    SkinPixels playMask = SolidPixels(30, 20, 0xFFFFFF);
+    PaintPixels(playMask, 0, 0, 5, 20, 0xFF00FF);
+    folder.WritePicture("Play_Mask", playMask);
     folder.WriteText("Player.SKN",
                      "[GROUP]\nGROUP_NUM=1\n[GROUP_0]\nGROUP_NAME=Player\nGROUP_SIZE=7\nBTN_SIZE=2\nSLD_SIZE=1\n"
-                     "INFO_SIZE=1\nEDIT_SIZE=1\n" + extraGroupKeys +
+                     "INFO_SIZE=1\nEDIT_SIZE=1\nBMP_SIZE=1\n" + extraGroupKeys +
                      "[GROUP_0_BASE]\nBASE_0=Player_Base_Normal\nBASE_1=Player_Base_Mask\n"
                      "BASE_2=Player_Base_Mask_Second\n"
+                     "[GROUP_0_BMP]\nBMP_0=StopDU[0,0,30,20]\n"
                      "[GROUP_0_BTN]\nBTN_0=Play[10,10,40,30]\nBTN_1=Stop[50,10,80,30]\n"
                      "[GROUP_0_SLD]\nSLD_0=Volume[10,50,120,70]\nSLD_0_SLDTYPE=0\n"
                      "[GROUP_0_INFO]\nINFO_0=Display[130,50,190,70]\n"
