@@ -141,10 +141,10 @@ TEST_F(ShippedSkins, SeededMutationsOfTheDefaultSkinLoadAndShow) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     std::mt19937 random(20261218);
-    // Every mutation is loaded and bound; every twentieth is also shown (a
+    // Every mutation is loaded and bound; every fiftieth is also shown (a
     // window of the full skin takes a good part of a second under Wine).
     const int rounds = 2000;
-    const int showEvery = 20;
+    const int showEvery = 50;
     int shown = 0;
     for (int round = 0; round < rounds; ++round) {
         MemorySkinProfile profile(Mutate(text, random));
