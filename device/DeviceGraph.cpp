@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "dshow/GraphTeardown.h"
+#include "framework/ForcedThreadEnd.h"
 
 namespace {
 
@@ -129,6 +130,15 @@ void CDeviceGraph::SetSpdifPassThrough(int on, int force) {
 // --- Lifecycle ---------------------------------------------------------
 
 void CDeviceGraph::StopThreadsAndTeardown() {
+    // The play thread first: it works on the graphs torn down below.
+    StopPlayThread();
+    ReapLeftPlayThreads(kPlayThreadStopWaitMs);
+    for (int i = 0; i < m_leftPlayThreadCount; ++i) {
+        lumarq::ForceEndThread(m_leftPlayThreads[i], 0, "play thread (left in a handler, not ended)");
+        WaitForSingleObject(m_leftPlayThreads[i], 1000);
+        CloseHandle(m_leftPlayThreads[i]);
+    }
+    m_leftPlayThreadCount = 0;
     if (m_ciEvent) {
         CloseHandle(m_ciEvent);
         m_ciEvent = nullptr;

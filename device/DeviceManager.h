@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/DeviceSource.h"
@@ -94,8 +95,9 @@ public:
     BOOL IsPlayThreadRunning();
     int GetPlayThreadFlag(int dev);
     const ChannelRecord* GetPlayingChannel(int dev);
-    // The played file's name without folder and extension; null when none.
-    const char* GetPlayFileTitle(int dev);
+    // The played file's title (CDeviceGraph::GetPlayFileTitle); none
+    // without a graph.
+    std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
     int GetFilePlayDevice() const;
     int GetPlaySourceType(int dev);
 
@@ -172,6 +174,61 @@ public:
     // Applies the stored volume and the graph's audio mode.
     int ApplyVolume(int dev);
 
+    // --- Playing (DeviceManagerPlay.cpp) ------------------------------------
+
+    // Chooses the receiver for the record, makes room on it and starts its
+    // play thread (the caller keeps the record alive while it plays): the
+    // start result (1), 1 when the program already plays or the main window
+    // kept the device, 0 when no device fits or the record is null.
+    int PlayChannel(ChannelRecord* record);
+    // Plays a recorded file on the file-playback graph (stream type 1: MPEG-2
+    // program stream); 1, or 0 when the file does not play.
+    int PlayRecordedFile(const char* path, int streamType, int keepAnalog);
+    // Stops the device's playback (negative: the current device, and the
+    // first device still busy becomes current).
+    void StopDevice(int dev);
+    // The current device: pauses a file in state 5, runs it in state 3;
+    // 1, 0 without a device.
+    int TogglePause();
+
+    // --- Time shift, trick play, file position, DVD burner
+    //     (DeviceManagerTimeShift.cpp) -------------------------------------
+
+    // 1 start, 2 back to live, 6 resume, 7 pause: 1; 0 for other ops or
+    // without a device.
+    int TimeShiftControl(int op, int dev);
+    // The current graph's time-shift folder prefix; FALSE (the old one
+    // kept) for null, 260 characters or more, or without a device.
+    BOOL SetTimeShiftPath(const char* text);
+    BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev);
+    // Untouched when the mode has no position.
+    void GetPlayPosition(LONGLONG* position, int dev);
+    void GetPlayLength(LONGLONG* length, int dev);
+    // Shrinks the time-shift ring, never grows it.
+    void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev);
+    void StartFastForward(int dev);
+    void StartFastBackward(int dev);
+    // value 1: to the newest (forward) resp. oldest (backward) data.
+    void StopFastForward(int value, int dev);
+    void StopFastBackward(int value, int dev);
+    int SetTrickSpeed(int factor, int dev);
+    // The current graph's BDA graph: run, resp. pause and stop.
+    HRESULT RunGraph();
+    HRESULT StopGraph();
+    // The DVD burner of the current graph's time-shift filter: E_FAIL
+    // without a device, 0 without the burner.
+    HRESULT StartDvdBurn();
+    HRESULT SetDvdVolumeTitle(const char* title);
+    HRESULT SetDvdBurnType(int type);
+    HRESULT SetDvdBurnDevice(int index);
+    HRESULT GetDvdBurnDeviceName(int index, char* name);
+    int GetDvdBurnDeviceCount();
+    LONGLONG GetDvdBurnedBytes();
+    LONGLONG GetDvdDiscCapacity();
+    int GetDvdDiscStatus();
+    HRESULT FinalizeDvdDisc();
+    HRESULT EndDvdBurn(int value);
+
     // --- Tuning and signal ------------------------------------------------
 
     // Locked (1/0), strength and quality in percent of a device; a negative
@@ -225,6 +282,40 @@ public:
     HRESULT ShowTeletextFilterPage(HWND owner, int dev);
     int SetAudioPid(int pid, int spdifValue);
 
+    // --- Video (DeviceManagerVideo.cpp) ------------------------------------
+    // Forwards to the graph of the device (CDeviceGraph's "Video renderer
+    // control" section); without a graph nothing, E_FAIL or 0.
+
+    // The current device.
+    void ShowVideo(int on);
+    void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen);
+    // The graph that renders into the window; none: nothing.
+    void SetVideoPositionForWindow(const RECT* rectangle, HWND videoWindow, int fullScreen);
+    // Analog graphs: the video window owns the analog renderer again.
+    void ResetVideoOwner(int dev);
+    // The guide window's video pane, which stopping a device leaves visible.
+    void SetEpgVideoWindow(HWND window) { m_epgVideoWindow = window; }
+    HWND GetEpgVideoWindow() const { return m_epgVideoWindow; }
+    // The third output is not written.
+    int GetVideoSize(int* width, int* height, int* third, int dev);
+    int GetAudioType(int* type, int dev);
+    int GetAspectRatio(int* ratio, int dev);
+    int GetProgressiveFlag(int* progressive, int dev);
+    HRESULT SetAspectRatioMode(int mode, int dev);
+    int IsH264Active(int dev);
+    // A negative index means the device that last started.
+    HRESULT MaskTopEdge(int on, int dev);
+    // Only while the overlay switch is on (else S_FALSE, nothing stored).
+    HRESULT SetOverlayBitmap(HDC source, int width, int height, int dev);
+    // The current device's levels, 0-50; 1 when read (null outputs: 0).
+    int ReadVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation);
+    int SetVideoProcAmpEx(int brightness, int hue, int sharpness, int contrast, int saturation, int dev);
+    // The analog device's defaults; 1 when set.
+    int ResetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation);
+    // Every graph.
+    void SetUseEvr(int on);
+    void SetSpdifPassThrough(int on, int force);
+
     // --- Graph access -----------------------------------------------------
 
     // The graph of a slot (negative: the current device); null when none.
@@ -271,6 +362,14 @@ private:
     // Stops the digital use of a device that is handed to analog use.
     void StopDigitalUse(int index);
 
+    // Play helpers (DeviceManagerPlay.cpp).
+    int SendToMain(UINT message, WPARAM wParam, LPARAM lParam);
+    bool HasPairedCaptureDevice(int index) const;
+    // With every device stopped: the renderer for the device about to play.
+    void PrepareRendererWhenAllStopped(int index);
+    // The window that hosts the device's video window is shown and titled.
+    void ShowVideoWindowOf(int index, const ChannelRecord& record);
+
     CSystemDeviceSource m_systemSource;
     CDeviceSource& m_source;
     ComThreadInit m_com;
@@ -295,6 +394,7 @@ private:
     BOOL m_optionUsbBackEnd = FALSE;
     BOOL m_optionLockWithoutPolling = FALSE;
     int m_overlayEnabled = 0;
+    HWND m_epgVideoWindow = nullptr;
 
     HWND m_mainWindow = nullptr;
     HWND m_videoWindows[kMaxVideoWindows] = {};
