@@ -7,12 +7,15 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "device/DeviceGraph.h"
 #include "device/DeviceManager.h"
 #include "device/PictureLevels.h"
+#include "dshow/Filter.h"
+#include "dshow/Pin.h"
 #include "lumarq/WindowMessages.h"
 #include "testsupport/BroadcastChannels.h"
 #include "testsupport/Com.h"
@@ -100,6 +103,64 @@ TEST(PlayFileTitleTable, NameWithoutFolderAndExtensionOrTheWholePath) {
             EXPECT_EQ(c.title, *title);
     }
 }
+
+// --- A stand-in "Overlay Mixer2": the platform here has none -------------------
+
+class FakeMixerPin : public CBaseInputPin, public IMixerPinConfig {
+public:
+    FakeMixerPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr)
+        : CBaseInputPin(TEXT("Fake mixer input"), filter, lock, phr, L"Input0") {}
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return CBaseInputPin::QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return CBaseInputPin::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return CBaseInputPin::Release(); }
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+        if (riid == __uuidof(IMixerPinConfig))
+            return GetInterface(static_cast<IMixerPinConfig*>(this), ppv);
+        return CBaseInputPin::NonDelegatingQueryInterface(riid, ppv);
+    }
+    HRESULT CheckMediaType(const CMediaType*) override { return S_FALSE; }
+
+    STDMETHODIMP SetRelativePosition(DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetRelativePosition(DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetZOrder(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetZOrder(DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetColorKey(MixerColourKey* key) override {
+        colourKey = *key;
+        return S_OK;
+    }
+    STDMETHODIMP GetColorKey(MixerColourKey* key, DWORD* colour) override {
+        *key = colourKey;
+        *colour = 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetBlendingParameter(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetBlendingParameter(DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetAspectRatioMode(DWORD mode) override {
+        aspectMode = mode;
+        return S_OK;
+    }
+    STDMETHODIMP GetAspectRatioMode(DWORD* mode) override {
+        *mode = aspectMode;
+        return S_OK;
+    }
+    STDMETHODIMP SetStreamTransparent(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP GetStreamTransparent(BOOL*) override { return E_NOTIMPL; }
+
+    MixerColourKey colourKey = {1, 5, 0, 0};
+    DWORD aspectMode = 99;
+};
+
+class FakeOverlayMixer : public CBaseFilter {
+public:
+    FakeOverlayMixer() : CBaseFilter(TEXT("Fake Overlay Mixer2"), nullptr, &m_lock, kClsidOverlayMixer2), pin(this, &m_lock, &m_hr) {}
+    int GetPinCount() override { return 1; }
+    CBasePin* GetPin(int n) override { return n == 0 ? &pin : nullptr; }
+
+    CCritSec m_lock;
+    HRESULT m_hr = S_OK;
+    FakeMixerPin pin;
+};
 
 // --- Graphs on the registered receivers ----------------------------------------
 
@@ -199,6 +260,175 @@ TEST_F(GraphVideoTest, TheTunerChainIsBuiltAgainAndLocks) {
 TEST_F(GraphVideoTest, AGraphWithoutAChannelHasNoCurrentChannelAndNoFileTitle) {
     EXPECT_EQ(nullptr, graph.GetCurrentChannel());
     EXPECT_EQ(std::optional<std::string>(""), graph.GetPlayFileTitle(FALSE));
+}
+
+TEST_F(GraphVideoTest, TheOverlayMixerTakesAspectModesAndTheOverlayColourKey) {
+    graph.SetRendererMode(0);
+    auto* mixer = new FakeOverlayMixer;
+    mixer->NonDelegatingAddRef();
+    ASSERT_EQ(S_OK, graph.GetPlaybackGraph()->AddFilter(mixer, L"Overlay Mixer2"));
+    struct Case {
+        int mode;
+        DWORD mixerMode;
+    };
+    // 0 letter-box, 1 crop, others stretched.
+    for (const Case& c : {Case{0, 1}, Case{1, 2}, Case{2, 0}, Case{7, 0}}) {
+        EXPECT_EQ(0, graph.SetAspectRatioMode(c.mode));
+        EXPECT_EQ(c.mixerMode, mixer->pin.aspectMode) << c.mode;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(S_OK, graph.SetOverlayBitmap(dc, 720, 576));
+    EXPECT_EQ(2u, mixer->pin.colourKey.type);
+    EXPECT_EQ(5u, mixer->pin.colourKey.paletteIndex);
+    EXPECT_EQ(0x100010u, mixer->pin.colourKey.lowColour);
+    EXPECT_EQ(0x100010u, mixer->pin.colourKey.highColour);
+    DeleteDC(dc);
+    graph.GetPlaybackGraph()->RemoveFilter(mixer);
+    EXPECT_EQ(0u, mixer->NonDelegatingRelease());
+}
+
+TEST_F(GraphVideoTest, PictureLevelsOutsideTheScaleSetNothing) {
+    for (const auto& levels : {std::vector<int>{-1, 0, 0, 0, 0}, std::vector<int>{0, 0, 0, 0, 51}})
+        EXPECT_EQ(0, graph.SetVideoProcAmpEx(levels.data()));
+}
+
+// --- A simulated service played through the manager -----------------------------
+
+class PlayingVideoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_com = new lumarq::test::ComInit;
+        s_sim = new lumarq::test::SimReceiverSetup(kDescription, 20);
+        s_main = CreateWindowW(L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        for (HWND& video : s_videos)
+            video = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, s_main, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        ShowWindow(s_main, SW_SHOW);
+        s_manager = new CDeviceManager;
+        s_manager->SetWindows(s_main, s_videos, kVideoWindows);
+        s_initshow = s_manager->Initshow();
+    }
+    static void TearDownTestSuite() {
+        s_manager->CloseDevices();
+        delete s_manager;
+        DestroyWindow(s_main);
+        delete s_sim;
+        delete s_com;
+    }
+    void SetUp() override {
+        ASSERT_EQ(1, s_initshow);
+        std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(kDescription);
+        ASSERT_EQ(1u, records.size());
+        ChannelRecord record = records[0];
+        record.deviceSlot = 0;
+        ASSERT_EQ(1, manager().PlayChannel(&record));
+        ASSERT_TRUE(Pump([&] { return manager().GetDeviceState(0) == kStateLive && !graph()->HasPlayThread(); }));
+        ASSERT_EQ(0, manager().GetCurrentDevice());
+        ASSERT_TRUE(Pump([&] {
+            int width = 0, height = 0;
+            manager().GetVideoSize(&width, &height, nullptr, 0);
+            return width > 0;
+        }));
+    }
+    void TearDown() override {
+        manager().StopDevice(0);
+        Pump([] { return true; });
+    }
+
+    static bool Pump(const std::function<bool()>& condition) {
+        return WaitFor([&] {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            return condition();
+        });
+    }
+    CDeviceManager& manager() { return *s_manager; }
+    CDeviceGraph* graph() { return s_manager->GetGraph(0); }
+
+    RECT SourcePosition() {
+        ComRef<IBasicVideo2> video;
+        RECT position = {-1, -1, -1, -1};
+        if (SUCCEEDED(QueryInto(graph()->GetPlaybackGraph(), IID_IBasicVideo2, video)))
+            video->GetSourcePosition(&position.left, &position.top, &position.right, &position.bottom);
+        return position;  // left, top, width, height
+    }
+
+    static constexpr int kVideoWindows = 5;
+    static lumarq::test::ComInit* s_com;
+    static lumarq::test::SimReceiverSetup* s_sim;
+    static HWND s_main;
+    static HWND s_videos[kVideoWindows];
+    static CDeviceManager* s_manager;
+    static int s_initshow;
+};
+
+lumarq::test::ComInit* PlayingVideoTest::s_com = nullptr;
+lumarq::test::SimReceiverSetup* PlayingVideoTest::s_sim = nullptr;
+HWND PlayingVideoTest::s_main = nullptr;
+HWND PlayingVideoTest::s_videos[kVideoWindows] = {};
+CDeviceManager* PlayingVideoTest::s_manager = nullptr;
+int PlayingVideoTest::s_initshow = 0;
+
+TEST_F(PlayingVideoTest, SizeTopEdgeMaskAspectModeAndShow) {
+    int width = 0, height = 0, third = 77;
+    EXPECT_EQ(0, manager().GetVideoSize(&width, &height, &third, 0));
+    EXPECT_EQ(720, width);
+    EXPECT_EQ(576, height);
+    EXPECT_EQ(77, third);
+
+    EXPECT_EQ(S_OK, manager().MaskTopEdge(1, 0));
+    EXPECT_EQ(S_OK, manager().MaskTopEdge(1, 0));
+    RECT masked = SourcePosition();
+    EXPECT_EQ(8, masked.top);
+    EXPECT_EQ(568, masked.bottom);
+    EXPECT_EQ(720, masked.right);
+    EXPECT_EQ(S_OK, manager().MaskTopEdge(0, 0));
+    RECT restored = SourcePosition();
+    EXPECT_EQ(0, restored.top);
+    EXPECT_EQ(576, restored.bottom);
+
+    ComRef<IVMRAspectRatioControl9> aspect =
+        ComRef<IBaseFilter>(graph()->GetVmr9Renderer()).As<IVMRAspectRatioControl9>(IID_IVMRAspectRatioControl9);
+    ASSERT_TRUE(aspect);
+    struct Case {
+        int mode;
+        DWORD vmrMode;
+    };
+    for (const Case& c : {Case{1, VMR9ARMode_LetterBox}, Case{2, VMR9ARMode_None}, Case{0, VMR9ARMode_LetterBox}}) {
+        EXPECT_EQ(0, manager().SetAspectRatioMode(c.mode, 0));
+        DWORD mode = 99;
+        aspect->GetAspectRatioMode(&mode);
+        EXPECT_EQ(c.vmrMode, mode) << c.mode;
+    }
+
+    IVideoWindow* window = graph()->GetVideoWindowInterface();
+    long visible = -1;
+    manager().ShowVideo(0);
+    window->get_Visible(&visible);
+    EXPECT_EQ(OAFALSE, visible);
+    manager().ShowVideo(1);
+    window->get_Visible(&visible);
+    EXPECT_EQ(OATRUE, visible);
+}
+
+// VMR9 here has no alpha bitmap: the blend reports it and changes nothing.
+TEST_F(PlayingVideoTest, TheOverlayBitmapNeedsTheOverlaySwitchAndVmr9ReportsItCannotBlend) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    manager().SetOverlayEnabled(0);
+    EXPECT_EQ(S_FALSE, manager().SetOverlayBitmap(dc, 720, 576, 0));
+    manager().SetOverlayEnabled(1);
+    const RECT before = SourcePosition();
+    EXPECT_EQ(E_NOTIMPL, manager().SetOverlayBitmap(dc, 720, 576, 0));
+    const RECT after = SourcePosition();
+    EXPECT_TRUE(EqualRect(&before, &after));
+    int width = 0, height = 0;
+    manager().GetVideoSize(&width, &height, nullptr, 0);
+    EXPECT_EQ(720, width);
+    EXPECT_EQ(576, height);
+    manager().SetOverlayEnabled(0);
+    DeleteDC(dc);
 }
 
 }  // namespace
