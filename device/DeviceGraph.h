@@ -530,6 +530,9 @@ public:
     // On: the Enhanced Video Renderer; off: back to VMR9.
     void SetUseEvr(int on);
     int GetRendererLock() const { return m_rendererLock; }
+    // With the Enhanced Video Renderer in the graph: its picture goes into
+    // the window, filling its client area; E_NOINTERFACE without it.
+    HRESULT AttachEvrVideo(HWND window);
     IBaseFilter* GetEvrRenderer() const { return m_pEvrRenderer.get(); }
     IBaseFilter* GetVmr9Renderer() const { return m_pVmr9Renderer.get(); }
     // Version codes from which the Enhanced Video Renderer is used.

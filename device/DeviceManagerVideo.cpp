@@ -25,8 +25,7 @@ void CDeviceManager::SetVideoPositionForWindow(const RECT* rectangle, HWND video
 }
 
 void CDeviceManager::ResetVideoOwner(int dev) {
-    CDeviceGraph* graph = GetGraph(dev);
-    if (graph && graph->IsAnalogOnlyMode())
+    if (CDeviceGraph* graph = GetGraph(dev))
         graph->SetAnalogVideoOwner();
 }
 

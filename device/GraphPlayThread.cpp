@@ -134,6 +134,10 @@ void CDeviceGraph::SendHardwarePidOptions(const ChannelRecord& record) {
 }
 
 void CDeviceGraph::AttachVideo(HANDLE retryWait) {
+    if (m_pEvrRenderer) {
+        AttachEvrVideo(m_videoWindow);
+        return;
+    }
     IVideoWindow* video = m_pVideoWindow.get();
     if (!video)
         return;

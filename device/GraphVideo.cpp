@@ -3,6 +3,8 @@
 // levels, and the renderer choice between VMR9 and the Enhanced Video
 // Renderer.
 
+#include <evr.h>
+
 #include "device/DeviceGraph.h"
 #include "device/PictureLevels.h"
 #include "dshow/GraphTeardown.h"
@@ -31,6 +33,34 @@ ComRef<IBaseFilter> FilterNamed(IGraphBuilder* graph, const wchar_t* name) {
     return filter;
 }
 
+const GUID kVideoRenderService = {0x1092A86C, 0xAB1A, 0x459A, {0xA3, 0x36, 0x83, 0x1F, 0xBC, 0x4D, 0x11, 0xFF}};
+
+bool HasConnectedInput(IBaseFilter* filter) {
+    ComRef<IEnumPins> pins;
+    if (!filter || FAILED(filter->EnumPins(pins.put())))
+        return false;
+    ComRef<IPin> pin;
+    while (pins->Next(1, pin.put(), nullptr) == S_OK) {
+        PIN_DIRECTION direction;
+        ComRef<IPin> peer;
+        if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_INPUT &&
+            SUCCEEDED(pin->ConnectedTo(peer.put())) && peer)
+            return true;
+    }
+    return false;
+}
+
+// The Enhanced Video Renderer has no IVideoWindow: its picture is placed
+// through this service. Only a connected renderer is asked: before its
+// connection it has no picture, and some systems' renderers fail the call.
+ComRef<IMFVideoDisplayControl> DisplayControlOf(IBaseFilter* evr) {
+    ComRef<IMFVideoDisplayControl> control;
+    ComRef<IMFGetService> service;
+    if (HasConnectedInput(evr) && SUCCEEDED(QueryInto(evr, __uuidof(IMFGetService), service)))
+        service->GetService(kVideoRenderService, __uuidof(IMFVideoDisplayControl), control.putVoid());
+    return control;
+}
+
 bool AllLevelsValid(const int levels[5]) {
     for (int i = 0; i < 5; ++i) {
         if (levels[i] < 0 || levels[i] > picture_levels::kMaxLevel)
@@ -57,16 +87,42 @@ VMR9AlphaBitmap CDeviceGraph::OverlayAlphaBitmap(HDC source, int width, int heig
     return bitmap;
 }
 
+HRESULT CDeviceGraph::AttachEvrVideo(HWND window) {
+    ComRef<IMFVideoDisplayControl> display = DisplayControlOf(m_pEvrRenderer.get());
+    if (!display || !window)
+        return E_NOINTERFACE;
+    RECT client = {};
+    GetClientRect(window, &client);
+    const HRESULT hr = display->SetVideoWindow(window);
+    return FAILED(hr) ? hr : display->SetVideoPosition(nullptr, &client);
+}
+
 void CDeviceGraph::ShowVideo(int on) {
     if (!m_pSplitterVideoOutput)
         return;
     m_pSplitterVideoOutput->EnableVideoOutput(on);
+    if (ComRef<IMFVideoDisplayControl> display = DisplayControlOf(m_pEvrRenderer.get())) {
+        // An empty destination hides the picture.
+        RECT destination = {};
+        if (on && m_videoWindow)
+            GetClientRect(m_videoWindow, &destination);
+        display->SetVideoPosition(nullptr, &destination);
+        return;
+    }
     if (m_pVideoWindow)
         m_pVideoWindow->put_Visible(on ? OATRUE : OAFALSE);
 }
 
 void CDeviceGraph::SetVideoPosition(const RECT* rectangle, int fullScreen) {
-    for (IVideoWindow* window : {m_pVideoWindow.get(), m_pAnalogVideoWindow.get()}) {
+    if (ComRef<IMFVideoDisplayControl> display = DisplayControlOf(m_pEvrRenderer.get())) {
+        if (fullScreen)
+            display->SetFullscreen(TRUE);
+        else if (rectangle) {
+            RECT destination = *rectangle;
+            display->SetVideoPosition(nullptr, &destination);
+        }
+    }
+    for (IVideoWindow* window : {m_pEvrRenderer ? nullptr : m_pVideoWindow.get(), m_pAnalogVideoWindow.get()}) {
         if (!window)
             continue;
         if (fullScreen)
@@ -118,6 +174,10 @@ HRESULT CDeviceGraph::SetAspectRatioMode(int mode) {
     if (!m_pGraph)
         return E_FAIL;
     const bool letterBox = mode == 0 || mode == 1;
+    if (ComRef<IMFVideoDisplayControl> display = DisplayControlOf(m_pEvrRenderer.get())) {
+        display->SetAspectRatioMode(letterBox ? MFVideoARMode_PreservePicture : MFVideoARMode_None);
+        return 0;
+    }
     if (m_rendererMode == 1) {
         ComRef<IBaseFilter> renderer = m_pVmr9Renderer ? m_pVmr9Renderer : FilterNamed(m_pGraph.get(), L"VMR9");
         ComRef<IVMRAspectRatioControl9> control;

@@ -216,6 +216,25 @@ TEST_F(GraphVideoTest, TheEnhancedRendererReplacesVmr9FromVersionCode20AndSetUse
     EXPECT_FALSE(HasFilter(L"VMR9"));
 }
 
+// Wine's EVR fails when its display control is asked before it is
+// connected (and no test may connect one): placing calls leave it alone.
+TEST_F(GraphVideoTest, AnEnhancedRendererThatIsNotConnectedIsNotAskedToPlaceThePicture) {
+    graph.SetWindowsVersion(20);
+    ASSERT_EQ(S_OK, graph.AddEvrRenderer());
+    HWND window = CreateWindowW(L"STATIC", L"video", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    graph.SetVideoOwnerWindow(window, TRUE);
+    EXPECT_EQ(window, graph.GetVideoWindow());
+    EXPECT_EQ(E_NOINTERFACE, graph.AttachEvrVideo(window));
+    const RECT placed = {10, 20, 330, 260};
+    graph.SetVideoPosition(&placed, 0);
+    graph.ShowVideo(0);
+    graph.ShowVideo(1);
+    EXPECT_EQ(0, graph.SetAspectRatioMode(1));
+    EXPECT_TRUE(HasFilter(L"EVR"));
+    DestroyWindow(window);
+}
+
 TEST_F(GraphVideoTest, TheTunerChainIsBuiltAgainAndLocks) {
     ASSERT_EQ(1, graph.RebuildTunerChain());
     EXPECT_FALSE(graph.IsBdaGraphReleased());
