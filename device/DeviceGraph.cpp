@@ -67,6 +67,11 @@ void CDeviceGraph::SetWindows(HWND videoWindow, HWND notifyWindow) {
 void CDeviceGraph::SetVideoOwnerWindow(HWND window, BOOL digital) {
     if (!window)
         return;
+    if (digital && m_pEvrRenderer) {
+        m_videoWindow = window;
+        AttachEvrVideo(window);
+        return;
+    }
     IVideoWindow* videoWindow = digital ? m_pVideoWindow.get() : m_pAnalogVideoWindow.get();
     if (!videoWindow)
         return;

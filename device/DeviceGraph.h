@@ -33,9 +33,13 @@
 #include <oleauto.h>
 #include <dshow.h>
 #include <bdaiface.h>
+#include <d3d9.h>
+#include <vmr9.h>
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <memory>
 
 #include "device/WorkerThread.h"
@@ -489,6 +493,64 @@ public:
     // The burner count, 0 when the interface or the call fails.
     int GetDeviceCnt();
 
+    // --- Video renderer control (GraphVideo.cpp) ---------------------------
+    // Missing renderers, splitter or decoder interfaces end a call silently
+    // with the answer given.
+
+    // The splitter's video output and the renderer window on or off.
+    void ShowVideo(int on);
+    // Full screen, else the rectangle (null: nothing) in the video window;
+    // the analog renderer window likewise.
+    void SetVideoPosition(const RECT* rectangle, int fullScreen);
+    // The renderer's native size, stored and written when known; 0.
+    HRESULT GetVideoSize(int* width, int* height);
+    // The splitter's audio type, aspect ratio (2 and 4 4:3, 3 16:9) and
+    // progressive flag; 0 without it.
+    int GetAudioType(int* type);
+    int GetAspectRatio(int* ratio);
+    int GetProgressiveFlag(int* progressive);
+    // Modes 0 and 1 letter-box, others none on VMR9; on the overlay mixer
+    // 0 letter-box, 1 crop, others stretched. 0; E_FAIL without a graph.
+    HRESULT SetAspectRatioMode(int mode);
+    // 1 when the H.264 decoder is there with every input pin connected.
+    int IsH264Active();
+    // Stores the overlay source and blends it over the video.
+    HRESULT SetOverlayBitmap(HDC source, int width, int height);
+    // The VMR9 alpha bitmap of an overlay source (none: blend off).
+    static VMR9AlphaBitmap OverlayAlphaBitmap(HDC source, int width, int height);
+    // The five picture levels (brightness, hue, sharpness, contrast,
+    // saturation; 0-50) from the running analog capture, else the decoder
+    // set's picture interface: 1 when read or set, 0 when nothing answered
+    // (or a level lies outside 0-50: nothing is set).
+    int ReadVideoProcAmp(int levels[5]);
+    int SetVideoProcAmpEx(const int levels[5]);
+    // The analog capture filter's defaults, set and returned; 0 without a
+    // running analog capture.
+    int ResetVideoProcAmp(int levels[5]);
+    // On: the Enhanced Video Renderer; off: back to VMR9.
+    void SetUseEvr(int on);
+    int GetRendererLock() const { return m_rendererLock; }
+    // With the Enhanced Video Renderer in the graph: its picture goes into
+    // the window, filling its client area; E_NOINTERFACE without it.
+    HRESULT AttachEvrVideo(HWND window);
+    IBaseFilter* GetEvrRenderer() const { return m_pEvrRenderer.get(); }
+    IBaseFilter* GetVmr9Renderer() const { return m_pVmr9Renderer.get(); }
+    // Version codes from which the Enhanced Video Renderer is used.
+    static constexpr int kFirstVersionWithEvr = 20;
+
+    // --- Graph setters (GraphSetters.cpp) -----------------------------------
+
+    // The graph's channel copy when it names a channel (frequency above 0
+    // or a channel number); else null.
+    const ChannelRecord* GetCurrentChannel() const;
+    // The play file's full path (fullPath set and not empty), else its name
+    // without folder and extension; "" for no file, none for a name without
+    // folder.
+    std::optional<std::string> GetPlayFileTitle(BOOL fullPath) const;
+    static std::optional<std::string> PlayFileTitle(const char* path, BOOL fullPath);
+    // The video window owns the analog renderer window again.
+    void SetAnalogVideoOwner();
+
     // Tables shared with the tests: the receiver id paired with a device id
     // (null when the tuner alone follows the Network Provider), and the kind
     // bit of a front-end type code (0 when the code is ignored).
@@ -540,6 +602,18 @@ private:
     HRESULT FindDeviceFilter(REFGUID category, const wchar_t* searchId, int instance,
                              const wchar_t* const* skipNames, ComRef<IBaseFilter>& out);
     void ReleaseSourceGroup();
+
+    // Video renderer control.
+    bool IsAnalogCaptureRunning();
+    template <typename T>
+    ComRef<T> PictureInterface(REFIID iid);
+    static HRESULT SetMixerColourKey(IMixerPinConfig* config, COLORREF key);
+    // The BDA tuner chain's interfaces, tuner and receiver component go;
+    // the chain is marked released.
+    void RemoveTunerAndReceiver();
+    HDC m_overlaySource = nullptr;
+    int m_overlayWidth = 0;
+    int m_overlayHeight = 0;
 
     // Renderer.
     int m_rendererLock = 0;

@@ -507,10 +507,6 @@ const ChannelRecord* CDeviceManager::GetPlayingChannel(int dev) {
     return graph ? graph->GetPlayingChannel() : nullptr;
 }
 
-// The graph does not give the title of its play file yet (that comes with
-// file playback): no title.
-const char* CDeviceManager::GetPlayFileTitle(int) { return nullptr; }
-
 int CDeviceManager::GetFilePlayDevice() const { return m_analogOnly ? 1 : m_playbackDevice; }
 
 int CDeviceManager::GetPlaySourceType(int dev) {

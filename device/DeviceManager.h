@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/DeviceSource.h"
@@ -94,8 +95,9 @@ public:
     BOOL IsPlayThreadRunning();
     int GetPlayThreadFlag(int dev);
     const ChannelRecord* GetPlayingChannel(int dev);
-    // The played file's name without folder and extension; null when none.
-    const char* GetPlayFileTitle(int dev);
+    // The played file's title (CDeviceGraph::GetPlayFileTitle); none
+    // without a graph.
+    std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
     int GetFilePlayDevice() const;
     int GetPlaySourceType(int dev);
 
@@ -280,6 +282,40 @@ public:
     HRESULT ShowTeletextFilterPage(HWND owner, int dev);
     int SetAudioPid(int pid, int spdifValue);
 
+    // --- Video (DeviceManagerVideo.cpp) ------------------------------------
+    // Forwards to the graph of the device (CDeviceGraph's "Video renderer
+    // control" section); without a graph nothing, E_FAIL or 0.
+
+    // The current device.
+    void ShowVideo(int on);
+    void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen);
+    // The graph that renders into the window; none: nothing.
+    void SetVideoPositionForWindow(const RECT* rectangle, HWND videoWindow, int fullScreen);
+    // Analog graphs: the video window owns the analog renderer again.
+    void ResetVideoOwner(int dev);
+    // The guide window's video pane, which stopping a device leaves visible.
+    void SetEpgVideoWindow(HWND window) { m_epgVideoWindow = window; }
+    HWND GetEpgVideoWindow() const { return m_epgVideoWindow; }
+    // The third output is not written.
+    int GetVideoSize(int* width, int* height, int* third, int dev);
+    int GetAudioType(int* type, int dev);
+    int GetAspectRatio(int* ratio, int dev);
+    int GetProgressiveFlag(int* progressive, int dev);
+    HRESULT SetAspectRatioMode(int mode, int dev);
+    int IsH264Active(int dev);
+    // A negative index means the device that last started.
+    HRESULT MaskTopEdge(int on, int dev);
+    // Only while the overlay switch is on (else S_FALSE, nothing stored).
+    HRESULT SetOverlayBitmap(HDC source, int width, int height, int dev);
+    // The current device's levels, 0-50; 1 when read (null outputs: 0).
+    int ReadVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation);
+    int SetVideoProcAmpEx(int brightness, int hue, int sharpness, int contrast, int saturation, int dev);
+    // The analog device's defaults; 1 when set.
+    int ResetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation);
+    // Every graph.
+    void SetUseEvr(int on);
+    void SetSpdifPassThrough(int on, int force);
+
     // --- Graph access -----------------------------------------------------
 
     // The graph of a slot (negative: the current device); null when none.
@@ -358,6 +394,7 @@ private:
     BOOL m_optionUsbBackEnd = FALSE;
     BOOL m_optionLockWithoutPolling = FALSE;
     int m_overlayEnabled = 0;
+    HWND m_epgVideoWindow = nullptr;
 
     HWND m_mainWindow = nullptr;
     HWND m_videoWindows[kMaxVideoWindows] = {};

@@ -134,6 +134,10 @@ void CDeviceGraph::SendHardwarePidOptions(const ChannelRecord& record) {
 }
 
 void CDeviceGraph::AttachVideo(HANDLE retryWait) {
+    if (m_pEvrRenderer) {
+        AttachEvrVideo(m_videoWindow);
+        return;
+    }
     IVideoWindow* video = m_pVideoWindow.get();
     if (!video)
         return;
@@ -320,17 +324,6 @@ void CDeviceGraph::StopPlayThread() {
     }
     m_playBusy = 0;
 }
-
-// Missing: the renderer's top-edge crop comes with the video renderer
-// control.
-HRESULT CDeviceGraph::MaskTopEdge(int) { return E_NOTIMPL; }
-
-// Missing: the overlay bitmap blend comes with the video renderer control.
-HRESULT CDeviceGraph::ApplyOverlayBlend() { return E_NOTIMPL; }
-
-// Missing: the old renderer's colour key comes with the video renderer
-// control.
-HRESULT CDeviceGraph::SetRendererColourKey(DWORD) { return E_NOTIMPL; }
 
 // Missing: the CI data thread comes with the Common Interface; encrypted
 // programs play without it.
