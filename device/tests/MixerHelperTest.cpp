@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "device/AudioRules.h"
+#include "device/DeviceGraph.h"
 #include "device/tests/FakeMixerApi.h"
 
 namespace {
@@ -233,6 +235,19 @@ TEST_F(MixerHelperTest, MixerNamesClampTheId) {
     EXPECT_TRUE(mixer->HasOutputDevice());
     api.outputDevices = 0;
     EXPECT_FALSE(mixer->HasOutputDevice());
+}
+
+TEST_F(MixerHelperTest, AGraphWithoutSoundRendererSetsTheSpeakersVolume) {
+    CDeviceGraph graph;
+    graph.AudioControl(kAudioOpVolume, 0x12345678, 12);
+    EXPECT_EQ((std::vector<DWORD>{0x8000, 0x9000}), SpeakerVolume().values) << "no mixer handed over yet";
+    graph.SetMixer(mixer.get());
+    graph.AudioControl(kAudioOpVolume, 0x12345678, 12);
+    EXPECT_EQ((std::vector<DWORD>{0x5678, 0x1234}), SpeakerVolume().values);
+    EXPECT_EQ(kAudioOpVolume, graph.GetLastAudioOperation());
+    graph.AudioControl(kAudioOpMute, 1, 0);
+    EXPECT_TRUE(graph.IsMuted());
+    EXPECT_EQ((std::vector<DWORD>{0x5678, 0x1234}), SpeakerVolume().values) << "mute reaches renderers only";
 }
 
 }  // namespace
