@@ -13,6 +13,8 @@
 #include "device/AudioRules.h"
 #include "device/DeviceGraph.h"
 #include "device/DeviceManager.h"
+#include "sim/receivers/TunerProfiles.h"
+#include "sim/tests/ReceiverTestSupport.h"
 #include "testsupport/Com.h"
 #include "testsupport/SimReceiverSetup.h"
 
@@ -24,6 +26,7 @@ constexpr char kDescription[] =
     "network id=3 name=\"Audio Terra\"\n"
     "mux family=terrestrial frequency=522000 bandwidth=8 modulation=qam64 network=3 tsid=301\n"
     "service id=3011 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102\n";
+constexpr uint32_t kTerrestrialKhz = 522000;
 
 ComRef<IBasicAudio> SoundRendererOf(IGraphBuilder* graph) {
     ComRef<IBasicAudio> audio;
@@ -217,6 +220,40 @@ TEST_F(AudioDevice, CaptureNamesComeFromTheCardsIdsInDisplayNames) {
     InstanceEntry other(CLSID_VideoInputDeviceCategory, L"Card {d8257770-561a-4c8f-b055-969398d34e0b}");
     EXPECT_STREQ("", manager().GetAudioCaptureNameB());
     EXPECT_STREQ("", manager().GetAudioCaptureName());
+}
+
+// The service playing through the graph's own filters, tuned and rendered
+// from "Stream 1" the way the play path does.
+TEST_F(AudioDevice, TheVolumeReachesTheRendererOfAPlayingService) {
+    CDeviceGraph& graph = *manager().GetGraph(0);
+    const sim::TunerProfile& profile = sim::ProfileOf(sim::DeliveryFamily::Terrestrial);
+    ComRef<IBaseFilter> tuner;
+    graph.GetBdaGraph()->FindFilterByName(profile.tunerName, tuner.put());
+    ASSERT_TRUE(tuner);
+    ASSERT_TRUE(SUCCEEDED(simtest::Tune(tuner.get(), profile, kTerrestrialKhz, 8, 0)));
+    ASSERT_TRUE(SUCCEEDED(graph.RunBdaGraph()));
+    graph.GetSourceControl()->SetPids(0, 0x101, 0x102, 0, 0x101, 3011, 0, 0);
+    ComRef<IPin> stream(CDeviceGraph::FindPinByName(graph.GetSourceFilter(), "Stream 1", FALSE));
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(SUCCEEDED(graph.GetPlaybackGraph()->Render(stream.get())));
+    ASSERT_TRUE(SUCCEEDED(graph.GetMediaControl()->Run()));
+
+    ComRef<IPin> soundInput;
+    ComRef<IEnumPins> pins;
+    ComRef<IBaseFilter> sound;
+    ASSERT_EQ(S_OK, renderer->QueryInterface(IID_IBaseFilter, sound.putVoid()));
+    sound->EnumPins(pins.put());
+    ASSERT_EQ(S_OK, pins->Next(1, soundInput.put(), nullptr));
+    ComRef<IPin> peer;
+    EXPECT_EQ(S_OK, soundInput->ConnectedTo(peer.put())) << "the sound renderer plays the service";
+
+    manager().AudioControl(kAudioOpVolume, 0x7AE07AE0, 12, 0);
+    EXPECT_EQ(-1040, Volume());
+    manager().AudioControl(kAudioOpMute, 1, 0, 0);
+    EXPECT_EQ(kSilentVolume, Volume());
+    manager().AudioControl(kAudioOpMute, 0, 0, 0);
+    EXPECT_EQ(-1040, Volume());
+    graph.GetMediaControl()->Stop();
 }
 
 TEST(AudioWithoutDevices, OperationsGiveTheNoDeviceAnswers) {
