@@ -19,6 +19,7 @@
 //   GraphAnalog.cpp            the analog graph
 //   GraphDriverRequests.cpp    the private driver requests, through the
 //                              request tunnel (DriverRequestTunnel.h)
+//   GraphAudio.cpp             volume, mute, balance and audio language
 //   GraphSourceServices.cpp    guide, recording, subtitles, teletext and
 //                              preview through the source filter and the
 //                              splitter
@@ -53,6 +54,7 @@
 #include "lumarq/TimeShiftInterfaces.h"
 
 struct CIMenuData;
+class CMixerHelper;
 
 // Graph modes (GetGraphMode).
 enum GraphMode : int32_t {
@@ -366,6 +368,30 @@ public:
     // EVR renderer and the tuner-chain rebuild of hybrid cards.
     HRESULT AddEvrRenderer();
     int RebuildTunerChain();
+
+    // --- Audio (GraphAudio.cpp) --------------------------------------------
+
+    // The numbered audio operation (AudioRules.h): volume by step (level,
+    // clamped to 0..25) through the analog graph's DirectSound renderer and
+    // the audio renderer, else the speakers' master volume := value; mute
+    // (value non-zero) and unmute to the saved volume; balance and the
+    // decoder's language or channel. A missing renderer or decoder skips its
+    // part. 0.
+    int AudioControl(int operation, int value, int level);
+    int GetLastAudioOperation() const { return m_lastAudioOperation; }
+    BOOL IsMuted() const { return m_muted; }
+    // The mixer module the volume falls back to (null: none).
+    void SetMixer(CMixerHelper* mixer) { m_mixer = mixer; }
+    // Mixer id of the analog audio capture, mixer device id and line.
+    void SetAudioMixerId(int id) { m_audioMixerId = id; }
+    int GetAudioMixerId() const { return m_audioMixerId; }
+    void SetMixerDevice(int id, int line) {
+        m_mixerDeviceId = id;
+        m_mixerDeviceLine = line;
+    }
+    int GetMixerDeviceId() const { return m_mixerDeviceId; }
+    int GetMixerDeviceLine() const { return m_mixerDeviceLine; }
+    int GetAudioMixerIndex() const { return m_audioMixerIndex; }
 
     // --- Source-filter services (GraphSourceServices.cpp) -----------------
     // Forwards to the source filter's and the splitter's interfaces. The
@@ -780,6 +806,17 @@ private:
     int m_scanLockValue2 = 0;
     int m_lastLnbPower = -1;  // none sent yet
     int m_lastSpdif = -1;     // none sent yet
+
+    // Audio operations.
+    int m_lastAudioOperation = 0;
+    int m_lastAudioValue = 0;
+    int m_lastAudioLevel = 0;
+    long m_savedVolume = 0;  // the renderer volume before a mute
+    BOOL m_muted = FALSE;
+    CMixerHelper* m_mixer = nullptr;
+    int m_audioMixerId = 0;
+    int m_mixerDeviceId = 0;
+    int m_mixerDeviceLine = 0;
 
     // Set by the analog graph when it uses "Pagora Decoder".
     int m_teletextDecoderFilter = 0;

@@ -20,6 +20,7 @@
 
 #include "device/DeviceSource.h"
 #include "device/DeviceTables.h"
+#include "device/MixerHelper.h"
 #include "device/WorkerThread.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/DeviceDescriptor.h"
@@ -167,12 +168,53 @@ public:
     void SetRetuneAfterMove(int flag);
     void SetWindowsVersion(int code);
 
-    // --- Audio of the devices ----------------------------------------------
+    // --- Audio and mixer (DeviceManagerAudio.cpp) --------------------------
 
-    // The graph's numbered audio operation (2 mutes with a non-zero value).
+    // The graph's numbered audio operation (AudioRules.h); the index
+    // without a graph.
     int AudioControl(int operation, int value, int level, int dev);
-    // Applies the stored volume and the graph's audio mode.
+    // Applies the stored volume step and the graph's audio mode; the index
+    // without a graph.
     int ApplyVolume(int dev);
+    int GetAudioChannelMode(int dev);
+    int SetAudioChannelMode(int mode, int dev);
+    void SetVolumeSettings(int step, int value1, int value2);
+    int GetVolumeStep() const { return m_volumeStep; }
+    // The mixer command (CMixerHelper::RunCommand) with the graph's Windows
+    // version code; the index without a graph.
+    int MixerCommand(int op, DWORD a, int b, int dev);
+    // The mixer object of the source-line operations; 0 without a graph.
+    int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev);
+    // The notification mixer; 0 without a graph or when no mixer opens.
+    int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType);
+    void CloseMixer();
+    // Every graph.
+    void SetAudioMixerId(int id);
+    void SetMixerDevice(int id, int line);
+    // The graph's audio mixer index; the index without a graph.
+    int SetAudioMixerIndex(int index, int dev);
+    // Name of mixer device id (clamped to the devices), "" on failure; null
+    // without a current graph. Valid until the next call.
+    const char* GetMixerName(int id);
+    // Source lines of the mixer object; 0 without a current graph.
+    int GetMixerSourceCount();
+    // "" out of range; null without a current graph. Valid until the next
+    // call.
+    const char* GetMixerSourceName(int n);
+    // The analog audio capture device of the maker's cards: its name when
+    // the audio input category (A, B, C: the video input category) has a
+    // device whose display name holds the card's id, else ""; null without
+    // a current graph.
+    const char* GetAudioCaptureName();
+    const char* GetAudioCaptureNameA();
+    const char* GetAudioCaptureNameB();
+    const char* GetAudioCaptureNameC();
+    // TRUE when slot 0 has a graph and the system a wave-out or MIDI-out
+    // device.
+    BOOL HasAudioOutput();
+    // The mixer module of the manager and its graphs; tests hand one over a
+    // mixer of their own.
+    void SetMixerHelper(CMixerHelper* mixer);
 
     // --- Playing (DeviceManagerPlay.cpp) ------------------------------------
 
@@ -406,4 +448,14 @@ private:
     // --- Tuning and signal ---
     // The device a scan runs on (set when the scan starts).
     int m_scanningDevice = 0;
+
+    // --- Audio and mixer ---
+    const char* FindCaptureName(REFGUID category, const char* id, const char* name);
+    CWinmmMixerApi m_winmm;
+    CMixerHelper m_ownMixer{m_winmm};
+    CMixerHelper* m_mixer = &m_ownMixer;
+    int m_volumeStep = 0;
+    int m_volumeValue1 = 0;
+    int m_volumeValue2 = 0;
+    std::string m_mixerText;
 };
