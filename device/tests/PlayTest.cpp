@@ -20,8 +20,10 @@
 #include "lumarq/WindowMessages.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
+#include "sim/sourcefilters/SplitterCallLog.h"
 #include "testsupport/BroadcastChannels.h"
 #include "testsupport/Com.h"
+#include "testsupport/ShownPicture.h"
 #include "testsupport/SimReceiverSetup.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
@@ -29,6 +31,8 @@
 namespace {
 
 using lumarq::test::ChannelRecordsOfDescription;
+using lumarq::test::ServiceRgb;
+using lumarq::test::ShownPixel;
 using lumarq::test::WaitFor;
 
 // The simulated receivers in slot order, then the file-playback graph.
@@ -112,69 +116,82 @@ private:
     std::function<void(const Message&)> m_handler;
 };
 
-class PlayTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_com = new lumarq::test::ComInit;
-        s_sim = new lumarq::test::SimReceiverSetup(kDescription, 80);
-        s_main = new MainWindow;
-        for (int i = 0; i < kVideoWindows; ++i) {
-            s_videos[i] = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, s_main->Window(),
-                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+// The main window, its video windows and a device manager on the simulated
+// receivers, whose tuners lock after the given delay (they read it when the
+// device manager builds its graphs).
+class PlayRig {
+public:
+    explicit PlayRig(DWORD lockDelayMs) : m_sim(kDescription, lockDelayMs) {
+        for (HWND& video : m_videos) {
+            video = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, m_main.Window(), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
         }
-        ShowWindow(s_main->Window(), SW_SHOW);
-        s_manager = new CDeviceManager;
-        s_manager->SetWindows(s_main->Window(), s_videos, kVideoWindows);
-        s_initshow = s_manager->Initshow();
+        ShowWindow(m_main.Window(), SW_SHOW);
+        m_manager.SetWindows(m_main.Window(), m_videos, kVideoWindows);
+        m_initshow = m_manager.Initshow();
     }
-    static void TearDownTestSuite() {
-        s_manager->CloseDevices();
-        delete s_manager;
-        delete s_main;
-        delete s_sim;
-        delete s_com;
-    }
-    void SetUp() override {
-        ASSERT_EQ(1, s_initshow);
-        s_sim->SetLockDelay(80);
-        s_main->Clear();
-        s_main->OnMessage(nullptr);
-    }
-    void TearDown() override {
-        s_main->OnMessage(nullptr);
-        for (int i = 0; i <= kPlaybackSlot; ++i)
-            manager().StopDevice(i);
-        s_main->PumpUntil([] { return true; });
-    }
+    ~PlayRig() { m_manager.CloseDevices(); }
 
-    CDeviceManager& manager() { return *s_manager; }
-    MainWindow& main() { return *s_main; }
+    CDeviceManager& Manager() { return m_manager; }
+    MainWindow& Main() { return m_main; }
+    lumarq::test::SimReceiverSetup& Sim() { return m_sim; }
+    int Initshow() const { return m_initshow; }
 
-    static ChannelRecord Record(const char* name) {
-        static const std::vector<ChannelRecord> records = ChannelRecordsOfDescription(kDescription);
-        for (const ChannelRecord& record : records) {
-            if (std::strcmp(record.service1.programName, name) == 0)
-                return record;
-        }
-        ADD_FAILURE() << "no record " << name;
-        return {};
-    }
-
+private:
     static constexpr int kVideoWindows = 5;
-    static lumarq::test::ComInit* s_com;
-    static lumarq::test::SimReceiverSetup* s_sim;
-    static MainWindow* s_main;
-    static HWND s_videos[kVideoWindows];
-    static CDeviceManager* s_manager;
-    static int s_initshow;
+    lumarq::test::ComInit m_com;
+    lumarq::test::SimReceiverSetup m_sim;
+    MainWindow m_main;
+    HWND m_videos[kVideoWindows] = {};
+    CDeviceManager m_manager;
+    int m_initshow = 0;
 };
 
-lumarq::test::ComInit* PlayTest::s_com = nullptr;
-lumarq::test::SimReceiverSetup* PlayTest::s_sim = nullptr;
-MainWindow* PlayTest::s_main = nullptr;
-HWND PlayTest::s_videos[kVideoWindows] = {};
-CDeviceManager* PlayTest::s_manager = nullptr;
-int PlayTest::s_initshow = 0;
+ChannelRecord Record(const char* name) {
+    static const std::vector<ChannelRecord> records = ChannelRecordsOfDescription(kDescription);
+    for (const ChannelRecord& record : records) {
+        if (std::strcmp(record.service1.programName, name) == 0)
+            return record;
+    }
+    ADD_FAILURE() << "no record " << name;
+    return {};
+}
+
+std::size_t IndexOf(const std::vector<MainWindow::Message>& messages, UINT message) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i].message == message)
+            return i;
+    }
+    return messages.size();
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_rig = new PlayRig(80); }
+    static void TearDownTestSuite() {
+        delete s_rig;
+        s_rig = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(1, s_rig->Initshow());
+        s_rig->Sim().SetLockDelay(80);
+        main().Clear();
+        main().OnMessage(nullptr);
+    }
+    void TearDown() override {
+        main().OnMessage(nullptr);
+        for (int i = 0; i <= kPlaybackSlot; ++i)
+            manager().StopDevice(i);
+        main().PumpUntil([] { return true; });
+    }
+
+    CDeviceManager& manager() { return s_rig->Manager(); }
+    MainWindow& main() { return s_rig->Main(); }
+
+    static PlayRig* s_rig;
+};
+
+PlayRig* PlayTest::s_rig = nullptr;
 
 // --- Play requests ----------------------------------------------------------
 
@@ -306,6 +323,61 @@ TEST_F(PlayTest, TimeShiftSizesTheRingToTheDrivesFreeSpaceAndMovesTheStates) {
     EXPECT_EQ(kStateLive, manager().GetDeviceState(kSatelliteSlot));
 }
 
+// What the splitter of a graph was asked since the last look.
+std::string TakeSplitterCalls(CDeviceGraph* graph) {
+    IBaseFilter* splitter = nullptr;
+    if (FAILED(graph->GetPlaybackGraph()->FindFilterByName(L"DVB Splitter", &splitter)))
+        return "no splitter";
+    ISimSplitterCallLog* log = nullptr;
+    const HRESULT found = splitter->QueryInterface(IID_ISimSplitterCallLog, reinterpret_cast<void**>(&log));
+    splitter->Release();
+    if (FAILED(found))
+        return "no call log";
+    char calls[1024];
+    const int length = log->TakeCallLog(calls, sizeof(calls));
+    log->Release();
+    return length < 0 ? "no call log" : std::string(calls, static_cast<std::size_t>(length));
+}
+
+// Trick play in time shift: a push starts with the splitter's render flag
+// handed to the time-shift filter, then the graph pauses, the splitter's
+// input is flushed and the graph runs again; ending a push reads the flag
+// first.
+TEST_F(PlayTest, TrickPlayInTimeShiftDrivesTheSplitterInOrder) {
+    CreateDirectoryA("C:\\x", nullptr);
+    ChannelRecord record = Record("Sat One");
+    record.deviceSlot = kSatelliteSlot;
+    ASSERT_EQ(1, manager().PlayChannel(&record));
+    ASSERT_TRUE(main().PumpUntil([&] { return main().Count(WM_PLAYCALL_COMPLETE) == 1; }));
+    ASSERT_EQ(kStateLive, manager().GetDeviceState(kSatelliteSlot));
+    ASSERT_TRUE(manager().SetTimeShiftPath("C:\\x\\ring"));
+    ASSERT_EQ(1, manager().TimeShiftControl(1, kSatelliteSlot));
+    ASSERT_EQ(1, manager().TimeShiftControl(6, kSatelliteSlot));
+    CDeviceGraph* graph = manager().GetGraph(kSatelliteSlot);
+    TakeSplitterCalls(graph);
+
+    const std::string pushStart = "GetRenderFlag Pause BeginFlush EndFlush Run";
+    const struct {
+        const char* step;
+        std::function<void()> call;
+        std::string expected;
+    } steps[] = {
+        {"start forward", [&] { manager().StartFastForward(kSatelliteSlot); }, pushStart},
+        {"speed", [&] { manager().SetTrickSpeed(4, kSatelliteSlot); }, "SetTrickSpeed(4)"},
+        {"stop forward", [&] { manager().StopFastForward(1, kSatelliteSlot); }, "GetRenderFlag"},
+        {"start backward", [&] { manager().StartFastBackward(kSatelliteSlot); }, pushStart},
+        {"stop backward", [&] { manager().StopFastBackward(1, kSatelliteSlot); }, "GetRenderFlag"},
+    };
+    // What follows is the time-shift filter's own (ending a push restarts
+    // the graph at the jump).
+    for (const auto& step : steps) {
+        step.call();
+        EXPECT_EQ(step.expected, TakeSplitterCalls(graph).substr(0, step.expected.size())) << step.step;
+    }
+    EXPECT_EQ(kStateTimeShiftRunning, manager().GetDeviceState(kSatelliteSlot));
+    EXPECT_EQ(1, manager().TimeShiftControl(2, kSatelliteSlot));
+}
+
 TEST_F(PlayTest, TheRingIsLimitedAcrossFourGibibytesButNeverGrown) {
     CDeviceGraph* graph = manager().GetGraph(kCableSlot);
     ITimeShiftControl* control = graph->GetTimeShiftControl();
@@ -371,14 +443,6 @@ namespace {
 
 // --- Live play ------------------------------------------------------------------
 
-std::size_t IndexOf(const std::vector<MainWindow::Message>& messages, UINT message) {
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (messages[i].message == message)
-            return i;
-    }
-    return messages.size();
-}
-
 TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
     struct Case {
         const char* name;
@@ -405,6 +469,19 @@ TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
         EXPECT_EQ(0u, main().Count(WM_APP_PLAY_WARNING));
         EXPECT_EQ(kStateLive, manager().GetDeviceState(c.slot));
         EXPECT_EQ(c.mode, manager().GetGraphMode(c.slot));
+        // The service's picture is in the video window (a radio service has
+        // none). The graph renders through Wine's old video renderer, which
+        // hands out its picture only while paused.
+        if (c.mode == kGraphModeLiveTv) {
+            const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
+            uint32_t pixel = 0;
+            IMediaControl* media = manager().GetGraph(c.slot)->GetMediaControl();
+            ASSERT_EQ(S_OK, media->Pause());
+            EXPECT_TRUE(main().PumpUntil([&] {
+                return ShownPixel(manager().GetGraph(c.slot)->GetPlaybackGraph(), pixel) && pixel == colour;
+            })) << std::hex << "shows " << pixel << ", service colour " << colour;
+            media->Run();
+        }
         // The same program again: nothing restarts (a terrestrial request
         // goes to an idle terrestrial device first, so it is left out).
         ASSERT_TRUE(main().PumpUntil([&] { return !manager().GetGraph(c.slot)->HasPlayThread(); }));
@@ -466,6 +543,40 @@ TEST_F(PlayTest, RefusedLnbWithARetunePendingAsksForAMotorMove) {
     EXPECT_EQ(1u, messages[motor].wParam);
     EXPECT_EQ(kSatelliteSlot, messages[motor].lParam);
     EXPECT_EQ(0u, main().Count(WM_APP_RENDER_COMPLETE));
+}
+
+// A lock that comes after the poll gave up: the attempt warns, then
+// completes, and the device keeps the state it had.
+TEST(SlowLockPlayTest, ALockPastThePollWarnsThenCompletesAndKeepsTheState) {
+    PlayRig rig(3000);
+    ASSERT_EQ(1, rig.Initshow());
+    CDeviceManager& manager = rig.Manager();
+    MainWindow& main = rig.Main();
+    struct Case {
+        const char* name;
+        int slot;
+    };
+    for (const Case& c : {Case{"Sat One", kSatelliteSlot}, Case{"Cable One", kCableSlot},
+                          Case{"Terra One", kTerrestrialSlot}}) {
+        SCOPED_TRACE(c.name);
+        main.Clear();
+        ChannelRecord record = Record(c.name);
+        record.deviceSlot = c.slot;
+        const int state = manager.GetDeviceState(c.slot);
+        ASSERT_EQ(1, manager.PlayChannel(&record));
+        ASSERT_TRUE(main.PumpUntil([&] { return main.Count(WM_PLAYCALL_COMPLETE) == 1; }));
+        ASSERT_TRUE(main.PumpUntil([&] { return !manager.GetGraph(c.slot)->HasPlayThread(); }));
+        const auto& messages = main.Messages();
+        const std::size_t warning = IndexOf(messages, WM_APP_PLAY_WARNING);
+        const std::size_t complete = IndexOf(messages, WM_PLAYCALL_COMPLETE);
+        ASSERT_LT(warning, complete);
+        EXPECT_EQ(static_cast<WPARAM>(c.slot), messages[warning].wParam);
+        EXPECT_EQ(0u, messages[complete].wParam);
+        EXPECT_EQ(c.slot, messages[complete].lParam);
+        EXPECT_EQ(0u, main.Count(WM_APP_RENDER_COMPLETE));
+        EXPECT_EQ(state, manager.GetDeviceState(c.slot));
+        manager.StopDevice(c.slot);
+    }
 }
 
 }  // namespace

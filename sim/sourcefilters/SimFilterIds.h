@@ -69,7 +69,8 @@
 //   sequence header; 5 progressive flag; -1 while unknown; 1 and 6 answer
 //   0), ITsSplitterPreview (1 0, the callback is never called; 3 -1; 4 0; 5
 //   -1; 6 kind 2 filled from the PMT, 0; 7 output switch: nothing delivered
-//   while 0), ITsTrickControl (1 0; 2 flag 0).
+//   while 0), ITsTrickControl (1 0; 2 flag 0); for tests,
+//   ISimSplitterCallLog (SplitterCallLog.h): the calls it got, in order.
 //
 // Decoders: input pin "Input", output pin "Output" (offered once the input
 // is connected).
