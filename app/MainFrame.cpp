@@ -3,12 +3,14 @@
 #include "app/LanguageFile.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "lumarq/WindowMessages.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_MESSAGE(WM_APP_SORT_COLUMN, OnSortColumn)
 END_MESSAGE_MAP()
 
 namespace {
@@ -164,4 +166,19 @@ BOOL CMainFrame::RunPropertiesSheet() {
     ::OutputDebugStringA("CMainFrame::RunPropertiesSheet: not shown, its pages are missing "
                          "(program list, analog channels, CI menu, playback, system)\n");
     return FALSE;
+}
+
+void CMainFrame::HandleChannelKey(UINT) {
+    // Missing: the numeric channel entry comes with the frame's channel
+    // handling; until then a digit key selects nothing.
+}
+
+void CMainFrame::NoteSortColumn(int column) {
+    m_bSortAscending = column == m_nSortColumn ? !m_bSortAscending : TRUE;
+    m_nSortColumn = column;
+}
+
+LRESULT CMainFrame::OnSortColumn(WPARAM column, LPARAM) {
+    NoteSortColumn(static_cast<int>(column));
+    return 0;
 }

@@ -8,13 +8,14 @@
 #include "app/RegistrySettings.h"
 #include "app/SetupSettingsFiles.h"
 #include "framework/Ui.h"
+#include "skin/SkinFrame.h"
 
 // The class library's frame style that adds the document name to the title.
 #ifndef FWS_ADDTOTITLE
 #define FWS_ADDTOTITLE 0x00008000L
 #endif
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CFrameWnd, public ISkinFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -51,8 +52,17 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+    // What the skinned windows use of the frame.
+    void HandleChannelKey(UINT key) override;
+    HACCEL GetAcceleratorTable() const override { return m_hAccelTable; }
+    BOOL IsParentalPasswordSet() const override { return m_settings.password.IsSet(); }
+    void NoteSortColumn(int column) override;
+    int GetSortColumn() const { return m_nSortColumn; }
+    BOOL IsSortAscending() const { return m_bSortAscending; }
+
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnClose();
+    afx_msg LRESULT OnSortColumn(WPARAM column, LPARAM);
 
 private:
     WindowPositions CurrentWindowPositions() const;
@@ -64,6 +74,9 @@ private:
     // The skinned guide window's last place, kept from "EpgWindowPos".
     RECT m_rcGuide = {};
     BOOL m_bGuideMaximised = FALSE;
+    // The list column sorted last and its order.
+    int m_nSortColumn = -1;
+    BOOL m_bSortAscending = TRUE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,7 +2,7 @@
 
 #include "app/LanguageFile.h"
 #include "app/MainFrame.h"
-#include "app/SplashWnd.h"
+#include "skin/windows/SplashWnd.h"
 #include "app/StartupDialogs.h"
 #include "app/ViewerCommandLine.h"
 #include "app/resource.h"

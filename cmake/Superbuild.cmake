@@ -8,6 +8,7 @@ ExternalProject_Add(host
     BINARY_DIR "${CMAKE_BINARY_DIR}/host"
     CMAKE_ARGS
         "-DLUMARQ_HOST_TOOLS=ON"
+        "-DCMAKE_CXX_COMPILER=clang++-14"
         "-DCMAKE_BUILD_TYPE=Release"
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON

@@ -54,3 +54,15 @@ function(lumarq_add_test name)
         set_property(TEST ${LUMARQ_ARCH}.${name} APPEND PROPERTY RESOURCE_LOCK desktop)
     endif()
 endfunction()
+
+# lumarq_bitmap(<output .bmp> <text picture>): makes the bitmap at build time
+# from the picture's first image.
+function(lumarq_bitmap output source)
+    get_filename_component(folder ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${LUMARQ_HOST_BIN}/bmpgen ${source} ${output}
+        DEPENDS ${source} ${LUMARQ_HOST_BIN}/bmpgen
+        COMMENT "Making ${output}"
+        VERBATIM)
+endfunction()

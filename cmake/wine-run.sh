@@ -11,6 +11,10 @@ export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko download prompts in an unattended prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# One sound output that plays into nothing, the same on every machine: Wine
+# then has its DirectSound renderer and the winmm mixers the tests use.
+ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$(cd "$(dirname "$0")" && pwd)/alsa-null.conf"
+export ALSA_CONFIG_PATH
 
 mkdir -p "$WINEPREFIX"
 (

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "dshow/GraphTeardown.h"
+#include "framework/ForcedThreadEnd.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ void CDeviceGraph::SetWindows(HWND videoWindow, HWND notifyWindow) {
 void CDeviceGraph::SetVideoOwnerWindow(HWND window, BOOL digital) {
     if (!window)
         return;
+    if (digital && m_pEvrRenderer) {
+        m_videoWindow = window;
+        AttachEvrVideo(window);
+        return;
+    }
     IVideoWindow* videoWindow = digital ? m_pVideoWindow.get() : m_pAnalogVideoWindow.get();
     if (!videoWindow)
         return;
@@ -129,6 +135,15 @@ void CDeviceGraph::SetSpdifPassThrough(int on, int force) {
 // --- Lifecycle ---------------------------------------------------------
 
 void CDeviceGraph::StopThreadsAndTeardown() {
+    // The play thread first: it works on the graphs torn down below.
+    StopPlayThread();
+    ReapLeftPlayThreads(kPlayThreadStopWaitMs);
+    for (int i = 0; i < m_leftPlayThreadCount; ++i) {
+        lumarq::ForceEndThread(m_leftPlayThreads[i], 0, "play thread (left in a handler, not ended)");
+        WaitForSingleObject(m_leftPlayThreads[i], 1000);
+        CloseHandle(m_leftPlayThreads[i]);
+    }
+    m_leftPlayThreadCount = 0;
     if (m_ciEvent) {
         CloseHandle(m_ciEvent);
         m_ciEvent = nullptr;

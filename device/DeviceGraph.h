@@ -19,6 +19,7 @@
 //   GraphAnalog.cpp            the analog graph
 //   GraphDriverRequests.cpp    the private driver requests, through the
 //                              request tunnel (DriverRequestTunnel.h)
+//   GraphAudio.cpp             volume, mute, balance and audio language
 //   GraphSourceServices.cpp    guide, recording, subtitles, teletext and
 //                              preview through the source filter and the
 //                              splitter
@@ -34,9 +35,14 @@
 #include <oleauto.h>
 #include <dshow.h>
 #include <bdaiface.h>
+#include <d3d9.h>
+#include <vmr9.h>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "device/SnapshotFormat.h"
@@ -51,6 +57,7 @@
 #include "lumarq/TimeShiftInterfaces.h"
 
 struct CIMenuData;
+class CMixerHelper;
 
 // Graph modes (GetGraphMode).
 enum GraphMode : int32_t {
@@ -178,10 +185,12 @@ public:
     // FALSE when the build went on without an audio decoder: the graph then
     // has no audio output.
     BOOL HasAudioOutput() const { return m_pAudioDecoder.get() != nullptr; }
-    // The record being played (null when none) and the graph's own copy.
-    const ChannelRecord* GetPlayingChannel() const { return m_pPlayingRecord; }
+    // The graph's own copy of the record it plays (null before the first
+    // play); the play thread works from it.
+    const ChannelRecord* GetPlayingChannel() const { return m_hasChannel ? &m_channel : nullptr; }
     const ChannelRecord& GetChannelCopy() const { return m_channel; }
-    BOOL HasPlayThread() const { return m_playThread != nullptr; }
+    // TRUE while a play thread of this graph runs.
+    BOOL HasPlayThread() const;
     // The play-thread-busy word, cleared when the play thread ends.
     int GetPlayThreadFlag() const { return m_playThreadBusy; }
     int GetModelCode() const { return m_descriptor.model; }
@@ -363,6 +372,30 @@ public:
     HRESULT AddEvrRenderer();
     int RebuildTunerChain();
 
+    // --- Audio (GraphAudio.cpp) --------------------------------------------
+
+    // The numbered audio operation (AudioRules.h): volume by step (level,
+    // clamped to 0..25) through the analog graph's DirectSound renderer and
+    // the audio renderer, else the speakers' master volume := value; mute
+    // (value non-zero) and unmute to the saved volume; balance and the
+    // decoder's language or channel. A missing renderer or decoder skips its
+    // part. 0.
+    int AudioControl(int operation, int value, int level);
+    int GetLastAudioOperation() const { return m_lastAudioOperation; }
+    BOOL IsMuted() const { return m_muted; }
+    // The mixer module the volume falls back to (null: none).
+    void SetMixer(CMixerHelper* mixer) { m_mixer = mixer; }
+    // Mixer id of the analog audio capture, mixer device id and line.
+    void SetAudioMixerId(int id) { m_audioMixerId = id; }
+    int GetAudioMixerId() const { return m_audioMixerId; }
+    void SetMixerDevice(int id, int line) {
+        m_mixerDeviceId = id;
+        m_mixerDeviceLine = line;
+    }
+    int GetMixerDeviceId() const { return m_mixerDeviceId; }
+    int GetMixerDeviceLine() const { return m_mixerDeviceLine; }
+    int GetAudioMixerIndex() const { return m_audioMixerIndex; }
+
     // --- Source-filter services (GraphSourceServices.cpp) -----------------
     // Forwards to the source filter's and the splitter's interfaces. The
     // filters' own results are passed on; without the interface a forward
@@ -435,6 +468,122 @@ public:
     // 1 when the analog graph uses the "Pagora Decoder" teletext filter.
     int UsesTeletextDecoderFilter() const { return m_teletextDecoderFilter; }
 
+    // --- Play path (GraphPlayThread.cpp, GraphFilePlayback.cpp) -----------
+    // One play thread per graph: StartPlay stops a running one first.
+    // StopPlayThread cancels it and waits, handling sent messages; called in
+    // the handler of a message the play thread sent, it does not wait, and
+    // that thread touches the graph no more. Every attempt that is not
+    // cancelled ends with one WM_PLAYCALL_COMPLETE (0, slot); a failed one
+    // posts WM_APP_PLAY_WARNING (slot, 1) before it.
+
+    // Plays a recorded file through the receive filter: 1, or 0 without
+    // the receive filter or when the file does not load (nothing changed).
+    int PlayFile(const char* path, int streamType, int keepAnalog);
+    // The path of the last file played ("" when none).
+    const char* GetPlayFilePath() const { return m_playFilePath; }
+    // 1 start, 2 back to live, 6 resume, 7 pause: 1; other codes 0.
+    int TimeShiftGraphOp(int op);
+    // The frequency of the record the last play thread tuned, for every
+    // graph of the process.
+    static int GetCurrentFrequency() { return s_currentFrequency; }
+    // The time-shift folder prefix: refused (FALSE, the old one kept) when
+    // null or of 260 characters or more.
+    BOOL SetTimeShiftPath(const char* path);
+    const char* GetTimeShiftPath() const { return m_timeShiftPath; }
+    // The display option after a play: the top-edge mask by the VBI-mask
+    // flag and the stored overlay blend.
+    void ApplyDisplayOption();
+    HRESULT MaskTopEdge(int on);
+    HRESULT ApplyOverlayBlend();
+    // The old renderer's colour key (renderer mode 0).
+    HRESULT SetRendererColourKey(DWORD key);
+    // What later work of the device layer supplies to the play path.
+    HRESULT StartCIDataThread();
+    HRESULT AddUsbPidFilters(int pcrPid, int videoPid, int audioPid);
+    HRESULT BuildTimeShiftChain();
+    HRESULT RemoveTimeShiftChain();
+
+    // --- Time shift, trick play and the DVD burner (GraphTimeShift.cpp) --
+    // The splitter's render flag (0 without its interface).
+    int ReadRenderFlag();
+    BOOL SetPlayPosition(LONGLONG position);
+    void GetPlayPosition(LONGLONG* position);
+    void GetPlayLength(LONGLONG* length);
+    void LimitTimeShiftBufferSize(LONGLONG size);
+    void StartFastForward();
+    void StartFastBackward();
+    int SetTrickSpeed(int factor);
+    int GetTrickPlayWord() const { return m_trickPlayWord; }
+    HRESULT SetVolumeTitle(const char* title);
+    HRESULT SetRecordType(int type);
+    HRESULT SetCurDevice(int index);
+    HRESULT GetDeviceName(int index, char* name);
+    HRESULT EndBurn(int value);
+    // The burner count, 0 when the interface or the call fails.
+    int GetDeviceCnt();
+
+    // --- Video renderer control (GraphVideo.cpp) ---------------------------
+    // Missing renderers, splitter or decoder interfaces end a call silently
+    // with the answer given.
+
+    // The splitter's video output and the renderer window on or off.
+    void ShowVideo(int on);
+    // Full screen, else the rectangle (null: nothing) in the video window;
+    // the analog renderer window likewise.
+    void SetVideoPosition(const RECT* rectangle, int fullScreen);
+    // The renderer's native size, stored and written when known; 0.
+    HRESULT GetVideoSize(int* width, int* height);
+    // The splitter's audio type, aspect ratio (2 and 4 4:3, 3 16:9) and
+    // progressive flag; 0 without it.
+    int GetAudioType(int* type);
+    int GetAspectRatio(int* ratio);
+    int GetProgressiveFlag(int* progressive);
+    // Modes 0 and 1 letter-box, others none on VMR9; on the overlay mixer
+    // 0 letter-box, 1 crop, others stretched. 0; E_FAIL without a graph.
+    HRESULT SetAspectRatioMode(int mode);
+    // 1 when the H.264 decoder is there with every input pin connected.
+    int IsH264Active();
+    // Stores the overlay source and blends it over the video.
+    HRESULT SetOverlayBitmap(HDC source, int width, int height);
+    // The VMR9 alpha bitmap of an overlay source (none: blend off).
+    static VMR9AlphaBitmap OverlayAlphaBitmap(HDC source, int width, int height);
+    // The five picture levels (brightness, hue, sharpness, contrast,
+    // saturation; 0-50) from the running analog capture, else the decoder
+    // set's picture interface: 1 when read or set, 0 when nothing answered
+    // (or a level lies outside 0-50: nothing is set).
+    int ReadVideoProcAmp(int levels[5]);
+    int SetVideoProcAmpEx(const int levels[5]);
+    // The analog capture filter's defaults, set and returned; 0 without a
+    // running analog capture.
+    int ResetVideoProcAmp(int levels[5]);
+    // On: the Enhanced Video Renderer; off: back to VMR9.
+    void SetUseEvr(int on);
+    int GetRendererLock() const { return m_rendererLock; }
+    // With the Enhanced Video Renderer in the graph: its picture goes into
+    // the window, filling its client area; E_NOINTERFACE without it.
+    HRESULT AttachEvrVideo(HWND window);
+    IBaseFilter* GetEvrRenderer() const { return m_pEvrRenderer.get(); }
+    IBaseFilter* GetVmr9Renderer() const { return m_pVmr9Renderer.get(); }
+    // 1 when some input pin of the filter is connected. A renderer is asked
+    // about its picture only then: before it has none, and Wine's renderers
+    // fault on the question.
+    static bool HasConnectedInput(IBaseFilter* filter);
+    // Version codes from which the Enhanced Video Renderer is used.
+    static constexpr int kFirstVersionWithEvr = 20;
+
+    // --- Graph setters (GraphSetters.cpp) -----------------------------------
+
+    // The graph's channel copy when it names a channel (frequency above 0
+    // or a channel number); else null.
+    const ChannelRecord* GetCurrentChannel() const;
+    // The play file's full path (fullPath set and not empty), else its name
+    // without folder and extension; "" for no file, none for a name without
+    // folder.
+    std::optional<std::string> GetPlayFileTitle(BOOL fullPath) const;
+    static std::optional<std::string> PlayFileTitle(const char* path, BOOL fullPath);
+    // The video window owns the analog renderer window again.
+    void SetAnalogVideoOwner();
+
     // --- Snapshots (GraphSnapshot.cpp) -----------------------------------
     // The current picture as a bitmap file at path (created anew), scaled
     // by the snapshot mode. 1 when written, and for decoder sets without a
@@ -460,6 +609,29 @@ public:
     static int FrontEndKindOfType(int typeCode);
 
 private:
+    // Play thread.
+    struct PlayAttempt;
+    static DWORD WINAPI PlayThreadProc(void* attempt);
+    void RunPlayAttempt(PlayAttempt& attempt);
+    // Sends (or posts) to the notify window unless the attempt was
+    // cancelled; false when it is cancelled now.
+    bool SendFromPlayThread(PlayAttempt& attempt, UINT message, WPARAM wParam, LPARAM lParam);
+    void PostFromPlayThread(PlayAttempt& attempt, UINT message, WPARAM wParam, LPARAM lParam);
+    // Ends the attempt as a failure: warning, then completion.
+    void FailPlayAttempt(PlayAttempt& attempt);
+    // Asks the play thread to stop and waits for it (or leaves it, see
+    // StopPlayThread).
+    void CancelPlayThread();
+    // Waits for threads left inside a handler.
+    void ReapLeftPlayThreads(DWORD timeoutMs);
+    // Waits ms unless the attempt is cancelled: true when the time passed.
+    static bool WaitUnlessCancelled(PlayAttempt& attempt, DWORD ms);
+    void SendHardwarePidOptions(const ChannelRecord& record);
+    // The video window owns the renderer's window; a failed placement is
+    // tried once more, after a wait on retryWait when one is given.
+    void AttachVideo(HANDLE retryWait);
+    void SetOutputSwitch(int on);
+
     // Thread routines.
     static DWORD WINAPI GraphEventThreadProc(void* self);
     DWORD RunGraphEventLoop();
@@ -482,15 +654,33 @@ private:
                              const wchar_t* const* skipNames, ComRef<IBaseFilter>& out);
     void ReleaseSourceGroup();
 
+    // Video renderer control.
+    bool IsAnalogCaptureRunning();
+    // The decoder that serves a picture or snapshot interface: for set 2
+    // the H.264 decoder while it is active, else the video decoder; for the
+    // other sets the first of the video, H.264 (and its second filter) and
+    // audio decoders that answers. False when none does.
+    bool QueryDecoderInterface(REFIID iid, void** out);
+    template <typename T>
+    ComRef<T> PictureInterface(REFIID iid) {
+        ComRef<T> found;
+        QueryDecoderInterface(iid, found.putVoid());
+        return found;
+    }
+    static HRESULT SetMixerColourKey(IMixerPinConfig* config, COLORREF key);
+    // The BDA tuner chain's interfaces, tuner and receiver component go;
+    // the chain is marked released.
+    void RemoveTunerAndReceiver();
+    HDC m_overlaySource = nullptr;
+    int m_overlayWidth = 0;
+    int m_overlayHeight = 0;
+
     // Snapshots.
-    // The first of the video, H.264 (and its second filter) and audio
-    // decoders that answers iid; false when none does.
-    bool QueryDecoderInterface(REFIID iid, void** out) const;
     // Writes the file at path, then scales it to the snapshot mode's size.
     int ScaleSnapshotFile(const char* path, const std::vector<BYTE>& file, snapshot::GrabSource source);
     int GrabRendererImage(IBasicVideo* video, std::vector<BYTE>& file) const;
-    int SnapshotFromSet4(std::vector<BYTE>& file) const;
-    int SnapshotFromSet5(std::vector<BYTE>& file) const;
+    int SnapshotFromSet4(std::vector<BYTE>& file);
+    int SnapshotFromSet5(std::vector<BYTE>& file);
     void ShowDecoderPropertyPages() const;
 
     // Renderer.
@@ -509,7 +699,6 @@ private:
     DeviceDescriptor m_descriptor;
     DeviceDescriptor m_captureDescriptor;
 
-    std::atomic<int> m_rendering{0};
     std::atomic<int> m_playThreadBusy{0};
     int m_displayOptions = 0;
     int m_offFrequencyRetry = 0;
@@ -579,7 +768,6 @@ private:
 
     HANDLE m_eventThread = nullptr;
     HANDLE m_eventThreadStop = nullptr;  // manual reset, set by a stop
-    ChannelRecord* m_pPlayingRecord = nullptr;
     int m_videoWidth = 800;
     int m_videoHeight = 600;
     std::atomic<int> m_trickBoundarySuppress{0};
@@ -648,7 +836,7 @@ private:
     int m_fmLevelLow = 0;
     int m_fmLevelHigh = 999;
 
-    int m_retuneAfterMove = 0;
+    std::atomic<int> m_retuneAfterMove{0};
 
     // Further per-graph words of the device layer.
     int m_lockResult = 0;
@@ -661,8 +849,29 @@ private:
     int m_lastLnbPower = -1;  // none sent yet
     int m_lastSpdif = -1;     // none sent yet
 
+    // Audio operations.
+    int m_lastAudioOperation = 0;
+    int m_lastAudioValue = 0;
+    int m_lastAudioLevel = 0;
+    long m_savedVolume = 0;  // the renderer volume before a mute
+    BOOL m_muted = FALSE;
+    CMixerHelper* m_mixer = nullptr;
+    int m_audioMixerId = 0;
+    int m_mixerDeviceId = 0;
+    int m_mixerDeviceLine = 0;
+
     // Set by the analog graph when it uses "Pagora Decoder".
     int m_teletextDecoderFilter = 0;
+
+    // Play path.
+    std::shared_ptr<PlayAttempt> m_playAttempt;  // shared with its thread
+    HANDLE m_leftPlayThreads[8] = {};
+    int m_leftPlayThreadCount = 0;
+    BOOL m_hasChannel = FALSE;
+    BOOL m_resetFilters = FALSE;
+    char m_timeShiftPath[MAX_PATH] = {};
+    std::atomic<int> m_trickPlayWord{0};
+    static std::atomic<int> s_currentFrequency;
 
     // COM of the thread that built the graph: left at teardown only when the
     // build entered it.

@@ -216,6 +216,7 @@ std::unique_ptr<CDeviceGraph> CDeviceManager::BuildDeviceGraph(const DeviceDescr
 void CDeviceManager::PlaceGraph(std::unique_ptr<CDeviceGraph> graph, int slot) {
     graph->SetWindows(VideoWindowOf(slot), m_mainWindow);
     graph->SetSlotIndex(slot);
+    graph->SetMixer(m_mixer);
     if (m_mainWindow)
         graph->SetBurnNotifyWindow(m_mainWindow);
     m_graphs[slot] = std::move(graph);
@@ -506,10 +507,6 @@ const ChannelRecord* CDeviceManager::GetPlayingChannel(int dev) {
     const CDeviceGraph* graph = GetGraph(dev);
     return graph ? graph->GetPlayingChannel() : nullptr;
 }
-
-// The graph does not give the title of its play file yet (that comes with
-// file playback): no title.
-const char* CDeviceManager::GetPlayFileTitle(int) { return nullptr; }
 
 int CDeviceManager::GetFilePlayDevice() const { return m_analogOnly ? 1 : m_playbackDevice; }
 
@@ -997,11 +994,3 @@ void CDeviceManager::SetWindowsVersion(int code) {
             m_graphs[i]->SetWindowsVersion(code);
     }
 }
-
-// --- Audio ----------------------------------------------------------------------
-
-// The graph's audio operations are not built yet (they come with the audio
-// volume and mixer work): nothing reaches a renderer.
-int CDeviceManager::AudioControl(int, int, int, int dev) { return GetGraph(dev) ? 0 : dev; }
-
-int CDeviceManager::ApplyVolume(int dev) { return GetGraph(dev) ? 0 : dev; }

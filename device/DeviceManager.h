@@ -15,10 +15,12 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/DeviceSource.h"
 #include "device/DeviceTables.h"
+#include "device/MixerHelper.h"
 #include "device/WorkerThread.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/DeviceDescriptor.h"
@@ -94,8 +96,9 @@ public:
     BOOL IsPlayThreadRunning();
     int GetPlayThreadFlag(int dev);
     const ChannelRecord* GetPlayingChannel(int dev);
-    // The played file's name without folder and extension; null when none.
-    const char* GetPlayFileTitle(int dev);
+    // The played file's title (CDeviceGraph::GetPlayFileTitle); none
+    // without a graph.
+    std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
     int GetFilePlayDevice() const;
     int GetPlaySourceType(int dev);
 
@@ -165,12 +168,108 @@ public:
     void SetRetuneAfterMove(int flag);
     void SetWindowsVersion(int code);
 
-    // --- Audio of the devices ----------------------------------------------
+    // --- Audio and mixer (DeviceManagerAudio.cpp) --------------------------
 
-    // The graph's numbered audio operation (2 mutes with a non-zero value).
+    // The graph's numbered audio operation (AudioRules.h); the index
+    // without a graph.
     int AudioControl(int operation, int value, int level, int dev);
-    // Applies the stored volume and the graph's audio mode.
+    // Applies the stored volume step and the graph's audio mode; the index
+    // without a graph.
     int ApplyVolume(int dev);
+    int GetAudioChannelMode(int dev);
+    int SetAudioChannelMode(int mode, int dev);
+    void SetVolumeSettings(int step, int value1, int value2);
+    int GetVolumeStep() const { return m_volumeStep; }
+    // The mixer command (CMixerHelper::RunCommand) with the graph's Windows
+    // version code; the index without a graph.
+    int MixerCommand(int op, DWORD a, int b, int dev);
+    // The mixer object of the source-line operations; 0 without a graph.
+    int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev);
+    // The notification mixer; 0 without a graph or when no mixer opens.
+    int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType);
+    void CloseMixer();
+    // Every graph.
+    void SetAudioMixerId(int id);
+    void SetMixerDevice(int id, int line);
+    // The graph's audio mixer index; the index without a graph.
+    int SetAudioMixerIndex(int index, int dev);
+    // Name of mixer device id (clamped to the devices), "" on failure; null
+    // without a current graph. Valid until the next call.
+    const char* GetMixerName(int id);
+    // Source lines of the mixer object; 0 without a current graph.
+    int GetMixerSourceCount();
+    // "" out of range; null without a current graph. Valid until the next
+    // call.
+    const char* GetMixerSourceName(int n);
+    // The analog audio capture device of the maker's cards: its name when
+    // the audio input category (A, B, C: the video input category) has a
+    // device whose display name holds the card's id, else ""; null without
+    // a current graph.
+    const char* GetAudioCaptureName();
+    const char* GetAudioCaptureNameA();
+    const char* GetAudioCaptureNameB();
+    const char* GetAudioCaptureNameC();
+    // TRUE when slot 0 has a graph and the system a wave-out or MIDI-out
+    // device.
+    BOOL HasAudioOutput();
+    // The mixer module of the manager and its graphs; tests hand one over a
+    // mixer of their own.
+    void SetMixerHelper(CMixerHelper* mixer);
+
+    // --- Playing (DeviceManagerPlay.cpp) ------------------------------------
+
+    // Chooses the receiver for the record, makes room on it and starts its
+    // play thread (the caller keeps the record alive while it plays): the
+    // start result (1), 1 when the program already plays or the main window
+    // kept the device, 0 when no device fits or the record is null.
+    int PlayChannel(ChannelRecord* record);
+    // Plays a recorded file on the file-playback graph (stream type 1: MPEG-2
+    // program stream); 1, or 0 when the file does not play.
+    int PlayRecordedFile(const char* path, int streamType, int keepAnalog);
+    // Stops the device's playback (negative: the current device, and the
+    // first device still busy becomes current).
+    void StopDevice(int dev);
+    // The current device: pauses a file in state 5, runs it in state 3;
+    // 1, 0 without a device.
+    int TogglePause();
+
+    // --- Time shift, trick play, file position, DVD burner
+    //     (DeviceManagerTimeShift.cpp) -------------------------------------
+
+    // 1 start, 2 back to live, 6 resume, 7 pause: 1; 0 for other ops or
+    // without a device.
+    int TimeShiftControl(int op, int dev);
+    // The current graph's time-shift folder prefix; FALSE (the old one
+    // kept) for null, 260 characters or more, or without a device.
+    BOOL SetTimeShiftPath(const char* text);
+    BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev);
+    // Untouched when the mode has no position.
+    void GetPlayPosition(LONGLONG* position, int dev);
+    void GetPlayLength(LONGLONG* length, int dev);
+    // Shrinks the time-shift ring, never grows it.
+    void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev);
+    void StartFastForward(int dev);
+    void StartFastBackward(int dev);
+    // value 1: to the newest (forward) resp. oldest (backward) data.
+    void StopFastForward(int value, int dev);
+    void StopFastBackward(int value, int dev);
+    int SetTrickSpeed(int factor, int dev);
+    // The current graph's BDA graph: run, resp. pause and stop.
+    HRESULT RunGraph();
+    HRESULT StopGraph();
+    // The DVD burner of the current graph's time-shift filter: E_FAIL
+    // without a device, 0 without the burner.
+    HRESULT StartDvdBurn();
+    HRESULT SetDvdVolumeTitle(const char* title);
+    HRESULT SetDvdBurnType(int type);
+    HRESULT SetDvdBurnDevice(int index);
+    HRESULT GetDvdBurnDeviceName(int index, char* name);
+    int GetDvdBurnDeviceCount();
+    LONGLONG GetDvdBurnedBytes();
+    LONGLONG GetDvdDiscCapacity();
+    int GetDvdDiscStatus();
+    HRESULT FinalizeDvdDisc();
+    HRESULT EndDvdBurn(int value);
 
     // --- Tuning and signal ------------------------------------------------
 
@@ -225,6 +324,40 @@ public:
     HRESULT ShowTeletextFilterPage(HWND owner, int dev);
     int SetAudioPid(int pid, int spdifValue);
 
+    // --- Video (DeviceManagerVideo.cpp) ------------------------------------
+    // Forwards to the graph of the device (CDeviceGraph's "Video renderer
+    // control" section); without a graph nothing, E_FAIL or 0.
+
+    // The current device.
+    void ShowVideo(int on);
+    void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen);
+    // The graph that renders into the window; none: nothing.
+    void SetVideoPositionForWindow(const RECT* rectangle, HWND videoWindow, int fullScreen);
+    // Analog graphs: the video window owns the analog renderer again.
+    void ResetVideoOwner(int dev);
+    // The guide window's video pane, which stopping a device leaves visible.
+    void SetEpgVideoWindow(HWND window) { m_epgVideoWindow = window; }
+    HWND GetEpgVideoWindow() const { return m_epgVideoWindow; }
+    // The third output is not written.
+    int GetVideoSize(int* width, int* height, int* third, int dev);
+    int GetAudioType(int* type, int dev);
+    int GetAspectRatio(int* ratio, int dev);
+    int GetProgressiveFlag(int* progressive, int dev);
+    HRESULT SetAspectRatioMode(int mode, int dev);
+    int IsH264Active(int dev);
+    // A negative index means the device that last started.
+    HRESULT MaskTopEdge(int on, int dev);
+    // Only while the overlay switch is on (else S_FALSE, nothing stored).
+    HRESULT SetOverlayBitmap(HDC source, int width, int height, int dev);
+    // The current device's levels, 0-50; 1 when read (null outputs: 0).
+    int ReadVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation);
+    int SetVideoProcAmpEx(int brightness, int hue, int sharpness, int contrast, int saturation, int dev);
+    // The analog device's defaults; 1 when set.
+    int ResetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation);
+    // Every graph.
+    void SetUseEvr(int on);
+    void SetSpdifPassThrough(int on, int force);
+
     // --- Snapshots (DeviceManagerSnapshot.cpp) ----------------------------
     // The current device's picture as a bitmap file; 0 without a graph.
     int SaveSnapshot(const char* path);
@@ -277,6 +410,14 @@ private:
     // Stops the digital use of a device that is handed to analog use.
     void StopDigitalUse(int index);
 
+    // Play helpers (DeviceManagerPlay.cpp).
+    int SendToMain(UINT message, WPARAM wParam, LPARAM lParam);
+    bool HasPairedCaptureDevice(int index) const;
+    // With every device stopped: the renderer for the device about to play.
+    void PrepareRendererWhenAllStopped(int index);
+    // The window that hosts the device's video window is shown and titled.
+    void ShowVideoWindowOf(int index, const ChannelRecord& record);
+
     CSystemDeviceSource m_systemSource;
     CDeviceSource& m_source;
     ComThreadInit m_com;
@@ -301,6 +442,7 @@ private:
     BOOL m_optionUsbBackEnd = FALSE;
     BOOL m_optionLockWithoutPolling = FALSE;
     int m_overlayEnabled = 0;
+    HWND m_epgVideoWindow = nullptr;
 
     HWND m_mainWindow = nullptr;
     HWND m_videoWindows[kMaxVideoWindows] = {};
@@ -312,4 +454,14 @@ private:
     // --- Tuning and signal ---
     // The device a scan runs on (set when the scan starts).
     int m_scanningDevice = 0;
+
+    // --- Audio and mixer ---
+    const char* FindCaptureName(REFGUID category, const char* id, const char* name);
+    CWinmmMixerApi m_winmm;
+    CMixerHelper m_ownMixer{m_winmm};
+    CMixerHelper* m_mixer = &m_ownMixer;
+    int m_volumeStep = 0;
+    int m_volumeValue1 = 0;
+    int m_volumeValue2 = 0;
+    std::string m_mixerText;
 };

@@ -508,8 +508,12 @@ void CDeviceGraph::ReleaseTunerChain() {
         SendClearCIEvent(m_ciEvent);
     StopBdaGraph();
     m_privateRequests = FALSE;
+    RemoveAndRelease(m_pBdaGraph.get(), m_pNetworkProvider);
+    RemoveTunerAndReceiver();
+}
+
+void CDeviceGraph::RemoveTunerAndReceiver() {
     IGraphBuilder* graph = m_pBdaGraph.get();
-    RemoveAndRelease(graph, m_pNetworkProvider);
     m_pDeviceControl.Reset();
     m_pFrequencyFilter.Reset();
     m_pLnbInfo.Reset();
@@ -545,6 +549,3 @@ void CDeviceGraph::SelectTunerModel(int model) {
         m_bdaReleased = TRUE;
     }
 }
-
-// Missing: the tuner-chain rebuild of hybrid cards. The chain is not rebuilt.
-int CDeviceGraph::RebuildTunerChain() { return 0; }

@@ -207,7 +207,3 @@ HRESULT CDeviceGraph::AddOverlayMixer() {
         return S_OK;
     return AddFilterByClsid(m_pGraph.get(), kClsidOverlayMixer2, L"Overlay Mixer2", m_pOverlayMixer);
 }
-
-// Missing: the Enhanced Video Renderer insertion. Answers as for a Windows
-// version that has none.
-HRESULT CDeviceGraph::AddEvrRenderer() { return E_FAIL; }

@@ -148,9 +148,3 @@ void CDeviceGraph::OnFileEnd() {
     if (m_eventThreadRun)
         SendMessageW(m_notifyWindow, WM_APP_PLAYBACK_END, m_slotIndex, state == kStateFileBackward ? 11 : 10);
 }
-
-// Missing: the end of fast forward in time shift and in file playback.
-HRESULT CDeviceGraph::StopFastForward(int) { return E_NOTIMPL; }
-
-// Missing: the end of fast backward in time shift and in file playback.
-HRESULT CDeviceGraph::StopFastBackward(int) { return E_NOTIMPL; }

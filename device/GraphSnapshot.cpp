@@ -55,35 +55,7 @@ private:
     const BYTE* m_bytes;
 };
 
-bool HasConnectedPin(IBaseFilter* filter) {
-    ComRef<IEnumPins> pins;
-    if (!filter || FAILED(filter->EnumPins(pins.put())))
-        return false;
-    IPin* pin = nullptr;
-    bool connected = false;
-    while (!connected && pins->Next(1, &pin, nullptr) == S_OK) {
-        IPin* peer = nullptr;
-        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
-            peer->Release();
-            connected = true;
-        }
-        pin->Release();
-    }
-    return connected;
-}
-
 }  // namespace
-
-bool CDeviceGraph::QueryDecoderInterface(REFIID iid, void** out) const {
-    *out = nullptr;
-    for (IBaseFilter* decoder : {m_pVideoDecoder.get(), m_pH264Decoder.get(), m_pH264PostDecoder.get(),
-                                 m_pAudioDecoder.get()}) {
-        if (decoder && SUCCEEDED(decoder->QueryInterface(iid, out)) && *out)
-            return true;
-    }
-    *out = nullptr;
-    return false;
-}
 
 int CDeviceGraph::SaveVideoSnapshot(const char* path) {
     std::vector<BYTE> file;
@@ -94,7 +66,7 @@ int CDeviceGraph::SaveVideoSnapshot(const char* path) {
     case 2: {
         // Wine's VMR9 faults when asked for an image before its input is
         // connected.
-        if (!m_pVideoDecoder || !HasConnectedPin(m_pVmr9Renderer.get()))
+        if (!m_pVideoDecoder || !HasConnectedInput(m_pVmr9Renderer.get()))
             return 0;
         ComRef<IBasicVideo> video;
         if (FAILED(QueryInto(m_pVmr9Renderer.get(), IID_IBasicVideo, video)) &&
@@ -148,13 +120,13 @@ int CDeviceGraph::GrabRendererImage(IBasicVideo* video, std::vector<BYTE>& file)
 
 // Property 4 hands a memory handle holding a whole bitmap file; only as many
 // bytes as the handle has are taken.
-int CDeviceGraph::SnapshotFromSet4(std::vector<BYTE>& file) const {
+int CDeviceGraph::SnapshotFromSet4(std::vector<BYTE>& file) {
     ComRef<IKsPropertySet> properties;
     if (!QueryDecoderInterface(IID_IKsPropertySet, properties.putVoid()))
         return 0;
     DWORD value = 0;
     DWORD returned = 0;
-    if (FAILED(properties->Get(kDecoderPropertySetSet4, kDecoderPropertySnapshot, nullptr, 0, &value,
+    if (FAILED(properties->Get(kPropSetDecoderSet4, kPropIdDecoderSet4Snapshot, nullptr, 0, &value,
                                sizeof(value), &returned)) ||
         returned < sizeof(value) || value == 0)
         return 0;
@@ -167,7 +139,7 @@ int CDeviceGraph::SnapshotFromSet4(std::vector<BYTE>& file) const {
     return file.empty() ? 0 : 1;
 }
 
-int CDeviceGraph::SnapshotFromSet5(std::vector<BYTE>& file) const {
+int CDeviceGraph::SnapshotFromSet5(std::vector<BYTE>& file) {
     ComRef<IH264PostDecoderControl> decoder;
     if (!QueryDecoderInterface(__uuidof(IH264PostDecoderControl), decoder.putVoid()))
         return 0;
@@ -203,7 +175,7 @@ int CDeviceGraph::ScaleSnapshotFile(const char* path, const std::vector<BYTE>& f
     if (m_pSplitterControl)
         m_pSplitterControl->GetAspectRatio(&aspect);
     // A picture the H.264 decoder makes is taken as 16:9.
-    if (source == snapshot::GrabSource::Renderer && HasConnectedPin(m_pH264Decoder.get()))
+    if (source == snapshot::GrabSource::Renderer && IsH264Active())
         aspect = 3;
     const snapshot::PictureSize picture = {info.biWidth, info.biHeight < 0 ? -info.biHeight : info.biHeight};
     const snapshot::PictureSize target =

@@ -29,6 +29,13 @@ WINEDEBUG="${WINEDEBUG:--all}"
 WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
+# Without a sound card Wine has no audio output, and the viewer would refuse
+# to play for want of sound: the default output becomes ALSA's null device.
+if ! grep -q '^ *[0-9]' /proc/asound/cards 2>/dev/null; then
+    ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$root/cmake/alsa-null.conf"
+    export ALSA_CONFIG_PATH
+fi
+
 # Whether a Wine session of this prefix is running already (tests of the
 # same build, say): its wineserver carries the prefix in its environment.
 prefix_session_running() {

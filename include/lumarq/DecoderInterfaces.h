@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <cstdint>
+
 // The BDA device categories and topology node functions (mingw-w64 does not
 // declare them).
 inline constexpr GUID kCategoryBdaNetworkTuner = {
@@ -46,6 +48,8 @@ inline constexpr CLSID kClsidVmr9 = {
     0x51B4ABF3, 0x748F, 0x4E3B, {0xA2, 0x76, 0xC8, 0x28, 0x33, 0x0E, 0x92, 0x6A}};
 inline constexpr CLSID kClsidVideoRenderer = {
     0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+inline constexpr CLSID kClsidEnhancedVideoRenderer = {
+    0xFA10746C, 0x9B63, 0x4B6C, {0xBC, 0x49, 0xFC, 0x30, 0x0E, 0xA5, 0xF2, 0x56}};
 inline constexpr CLSID kClsidOverlayMixer2 = {
     0xCD8743A1, 0x3736, 0x11D0, {0x9E, 0x69, 0x00, 0xC0, 0x4F, 0xD7, 0xC1, 0x5B}};
 
@@ -116,7 +120,8 @@ __CRT_UUID_DECL(IAudioDecoderLanguage, 0xAB77522D, 0xF3AE, 0x4BD7, 0xBF, 0x5C, 0
                 0xFB, 0x09)
 inline constexpr const IID& IID_IAudioDecoderLanguage = __uuidof(IAudioDecoderLanguage);
 
-// Second filter of H.264 set 5: method 14 with (1, 0, 0) after it is added.
+// Second filter of H.264 set 5 ("Video Decoder"): method 14 with (1, 0, 0)
+// after it is added; 15 and 16 hand out the picture on show.
 MIDL_INTERFACE("D8E60C96-4DD5-4DB6-BB87-FA5298569134")
 IH264PostDecoderControl : public IUnknown {
     STDMETHOD_(int, Unused1)() PURE;
@@ -142,11 +147,10 @@ __CRT_UUID_DECL(IH264PostDecoderControl, 0xD8E60C96, 0x4DD5, 0x4DB6, 0xBB, 0x87,
                 0x91, 0x34)
 inline constexpr const IID& IID_IH264PostDecoderControl = __uuidof(IH264PostDecoderControl);
 
-// Picture levels of the set-2 video decoder and the set-2 H.264 decoder;
-// values -255..255 in the order brightness, hue, sharpness, contrast,
-// saturation. The mask of SetLevels names the values to take (31: all five).
+// Picture levels of the set-2 video and H.264 decoders: five values in
+// -255..255, in the order brightness, hue, sharpness, contrast, saturation.
 MIDL_INTERFACE("509C4001-13C5-11D5-8F2A-0080C84E9C39")
-IDecoderPictureLevels : public IUnknown {
+IDecoderPictureControl : public IUnknown {
     STDMETHOD_(int, Unused1)() PURE;
     STDMETHOD_(int, Unused2)() PURE;
     STDMETHOD_(int, Unused3)() PURE;
@@ -156,45 +160,52 @@ IDecoderPictureLevels : public IUnknown {
     STDMETHOD_(int, Unused7)() PURE;
     STDMETHOD_(int, Unused8)() PURE;
     STDMETHOD_(int, Unused9)() PURE;
-    STDMETHOD(GetLevels)(int* brightness, int* hue, int* sharpness, int* contrast,
-                         int* saturation) PURE;  // 10
+    STDMETHOD_(int, GetPictureLevels)(int* brightness, int* hue, int* sharpness, int* contrast,
+                                      int* saturation) PURE;  // 10
     STDMETHOD_(int, Unused11)() PURE;
-    STDMETHOD(SetLevels)(int brightness, int hue, int sharpness, int contrast, int saturation,
-                         int mask) PURE;  // 12
+    // The last argument is the mask of the levels to change (31: all).
+    STDMETHOD_(int, SetPictureLevels)(int brightness, int hue, int sharpness, int contrast, int saturation,
+                                      int mask) PURE;  // 12
 };
-__CRT_UUID_DECL(IDecoderPictureLevels, 0x509C4001, 0x13C5, 0x11D5, 0x8F, 0x2A, 0x00, 0x80, 0xC8, 0x4E,
-                0x9C, 0x39)
+__CRT_UUID_DECL(IDecoderPictureControl, 0x509C4001, 0x13C5, 0x11D5, 0x8F, 0x2A, 0x00, 0x80, 0xC8, 0x4E, 0x9C,
+                0x39)
+inline constexpr const IID& IID_IDecoderPictureControl = __uuidof(IDecoderPictureControl);
 
-// Property set of the set-4 decoder: id 3 the picture levels (four int32:
-// brightness, contrast, hue, saturation), id 4 (read only, 4 bytes) a
-// memory handle holding a complete bitmap file of the picture on show,
-// which the caller frees with GlobalFree.
-inline constexpr GUID kDecoderPropertySetSet4 = {
+// The property set of the set-4 decoder: id 3 holds the picture levels as
+// four int32 (brightness, contrast, hue, saturation, each -128..127); id 4
+// (read only, 4 bytes) is a memory handle holding a complete bitmap file of
+// the picture on show, which the caller frees with GlobalFree.
+inline constexpr GUID kPropSetDecoderSet4 = {
     0x3C78B8E2, 0x6C4D, 0x11D1, {0xAD, 0xE2, 0x00, 0x00, 0xF8, 0x75, 0x4B, 0x43}};
-inline constexpr DWORD kDecoderPropertyLevels = 3;
-inline constexpr DWORD kDecoderPropertySnapshot = 4;
+inline constexpr DWORD kPropIdDecoderSet4Picture = 3;
+inline constexpr DWORD kPropIdDecoderSet4Snapshot = 4;
 
-// Picture levels of the set-5 decoder: methods 1/2 read and write
-// (brightness, contrast, saturation), methods 9/10 write and read
-// (brightness, hue, sharpness, contrast).
+// Picture levels of the set-5 decoder. Methods 1 and 2 carry brightness,
+// contrast and saturation (-100..100); methods 9 and 10 brightness, hue,
+// sharpness (-100..100) and contrast (155..355).
 MIDL_INTERFACE("D27AFE1D-1875-4402-86A9-07CBF68D8359")
-IDecoderVideoLevels : public IUnknown {
-    STDMETHOD(GetColourLevels)(int* brightness, int* contrast, int* saturation) PURE;  // 1
-    STDMETHOD(SetColourLevels)(int brightness, int contrast, int saturation) PURE;     // 2
+IDecoderColourControl : public IUnknown {
+    STDMETHOD_(int, GetColour)(int* brightness, int* contrast, int* saturation) PURE;  // 1
+    STDMETHOD_(int, SetColour)(int brightness, int contrast, int saturation) PURE;     // 2
     STDMETHOD_(int, Unused3)() PURE;
     STDMETHOD_(int, Unused4)() PURE;
     STDMETHOD_(int, Unused5)() PURE;
     STDMETHOD_(int, Unused6)() PURE;
     STDMETHOD_(int, Unused7)() PURE;
     STDMETHOD_(int, Unused8)() PURE;
-    STDMETHOD(SetPictureLevels)(int brightness, int hue, int sharpness, int contrast) PURE;      // 9
-    STDMETHOD(GetPictureLevels)(int* brightness, int* hue, int* sharpness, int* contrast) PURE;  // 10
+    STDMETHOD_(int, SetPicture)(int brightness, int hue, int sharpness, int contrast) PURE;      // 9
+    STDMETHOD_(int, GetPicture)(int* brightness, int* hue, int* sharpness, int* contrast) PURE;  // 10
 };
-__CRT_UUID_DECL(IDecoderVideoLevels, 0xD27AFE1D, 0x1875, 0x4402, 0x86, 0xA9, 0x07, 0xCB, 0xF6, 0x8D, 0x83,
+__CRT_UUID_DECL(IDecoderColourControl, 0xD27AFE1D, 0x1875, 0x4402, 0x86, 0xA9, 0x07, 0xCB, 0xF6, 0x8D, 0x83,
                 0x59)
+inline constexpr const IID& IID_IDecoderColourControl = __uuidof(IDecoderColourControl);
 
-// Output settings of the set-5 decoder, read (20) and written back (21)
-// whole; bit kDecoderOutputEvr says the picture goes to EVR.
+// The output settings of the set-5 decoder, read and written whole.
+struct DecoderOutputSettings {
+    int32_t useEvr;   // 1 when the decoder feeds the Enhanced Video Renderer
+    int32_t options;  // the decoder's other output options, kept as read
+};
+
 MIDL_INTERFACE("E1893DE6-9DD0-4B6E-B9EC-84A9170C8777")
 IDecoderOutputSettings : public IUnknown {
     STDMETHOD_(int, Unused1)() PURE;
@@ -216,9 +227,35 @@ IDecoderOutputSettings : public IUnknown {
     STDMETHOD_(int, Unused17)() PURE;
     STDMETHOD_(int, Unused18)() PURE;
     STDMETHOD_(int, Unused19)() PURE;
-    STDMETHOD(GetOutputSettings)(int* settings) PURE;  // 20
-    STDMETHOD(SetOutputSettings)(int settings) PURE;   // 21
+    STDMETHOD_(int, GetOutputSettings)(DecoderOutputSettings* settings) PURE;        // 20
+    STDMETHOD_(int, SetOutputSettings)(const DecoderOutputSettings* settings) PURE;  // 21
 };
 __CRT_UUID_DECL(IDecoderOutputSettings, 0xE1893DE6, 0x9DD0, 0x4B6E, 0xB9, 0xEC, 0x84, 0xA9, 0x17, 0x0C, 0x87,
                 0x77)
-inline constexpr int kDecoderOutputEvr = 1;
+inline constexpr const IID& IID_IDecoderOutputSettings = __uuidof(IDecoderOutputSettings);
+
+// The overlay mixer's input-pin colour and aspect control.
+struct MixerColourKey {
+    DWORD type;  // 1 index, 2 RGB
+    DWORD paletteIndex;
+    COLORREF lowColour;
+    COLORREF highColour;
+};
+
+MIDL_INTERFACE("593CDDE1-0759-11D1-9E69-00C04FD7C15B")
+IMixerPinConfig : public IUnknown {
+    STDMETHOD(SetRelativePosition)(DWORD left, DWORD top, DWORD right, DWORD bottom) PURE;
+    STDMETHOD(GetRelativePosition)(DWORD* left, DWORD* top, DWORD* right, DWORD* bottom) PURE;
+    STDMETHOD(SetZOrder)(DWORD z) PURE;
+    STDMETHOD(GetZOrder)(DWORD* z) PURE;
+    STDMETHOD(SetColorKey)(MixerColourKey* key) PURE;
+    STDMETHOD(GetColorKey)(MixerColourKey* key, DWORD* colour) PURE;
+    STDMETHOD(SetBlendingParameter)(DWORD value) PURE;
+    STDMETHOD(GetBlendingParameter)(DWORD* value) PURE;
+    // 0 none (stretched), 1 letter-box, 2 crop.
+    STDMETHOD(SetAspectRatioMode)(DWORD mode) PURE;
+    STDMETHOD(GetAspectRatioMode)(DWORD* mode) PURE;
+    STDMETHOD(SetStreamTransparent)(BOOL transparent) PURE;
+    STDMETHOD(GetStreamTransparent)(BOOL* transparent) PURE;
+};
+__CRT_UUID_DECL(IMixerPinConfig, 0x593CDDE1, 0x0759, 0x11D1, 0x9E, 0x69, 0x00, 0xC0, 0x4F, 0xD7, 0xC1, 0x5B)

@@ -277,8 +277,8 @@ CUnknown* CSimVideoDecoder::CreateMainConceptH264(LPUNKNOWN outer, HRESULT* phr)
 STDMETHODIMP CSimVideoDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (m_controls == Controls::PostDecoder && riid == __uuidof(IH264PostDecoderControl))
         return GetInterface(static_cast<IH264PostDecoderControl*>(this), ppv);
-    if (m_controls == Controls::PictureLevels && riid == __uuidof(IDecoderPictureLevels))
-        return GetInterface(static_cast<IDecoderPictureLevels*>(this), ppv);
+    if (m_controls == Controls::PictureLevels && riid == IID_IDecoderPictureControl)
+        return GetInterface(static_cast<IDecoderPictureControl*>(this), ppv);
     return CSimDecoderFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -393,8 +393,8 @@ STDMETHODIMP CSimVideoDecoder::FreePicture(HGLOBAL picture) {
     return S_OK;
 }
 
-STDMETHODIMP CSimVideoDecoder::GetLevels(int* brightness, int* hue, int* sharpness, int* contrast,
-                                         int* saturation) {
+STDMETHODIMP_(int) CSimVideoDecoder::GetPictureLevels(int* brightness, int* hue, int* sharpness, int* contrast,
+                                                     int* saturation) {
     LogCall("509C4001.10", {});
     if (!brightness || !hue || !sharpness || !contrast || !saturation)
         return E_POINTER;
@@ -407,8 +407,8 @@ STDMETHODIMP CSimVideoDecoder::GetLevels(int* brightness, int* hue, int* sharpne
     return S_OK;
 }
 
-STDMETHODIMP CSimVideoDecoder::SetLevels(int brightness, int hue, int sharpness, int contrast, int saturation,
-                                         int mask) {
+STDMETHODIMP_(int) CSimVideoDecoder::SetPictureLevels(int brightness, int hue, int sharpness, int contrast,
+                                                     int saturation, int mask) {
     LogCall("509C4001.12", {brightness, hue, sharpness, contrast, saturation, mask});
     const int values[5] = {brightness, hue, sharpness, contrast, saturation};
     CAutoLock lock(&m_controlLock);
@@ -465,9 +465,9 @@ STDMETHODIMP CSimAudioDecoder::NonDelegatingQueryInterface(REFIID riid, void** p
         return GetInterface(static_cast<IAudioDecoderControl*>(this), ppv);
     if (m_controls == Controls::Language && riid == __uuidof(IAudioDecoderLanguage))
         return GetInterface(static_cast<IAudioDecoderLanguage*>(this), ppv);
-    if (m_controls == Controls::Language && riid == __uuidof(IDecoderVideoLevels))
-        return GetInterface(static_cast<IDecoderVideoLevels*>(this), ppv);
-    if (m_controls == Controls::Language && riid == __uuidof(IDecoderOutputSettings))
+    if (m_controls == Controls::Language && riid == IID_IDecoderColourControl)
+        return GetInterface(static_cast<IDecoderColourControl*>(this), ppv);
+    if (m_controls == Controls::Language && riid == IID_IDecoderOutputSettings)
         return GetInterface(static_cast<IDecoderOutputSettings*>(this), ppv);
     if (m_controls == Controls::PropertySet && riid == IID_IKsPropertySet)
         return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
@@ -579,8 +579,8 @@ STDMETHODIMP_(int) CSimAudioDecoder::SetLanguage(int language) {
 }
 
 STDMETHODIMP CSimAudioDecoder::Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataSize) {
-    LogCall(id == kDecoderPropertyLevels ? "3C78B8E2.set.3" : "3C78B8E2.set.other", {static_cast<int>(dataSize)});
-    if (set != kDecoderPropertySetSet4 || id != kDecoderPropertyLevels)
+    LogCall(id == kPropIdDecoderSet4Picture ? "3C78B8E2.set.3" : "3C78B8E2.set.other", {static_cast<int>(dataSize)});
+    if (set != kPropSetDecoderSet4 || id != kPropIdDecoderSet4Picture)
         return E_PROP_ID_UNSUPPORTED;
     if (!data || dataSize < sizeof(m_propertyLevels))
         return E_INVALIDARG;
@@ -591,15 +591,15 @@ STDMETHODIMP CSimAudioDecoder::Set(REFGUID set, DWORD id, void*, DWORD, void* da
 
 STDMETHODIMP CSimAudioDecoder::Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataSize,
                                    DWORD* returned) {
-    LogCall(id == kDecoderPropertyLevels      ? "3C78B8E2.get.3"
-            : id == kDecoderPropertySnapshot ? "3C78B8E2.get.4"
+    LogCall(id == kPropIdDecoderSet4Picture      ? "3C78B8E2.get.3"
+            : id == kPropIdDecoderSet4Snapshot ? "3C78B8E2.get.4"
                                              : "3C78B8E2.get.other",
             {static_cast<int>(dataSize)});
-    if (set != kDecoderPropertySetSet4)
+    if (set != kPropSetDecoderSet4)
         return E_PROP_SET_UNSUPPORTED;
     if (!data || !returned)
         return E_POINTER;
-    if (id == kDecoderPropertyLevels) {
+    if (id == kPropIdDecoderSet4Picture) {
         if (dataSize < sizeof(m_propertyLevels))
             return E_INVALIDARG;
         CAutoLock lock(&m_controlLock);
@@ -607,7 +607,7 @@ STDMETHODIMP CSimAudioDecoder::Get(REFGUID set, DWORD id, void*, DWORD, void* da
         *returned = sizeof(m_propertyLevels);
         return S_OK;
     }
-    if (id == kDecoderPropertySnapshot) {
+    if (id == kPropIdDecoderSet4Snapshot) {
         if (dataSize < sizeof(DWORD))
             return E_INVALIDARG;
         HGLOBAL handle = GlobalCopy(BitmapFile());
@@ -625,20 +625,20 @@ STDMETHODIMP CSimAudioDecoder::Get(REFGUID set, DWORD id, void*, DWORD, void* da
 STDMETHODIMP CSimAudioDecoder::QuerySupported(REFGUID set, DWORD id, DWORD* support) {
     if (!support)
         return E_POINTER;
-    if (set != kDecoderPropertySetSet4)
+    if (set != kPropSetDecoderSet4)
         return E_PROP_SET_UNSUPPORTED;
-    if (id == kDecoderPropertyLevels) {
+    if (id == kPropIdDecoderSet4Picture) {
         *support = KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET;
         return S_OK;
     }
-    if (id == kDecoderPropertySnapshot) {
+    if (id == kPropIdDecoderSet4Snapshot) {
         *support = KSPROPERTY_SUPPORT_GET;
         return S_OK;
     }
     return E_PROP_ID_UNSUPPORTED;
 }
 
-STDMETHODIMP CSimAudioDecoder::GetColourLevels(int* brightness, int* contrast, int* saturation) {
+STDMETHODIMP_(int) CSimAudioDecoder::GetColour(int* brightness, int* contrast, int* saturation) {
     LogCall("D27AFE1D.1", {});
     if (!brightness || !contrast || !saturation)
         return E_POINTER;
@@ -649,7 +649,7 @@ STDMETHODIMP CSimAudioDecoder::GetColourLevels(int* brightness, int* contrast, i
     return S_OK;
 }
 
-STDMETHODIMP CSimAudioDecoder::SetColourLevels(int brightness, int contrast, int saturation) {
+STDMETHODIMP_(int) CSimAudioDecoder::SetColour(int brightness, int contrast, int saturation) {
     LogCall("D27AFE1D.2", {brightness, contrast, saturation});
     CAutoLock lock(&m_controlLock);
     m_colourLevels[0] = brightness;
@@ -658,7 +658,7 @@ STDMETHODIMP CSimAudioDecoder::SetColourLevels(int brightness, int contrast, int
     return S_OK;
 }
 
-STDMETHODIMP CSimAudioDecoder::SetPictureLevels(int brightness, int hue, int sharpness, int contrast) {
+STDMETHODIMP_(int) CSimAudioDecoder::SetPicture(int brightness, int hue, int sharpness, int contrast) {
     LogCall("D27AFE1D.9", {brightness, hue, sharpness, contrast});
     CAutoLock lock(&m_controlLock);
     m_pictureLevels[0] = brightness;
@@ -668,7 +668,7 @@ STDMETHODIMP CSimAudioDecoder::SetPictureLevels(int brightness, int hue, int sha
     return S_OK;
 }
 
-STDMETHODIMP CSimAudioDecoder::GetPictureLevels(int* brightness, int* hue, int* sharpness, int* contrast) {
+STDMETHODIMP_(int) CSimAudioDecoder::GetPicture(int* brightness, int* hue, int* sharpness, int* contrast) {
     LogCall("D27AFE1D.10", {});
     if (!brightness || !hue || !sharpness || !contrast)
         return E_POINTER;
@@ -680,7 +680,7 @@ STDMETHODIMP CSimAudioDecoder::GetPictureLevels(int* brightness, int* hue, int* 
     return S_OK;
 }
 
-STDMETHODIMP CSimAudioDecoder::GetOutputSettings(int* settings) {
+STDMETHODIMP_(int) CSimAudioDecoder::GetOutputSettings(DecoderOutputSettings* settings) {
     LogCall("E1893DE6.20", {});
     if (!settings)
         return E_POINTER;
@@ -689,10 +689,12 @@ STDMETHODIMP CSimAudioDecoder::GetOutputSettings(int* settings) {
     return S_OK;
 }
 
-STDMETHODIMP CSimAudioDecoder::SetOutputSettings(int settings) {
-    LogCall("E1893DE6.21", {settings});
+STDMETHODIMP_(int) CSimAudioDecoder::SetOutputSettings(const DecoderOutputSettings* settings) {
+    if (!settings)
+        return E_POINTER;
+    LogCall("E1893DE6.21", {settings->useEvr, settings->options});
     CAutoLock lock(&m_controlLock);
-    m_outputSettings = settings;
+    m_outputSettings = *settings;
     return S_OK;
 }
 

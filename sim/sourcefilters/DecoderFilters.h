@@ -93,7 +93,7 @@ private:
 // H.264.
 class CSimVideoDecoder : public CSimDecoderFilter,
                          public IH264PostDecoderControl,
-                         public IDecoderPictureLevels {
+                         public IDecoderPictureControl {
 public:
     static CUnknown* CreateMpeg2(LPUNKNOWN outer, HRESULT* phr);
     static CUnknown* CreateHyper(LPUNKNOWN outer, HRESULT* phr);
@@ -130,10 +130,11 @@ public:
     STDMETHODIMP GetPicture(HGLOBAL* picture) override;
     STDMETHODIMP FreePicture(HGLOBAL picture) override;
 
-    // IDecoderPictureLevels (the set-2 decoders only)
-    STDMETHODIMP GetLevels(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation) override;
-    STDMETHODIMP SetLevels(int brightness, int hue, int sharpness, int contrast, int saturation,
-                           int mask) override;
+    // IDecoderPictureControl (the set-2 decoders only)
+    STDMETHODIMP_(int) GetPictureLevels(int* brightness, int* hue, int* sharpness, int* contrast,
+                                        int* saturation) override;
+    STDMETHODIMP_(int) SetPictureLevels(int brightness, int hue, int sharpness, int contrast, int saturation,
+                                        int mask) override;
 
 private:
     enum class Coding { Mpeg2, H264 };
@@ -155,7 +156,7 @@ class CSimAudioDecoder : public CSimDecoderFilter,
                          public IAudioDecoderControl,
                          public IAudioDecoderLanguage,
                          public IKsPropertySet,
-                         public IDecoderVideoLevels,
+                         public IDecoderColourControl,
                          public IDecoderOutputSettings {
 public:
     static CUnknown* CreateSet1(LPUNKNOWN outer, HRESULT* phr);
@@ -200,20 +201,20 @@ public:
                      DWORD* returned) override;
     STDMETHODIMP QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
 
-    // IDecoderVideoLevels and IDecoderOutputSettings (set 5)
-    STDMETHODIMP GetColourLevels(int* brightness, int* contrast, int* saturation) override;
-    STDMETHODIMP SetColourLevels(int brightness, int contrast, int saturation) override;
+    // IDecoderColourControl and IDecoderOutputSettings (set 5)
+    STDMETHODIMP_(int) GetColour(int* brightness, int* contrast, int* saturation) override;
+    STDMETHODIMP_(int) SetColour(int brightness, int contrast, int saturation) override;
     STDMETHODIMP_(int) Unused5() override;
-    STDMETHODIMP SetPictureLevels(int brightness, int hue, int sharpness, int contrast) override;
-    STDMETHODIMP GetPictureLevels(int* brightness, int* hue, int* sharpness, int* contrast) override;
+    STDMETHODIMP_(int) SetPicture(int brightness, int hue, int sharpness, int contrast) override;
+    STDMETHODIMP_(int) GetPicture(int* brightness, int* hue, int* sharpness, int* contrast) override;
     STDMETHODIMP_(int) Unused14() override;
     STDMETHODIMP_(int) Unused15() override;
     STDMETHODIMP_(int) Unused16() override;
     STDMETHODIMP_(int) Unused17() override;
     STDMETHODIMP_(int) Unused18() override;
     STDMETHODIMP_(int) Unused19() override;
-    STDMETHODIMP GetOutputSettings(int* settings) override;
-    STDMETHODIMP SetOutputSettings(int settings) override;
+    STDMETHODIMP_(int) GetOutputSettings(DecoderOutputSettings* settings) override;
+    STDMETHODIMP_(int) SetOutputSettings(const DecoderOutputSettings* settings) override;
 
 private:
     // Spdif: set 2; PropertySet: set 4; Language: set 5 (also its picture
@@ -226,5 +227,5 @@ private:
     int m_propertyLevels[4] = {};  // set 4: brightness, contrast, hue, saturation
     int m_colourLevels[3] = {};    // set 5: brightness, contrast, saturation
     int m_pictureLevels[4] = {};   // set 5: brightness, hue, sharpness, contrast
-    int m_outputSettings = 0;
+    DecoderOutputSettings m_outputSettings = {};
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "sim/sourcefilters/ServiceRecords.h"
 
@@ -139,11 +141,13 @@ STDMETHODIMP CSplitterInputPin::EndOfStream() {
 }
 
 STDMETHODIMP CSplitterInputPin::BeginFlush() {
+    m_splitter->LogCall("BeginFlush");
     m_splitter->OnBeginFlush();
     return S_OK;
 }
 
 STDMETHODIMP CSplitterInputPin::EndFlush() {
+    m_splitter->LogCall("EndFlush");
     m_splitter->OnEndFlush();
     return S_OK;
 }
@@ -339,18 +343,33 @@ STDMETHODIMP_(int) CSplitterControls::GetSubtitleInfo(int kind, void* block) {
 }
 
 STDMETHODIMP_(int) CSplitterControls::SetOutputSwitch(int on) {
+    m_splitter->LogCall("SetOutputSwitch(" + std::to_string(on) + ")");
     m_splitter->SetOutputSwitch(on != 0);
     return 0;
 }
 
-STDMETHODIMP_(int) CSplitterControls::SetTrickSpeed(int) { return 0; }
+STDMETHODIMP_(int) CSplitterControls::SetTrickSpeed(int factor) {
+    m_splitter->LogCall("SetTrickSpeed(" + std::to_string(factor) + ")");
+    return 0;
+}
 
 // No caption data is carried.
 STDMETHODIMP_(int) CSplitterControls::GetRenderFlag(int* flag) {
+    m_splitter->LogCall("GetRenderFlag");
     if (!flag)
         return kNotServed;
     *flag = 0;
     return 0;
+}
+
+STDMETHODIMP_(int) CSplitterControls::TakeCallLog(char* buffer, int size) {
+    if (!buffer || size <= 0)
+        return -1;
+    const std::string log = m_splitter->TakeCallLog();
+    const std::size_t length = std::min(log.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, log.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
 }
 
 // ---------------------------------------------------------------- filter
@@ -385,6 +404,8 @@ STDMETHODIMP CDvbSplitterFilter::NonDelegatingQueryInterface(REFIID riid, void**
         return GetInterface(static_cast<ITsSplitterPreview*>(&m_controls), ppv);
     if (riid == IID_ITsTrickControl)
         return GetInterface(static_cast<ITsTrickControl*>(&m_controls), ppv);
+    if (riid == IID_ISimSplitterCallLog)
+        return GetInterface(static_cast<ISimSplitterCallLog*>(&m_controls), ppv);
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -400,6 +421,7 @@ CBasePin* CDvbSplitterFilter::GetPin(int n) {
 }
 
 STDMETHODIMP CDvbSplitterFilter::Pause() {
+    LogCall("Pause");
     CAutoLock lock(&m_lock);
     const bool starting = m_State == State_Stopped;
     HRESULT hr = CBaseFilter::Pause();
@@ -408,7 +430,13 @@ STDMETHODIMP CDvbSplitterFilter::Pause() {
     return hr;
 }
 
+STDMETHODIMP CDvbSplitterFilter::Run(REFERENCE_TIME start) {
+    LogCall("Run");
+    return CBaseFilter::Run(start);
+}
+
 STDMETHODIMP CDvbSplitterFilter::Stop() {
+    LogCall("Stop");
     StopStreaming();
     return CBaseFilter::Stop();
 }
@@ -653,4 +681,16 @@ void CDvbSplitterFilter::FeedAndDeliver(const uint8_t* data, std::size_t size) {
             continue;
         pin->Queue(unit.data.data(), unit.data.size(), unit.afterGap);
     }
+}
+
+void CDvbSplitterFilter::LogCall(const std::string& call) {
+    std::lock_guard<std::mutex> lock(m_callLogLock);
+    if (!m_callLog.empty())
+        m_callLog += ' ';
+    m_callLog += call;
+}
+
+std::string CDvbSplitterFilter::TakeCallLog() {
+    std::lock_guard<std::mutex> lock(m_callLogLock);
+    return std::exchange(m_callLog, std::string());
 }

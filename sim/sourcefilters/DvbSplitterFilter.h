@@ -8,12 +8,14 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "dshow/Streams.h"
 #include "lumarq/SplitterInterfaces.h"
 #include "sim/sourcefilters/DeliveryQueue.h"
+#include "sim/sourcefilters/SplitterCallLog.h"
 #include "sim/sourcefilters/StreamSplitter.h"
 
 class CDvbSplitterFilter;
@@ -84,7 +86,8 @@ private:
 class CSplitterControls : public ITsVideoOutput,
                           public ITsSplitterControl,
                           public ITsSplitterPreview,
-                          public ITsTrickControl {
+                          public ITsTrickControl,
+                          public ISimSplitterCallLog {
 public:
     explicit CSplitterControls(CDvbSplitterFilter* splitter) : m_splitter(splitter) {}
     virtual ~CSplitterControls() = default;
@@ -112,6 +115,8 @@ public:
     // ITsTrickControl
     STDMETHODIMP_(int) SetTrickSpeed(int factor) override;
     STDMETHODIMP_(int) GetRenderFlag(int* flag) override;
+    // ISimSplitterCallLog
+    STDMETHODIMP_(int) TakeCallLog(char* buffer, int size) override;
 
 private:
     CDvbSplitterFilter* m_splitter;
@@ -134,6 +139,7 @@ public:
     int GetPinCount() override;
     CBasePin* GetPin(int n) override;
     STDMETHODIMP Pause() override;
+    STDMETHODIMP Run(REFERENCE_TIME start) override;
     STDMETHODIMP Stop() override;
 
     // From the input pin.
@@ -160,6 +166,9 @@ public:
     bool HasAudio();
     bool VideoFormat(sim::VideoSequence& format);
     std::vector<uint8_t> DvbSubtitleInfo();
+    // The test-only call log.
+    void LogCall(const std::string& call);
+    std::string TakeCallLog();
 
 private:
     CDvbSplitterFilter(LPUNKNOWN outer, HRESULT* phr);
@@ -199,4 +208,6 @@ private:
     std::atomic<bool> m_flushing{false};
     std::atomic<bool> m_videoOutput{true};
     std::atomic<bool> m_outputSwitch{true};
+    std::mutex m_callLogLock;
+    std::string m_callLog;
 };

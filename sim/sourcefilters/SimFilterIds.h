@@ -69,7 +69,8 @@
 //   sequence header; 5 progressive flag; -1 while unknown; 1 and 6 answer
 //   0), ITsSplitterPreview (1 0, the callback is never called; 3 -1; 4 0; 5
 //   -1; 6 kind 2 filled from the PMT, 0; 7 output switch: nothing delivered
-//   while 0), ITsTrickControl (1 0; 2 flag 0).
+//   while 0), ITsTrickControl (1 0; 2 flag 0); for tests,
+//   ISimSplitterCallLog (SplitterCallLog.h): the calls it got, in order.
 //
 // Decoders: input pin "Input", output pin "Output" (offered once the input
 // is connected).
@@ -97,12 +98,12 @@
 //   Methods of these control interfaces answer 0 (unused slots -1).
 //   Picture controls keep what they are given (levels start at 0, output
 //   settings at 0):
-//     IDecoderPictureLevels {509C4001-...} 10/12 on the set-2 video decoder
+//     IDecoderPictureControl {509C4001-...} 10/12 on the set-2 video decoder
 //       and the set-2 H.264 decoder; 12 takes the values its mask names;
 //     IKsPropertySet on the set-4 audio decoder, set {3C78B8E2-...-4B43}:
 //       id 3 get/set 16 bytes; id 4 get: 4 bytes, a handle (GlobalFree)
 //       holding a bitmap file of kSimDecoderPicture;
-//     IDecoderVideoLevels {D27AFE1D-...} 1/2/9/10 and IDecoderOutputSettings
+//     IDecoderColourControl {D27AFE1D-...} 1/2/9/10 and IDecoderOutputSettings
 //       {E1893DE6-...} 20/21 on the set-5 audio decoder;
 //     IH264PostDecoderControl 15 on set 5's "Video Decoder": a handle holding
 //       a packed DIB of kSimDecoderPicture, 16 frees it.

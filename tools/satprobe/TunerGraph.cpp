@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "device/DriverRequestTunnel.h"
 #include "device/NetworkProvider.h"
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/DriverRequest.h"
@@ -31,16 +32,16 @@ int KindOfNode(const GUID& function) {
     return 0;
 }
 
-// The first pin of the filter going the given way, or null.
-ComRef<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
+// The first pin of the filter that the test accepts, or null.
+template <typename Test>
+ComRef<IPin> FindPin(IBaseFilter* filter, Test accepts) {
     ComRef<IPin> found;
     IEnumPins* pins = nullptr;
     if (FAILED(filter->EnumPins(&pins)) || !pins)
         return found;
     IPin* pin = nullptr;
     while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION way;
-        if (SUCCEEDED(pin->QueryDirection(&way)) && way == direction)
+        if (accepts(pin))
             found = pin;
         pin->Release();
     }
@@ -48,24 +49,22 @@ ComRef<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
     return found;
 }
 
+ComRef<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
+    return FindPin(filter, [direction](IPin* pin) {
+        PIN_DIRECTION way;
+        return SUCCEEDED(pin->QueryDirection(&way)) && way == direction;
+    });
+}
+
 ComRef<IPin> PinNamed(IBaseFilter* filter, const wchar_t* name) {
-    ComRef<IPin> found;
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins)) || !pins)
-        return found;
-    IPin* pin = nullptr;
-    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
+    return FindPin(filter, [name](IPin* pin) {
         PIN_INFO info = {};
-        if (SUCCEEDED(pin->QueryPinInfo(&info))) {
-            if (info.pFilter)
-                info.pFilter->Release();
-            if (wcscmp(info.achName, name) == 0)
-                found = pin;
-        }
-        pin->Release();
-    }
-    pins->Release();
-    return found;
+        if (FAILED(pin->QueryPinInfo(&info)))
+            return false;
+        if (info.pFilter)
+            info.pFilter->Release();
+        return wcscmp(info.achName, name) == 0;
+    });
 }
 
 // The tuner's antenna input: "Input0", else "Antenna In Pin".
@@ -74,22 +73,6 @@ ComRef<IPin> AntennaPin(IBaseFilter* tuner) {
     if (!pin)
         pin = PinNamed(tuner, L"Antenna In Pin");
     return pin;
-}
-
-// One private request as the property data of the maker's property set.
-HRESULT SendRequest(IKsPropertySet* channel, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
-                    uint32_t* bytesReturned) {
-    QVBDA_REQUEST request;
-    memset(&request, 0, sizeof(request));
-    request.command = QVBDA_COMMAND_GUID;
-    request.code = code;
-    request.inBuffer = in;
-    request.inSize = inSize;
-    request.outBuffer = out;
-    request.outSize = outSize;
-    request.bytesReturned = bytesReturned;
-    BYTE instance[24] = {};
-    return channel->Set(QVBDA_PROPSET, 0, instance, sizeof(instance), &request, sizeof(request));
 }
 
 bool NameHas878(const char* name) {
@@ -283,8 +266,11 @@ HRESULT CTunerGraph::CheckQVBDAInterface(IBaseFilter* tuner) {
         TraceDbg("QI of IKsPropertySet failed\n");
         return hr;
     }
-    uint32_t returned = 0;
-    return SendRequest(channel.get(), QVBDA_IOCTL_CHECK_INTERFACE, nullptr, 0, nullptr, 0, &returned);
+    DWORD returned = 0;
+    return CDriverRequestTunnel(channel.get())
+                   .SendDriverRequest(QVBDA_IOCTL_CHECK_INTERFACE, nullptr, 0, nullptr, 0, &returned)
+               ? S_OK
+               : E_FAIL;
 }
 
 HRESULT CTunerGraph::BuildGraph(int n, char* name, size_t nameSize) {
@@ -425,9 +411,7 @@ HRESULT CTunerGraph::OpenPrivateChannel() {
         m_antennaPin.Reset();
         return hr;
     }
-    uint32_t returned = 0;
-    if (SUCCEEDED(SendRequest(m_privateChannel.get(), QVBDA_IOCTL_CHECK_INTERFACE, nullptr, 0, nullptr, 0,
-                              &returned)))
+    if (SendDriverRequest(QVBDA_IOCTL_CHECK_INTERFACE, nullptr, 0, nullptr, 0, nullptr))
         TraceDbg("QVBDA_IOCTL_CHECK_INTERFACE success !! \n");
     else
         TraceDbg("QVBDA_IOCTL_CHECK_INTERFACE fail !! \n");
@@ -490,9 +474,12 @@ void CTunerGraph::RemoveAllFilters() {
 
 bool CTunerGraph::SendDriverRequest(uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
                                     uint32_t* bytesReturned) {
-    if (!m_privateChannel)
-        return false;
-    return SUCCEEDED(SendRequest(m_privateChannel.get(), code, in, inSize, out, outSize, bytesReturned));
+    DWORD returned = 0;
+    const bool sent = CDriverRequestTunnel(m_privateChannel.get())
+                          .SendDriverRequest(code, in, inSize, out, outSize, &returned) != 0;
+    if (bytesReturned)
+        *bytesReturned = returned;
+    return sent;
 }
 
 bool CTunerGraph::QVBDA_IOCTL_GET_DEVICE_INFO_Fun(void* buffer) {

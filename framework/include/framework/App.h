@@ -5,9 +5,16 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/Window.h"
+
+class CCommandLineInfo;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
 
 using AFX_THREADPROC = UINT (*)(LPVOID);
 
@@ -85,15 +92,49 @@ public:
 
     virtual BOOL InitApplication();
     BOOL InitInstance() override;
+    // Writes the recent-file list when it was loaded.
     int ExitInstance() override;
     virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
     // All message boxes of the class library come here.
     virtual int DoMessageBox(const char* prompt, UINT type, UINT promptId);
 
+    // Documents: the application owns its templates.
+    void AddDocTemplate(CDocTemplate* docTemplate);
+    CDocTemplate* GetFirstDocTemplate() const;
+    // Opens the file in the first template's document; null on failure.
+    virtual CDocument* OpenDocumentFile(const char* path);
+    // The words of the command line, each handed to the object.
+    void ParseCommandLine(CCommandLineInfo& info);
+    // Does what the command line asked: a new document, or the file opened.
+    // FALSE when that failed, so the program ends.
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+
+    // The profile: values under HKEY_CURRENT_USER "Software\<registry
+    // key>\<application name>\<section>" once SetRegistryKey named the key;
+    // without it reads give the default and writes fail.
+    CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
+    UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
+    // A null value deletes the entry.
+    BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+    BOOL WriteProfileInt(const char* section, const char* entry, int value);
+    // Reads the recent-file list ("Recent File List", "File1"...) of that
+    // many entries.
+    void LoadStdProfileSettings(UINT maxRecentFiles = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(const char* path);
+
     // ID_APP_EXIT: asks the main window to close.
     afx_msg void OnAppExit();
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnFilePrintSetup();
+    afx_msg void OnUpdateRecentFileMenu(CCmdUI* state);
+    afx_msg void OnOpenRecentFile(UINT id);
+
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
 
 private:
+    std::vector<std::unique_ptr<CDocTemplate>> docTemplates_;
     friend BOOL AfxWinInit(HINSTANCE, HINSTANCE, LPSTR, int);
     std::string appName_;
     std::string exeName_;

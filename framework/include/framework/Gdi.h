@@ -145,7 +145,21 @@ public:
     int SetStretchBltMode(int mode);
     UINT SetTextAlign(UINT flags);
     int SetMapMode(int mode);
+    CSize SetWindowExt(int width, int height);
+    CSize SetViewportExt(int width, int height);
+    CPoint SetWindowOrg(int x, int y);
+    CPoint SetViewportOrg(int x, int y);
     int GetDeviceCaps(int index) const;
+
+    // Printing: a job of pages on a printer's context.
+    BOOL IsPrinting() const { return m_bPrinting; }
+    int StartDoc(const char* documentName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+    // Set while the context stands for a printed page (printing and preview).
+    BOOL m_bPrinting = FALSE;
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, DWORD rop);
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sourceWidth,

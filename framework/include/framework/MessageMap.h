@@ -189,6 +189,10 @@ template <auto F> LRESULT Focus(CCmdTarget* t, const Invocation& c) {
     (Target<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)));
     return 0;
 }
+template <auto F> LRESULT Enable(CCmdTarget* t, const Invocation& c) {
+    (Target<F>(t)->*F)(static_cast<BOOL>(c.wParam));
+    return 0;
+}
 template <auto F> LRESULT Returning(CCmdTarget* t, const Invocation&) {
     return static_cast<LRESULT>((Target<F>(t)->*F)());
 }
@@ -322,6 +326,8 @@ private:
 #define ON_WM_ACTIVATE() FW_MSG(WM_ACTIVATE, Activate, OnActivate)
 #define ON_WM_SETFOCUS() FW_MSG(WM_SETFOCUS, Focus, OnSetFocus)
 #define ON_WM_KILLFOCUS() FW_MSG(WM_KILLFOCUS, Focus, OnKillFocus)
+#define ON_WM_MOUSELEAVE() FW_MSG(WM_MOUSELEAVE, Plain, OnMouseLeave)
+#define ON_WM_ENABLE() FW_MSG(WM_ENABLE, Enable, OnEnable)
 #define ON_WM_GETDLGCODE() FW_MSG(WM_GETDLGCODE, Returning, OnGetDlgCode)
 #define ON_WM_DEVICECHANGE() FW_MSG(WM_DEVICECHANGE, DeviceChange, OnDeviceChange)
 #define ON_WM_INITMENUPOPUP() FW_MSG(WM_INITMENUPOPUP, InitMenuPopup, OnInitMenuPopup)

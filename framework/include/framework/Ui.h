@@ -2,12 +2,16 @@
 #pragma once
 
 #include "framework/App.h"
+#include "framework/CommonDialogs.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "framework/DocView.h"
 #include "framework/Frame.h"
 #include "framework/Gdi.h"
 #include "framework/Geometry.h"
 #include "framework/Menu.h"
 #include "framework/MessageMap.h"
 #include "framework/PropertySheet.h"
+#include "framework/Sync.h"
+#include "framework/ToolBar.h"
 #include "framework/Window.h"

@@ -53,6 +53,18 @@ protected:
     static const fw::MessageMap* GetThisMessageMap();
 };
 
+// Shows the wait cursor while it lives and puts the previous cursor back.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;
+};
+
 // The state of one command's user-interface element (a menu item or a
 // control) while update handlers run.
 class CCmdUI {
@@ -290,6 +302,8 @@ public:
     afx_msg void OnSetFocus(CWnd* oldWindow);
     afx_msg void OnKillFocus(CWnd* newWindow);
     afx_msg UINT OnGetDlgCode();
+    afx_msg void OnMouseLeave();
+    afx_msg void OnEnable(BOOL enable);
     afx_msg BOOL OnDeviceChange(UINT event, DWORD_PTR data);
     afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
 

@@ -3,6 +3,10 @@
 
 #include <atomic>
 
+#include "framework/CommonDialogs.h"
+#include "framework/DocView.h"
+#include "framework/Frame.h"
+
 #include "Internal.h"
 
 namespace {
@@ -144,8 +148,13 @@ BOOL CWinThread::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CWinThread::OnIdle(LONG count) {
-    if (count <= 0)
+    if (count <= 0) {
+        // Control bars show the state of their commands.
+        CWnd* main = GetMainWnd();
+        if (main != nullptr && main->m_hWnd != nullptr && ::IsWindowVisible(main->m_hWnd))
+            main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
         return TRUE;
+    }
     fw::DeleteTemporaryObjects();
     return FALSE;
 }
@@ -160,6 +169,11 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_COMMAND(ID_FILE_NEW, OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+    ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(const char* appName) {
@@ -205,6 +219,7 @@ BOOL CWinApp::InitApplication() { return TRUE; }
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() {
+    SaveStdProfileSettings();
     if (g_oleInitialized) {
         ::OleUninitialize();
         g_oleInitialized = false;
@@ -224,6 +239,197 @@ int CWinApp::DoMessageBox(const char* prompt, UINT type, UINT) {
         owner = main != nullptr ? main->m_hWnd : nullptr;
     }
     return fw::ShowMessageBox(owner, prompt, m_pszAppName != nullptr ? m_pszAppName : "", type);
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) { docTemplates_.emplace_back(docTemplate); }
+
+CDocTemplate* CWinApp::GetFirstDocTemplate() const {
+    return docTemplates_.empty() ? nullptr : docTemplates_.front().get();
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* path) {
+    CDocTemplate* docTemplate = GetFirstDocTemplate();
+    return docTemplate != nullptr ? docTemplate->OpenDocumentFile(path) : nullptr;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
+    // Words are separated by blanks; quotes hold blanks inside a word.
+    std::vector<std::string> words;
+    const char* at = m_lpCmdLine != nullptr ? m_lpCmdLine : "";
+    while (*at != '\0') {
+        while (*at == ' ' || *at == '\t')
+            ++at;
+        if (*at == '\0')
+            break;
+        std::string word;
+        bool quoted = false;
+        for (; *at != '\0' && (quoted || (*at != ' ' && *at != '\t')); ++at) {
+            if (*at == '"')
+                quoted = !quoted;
+            else
+                word += *at;
+        }
+        words.push_back(word);
+    }
+    for (size_t index = 0; index < words.size(); ++index) {
+        const std::string& word = words[index];
+        const bool flag = word.size() > 1 && (word[0] == '/' || word[0] == '-');
+        info.ParseParam(flag ? word.c_str() + 1 : word.c_str(), flag, index + 1 == words.size());
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+    case CCommandLineInfo::FilePrint: {
+        CDocument* document = OpenDocumentFile(info.m_strFileName);
+        if (document == nullptr)
+            return FALSE;
+        if (info.m_nShellCommand == CCommandLineInfo::FilePrint && !document->GetViews().empty()) {
+            document->GetViews().front()->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+            if (m_pMainWnd != nullptr)
+                m_pMainWnd->DestroyWindow();
+            return FALSE;
+        }
+        return TRUE;
+    }
+    default:
+        return TRUE;
+    }
+}
+
+namespace {
+
+// The key of a profile section; null without a registry key.
+HKEY OpenSectionKey(const char* registryKey, const char* profileName, const char* section, bool create) {
+    if (registryKey == nullptr || *registryKey == '\0' || section == nullptr)
+        return nullptr;
+    std::string path = std::string("Software\\") + registryKey + "\\" + (profileName ? profileName : "") +
+                       "\\" + section;
+    HKEY key = nullptr;
+    LONG status = create ? ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                              nullptr, &key, nullptr)
+                         : ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    return status == ERROR_SUCCESS ? key : nullptr;
+}
+
+}  // namespace
+
+CString CWinApp::GetProfileString(const char* section, const char* entry, const char* defaultValue) {
+    CString value = defaultValue != nullptr ? defaultValue : "";
+    HKEY key = OpenSectionKey(m_pszRegistryKey, m_pszProfileName, section, false);
+    if (key == nullptr)
+        return value;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (::RegQueryValueExA(key, entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        std::string text(size, '\0');
+        if (::RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) ==
+            ERROR_SUCCESS) {
+            text.resize(std::char_traits<char>::length(text.c_str()));
+            value = text.c_str();
+        }
+    }
+    ::RegCloseKey(key);
+    return value;
+}
+
+UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) {
+    UINT value = static_cast<UINT>(defaultValue);
+    HKEY key = OpenSectionKey(m_pszRegistryKey, m_pszProfileName, section, false);
+    if (key == nullptr)
+        return value;
+    DWORD stored = 0;
+    DWORD type = 0;
+    DWORD size = sizeof stored;
+    if (::RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) == ERROR_SUCCESS &&
+        type == REG_DWORD)
+        value = stored;
+    ::RegCloseKey(key);
+    return value;
+}
+
+BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const char* value) {
+    HKEY key = OpenSectionKey(m_pszRegistryKey, m_pszProfileName, section, true);
+    if (key == nullptr)
+        return FALSE;
+    LONG status = value == nullptr
+                      ? ::RegDeleteValueA(key, entry)
+                      : ::RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                         static_cast<DWORD>(std::char_traits<char>::length(value) + 1));
+    ::RegCloseKey(key);
+    return status == ERROR_SUCCESS || (value == nullptr && status == ERROR_FILE_NOT_FOUND);
+}
+
+BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value) {
+    HKEY key = OpenSectionKey(m_pszRegistryKey, m_pszProfileName, section, true);
+    if (key == nullptr)
+        return FALSE;
+    const DWORD stored = static_cast<DWORD>(value);
+    LONG status = ::RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), sizeof stored);
+    ::RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+void CWinApp::LoadStdProfileSettings(UINT maxRecentFiles) {
+    if (maxRecentFiles == 0)
+        return;
+    m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d",
+                                                          static_cast<int>(maxRecentFiles));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings() {
+    if (m_pRecentFileList != nullptr)
+        m_pRecentFileList->WriteList();
+}
+
+void CWinApp::AddToRecentFileList(const char* path) {
+    if (m_pRecentFileList != nullptr)
+        m_pRecentFileList->Add(path);
+}
+
+void CWinApp::OnFileNew() {
+    if (CDocTemplate* docTemplate = GetFirstDocTemplate())
+        docTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "All Files (*.*)|*.*||");
+    if (dialog.DoModal() == IDOK)
+        OpenDocumentFile(dialog.GetPathName());
+}
+
+void CWinApp::OnFilePrintSetup() {
+    CPrintDialog dialog(TRUE);
+    CPrintDialog defaults(FALSE);
+    if (!defaults.GetDefaults()) {
+        AfxMessageBox(fw::NoPrinterMessage(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    dialog.DoModal();
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* state) {
+    if (m_pRecentFileList == nullptr)
+        state->Enable(FALSE);
+    else
+        m_pRecentFileList->UpdateMenu(state);
+}
+
+void CWinApp::OnOpenRecentFile(UINT id) {
+    if (m_pRecentFileList == nullptr)
+        return;
+    const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+    if (index < 0 || index >= m_pRecentFileList->GetCount())
+        return;
+    const CString path = (*m_pRecentFileList)[index];
+    // A file that no longer opens leaves the list.
+    if (OpenDocumentFile(path) == nullptr)
+        m_pRecentFileList->Remove(index);
 }
 
 void CWinApp::OnAppExit() {

@@ -299,6 +299,42 @@ UINT CDC::SetTextAlign(UINT flags) { return ::SetTextAlign(m_hDC, flags); }
 int CDC::SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
 int CDC::GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
 
+CSize CDC::SetWindowExt(int width, int height) {
+    SIZE previous{};
+    ::SetWindowExtEx(m_hDC, width, height, &previous);
+    return CSize(previous);
+}
+
+CSize CDC::SetViewportExt(int width, int height) {
+    SIZE previous{};
+    ::SetViewportExtEx(m_hDC, width, height, &previous);
+    return CSize(previous);
+}
+
+CPoint CDC::SetWindowOrg(int x, int y) {
+    POINT previous{};
+    ::SetWindowOrgEx(m_hDC, x, y, &previous);
+    return CPoint(previous);
+}
+
+CPoint CDC::SetViewportOrg(int x, int y) {
+    POINT previous{};
+    ::SetViewportOrgEx(m_hDC, x, y, &previous);
+    return CPoint(previous);
+}
+
+int CDC::StartDoc(const char* documentName) {
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = documentName;
+    return ::StartDocA(m_hDC, &info);
+}
+
+int CDC::StartPage() { return ::StartPage(m_hDC); }
+int CDC::EndPage() { return ::EndPage(m_hDC); }
+int CDC::EndDoc() { return ::EndDoc(m_hDC); }
+int CDC::AbortDoc() { return ::AbortDoc(m_hDC); }
+
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, DWORD rop) {
     return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sx, sy, rop);
 }

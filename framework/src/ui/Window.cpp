@@ -926,6 +926,8 @@ int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
 
 int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
 void CWnd::OnDestroy() { Default(); }
+void CWnd::OnMouseLeave() { Default(); }
+void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnNcDestroy() { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnPaint() { Default(); }
@@ -982,3 +984,7 @@ void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item) {
         return;
     Default();
 }
+
+CWaitCursor::CWaitCursor() : previous_(::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
+
+CWaitCursor::~CWaitCursor() { ::SetCursor(previous_); }

@@ -239,6 +239,22 @@ TEST(SharedContractsTest, DecoderInterfacesKeepTheirMethodNumbers) {
     EXPECT_METHOD(IAudioDecoderLanguage, SetLanguage, 5);
 
     EXPECT_METHOD(IH264PostDecoderControl, SetMode, 14);
+    EXPECT_METHOD(IH264PostDecoderControl, GetPicture, 15);
+    EXPECT_METHOD(IH264PostDecoderControl, FreePicture, 16);
+
+    EXPECT_METHOD(IDecoderPictureControl, GetPictureLevels, 10);
+    EXPECT_METHOD(IDecoderPictureControl, SetPictureLevels, 12);
+
+    EXPECT_METHOD(IDecoderColourControl, GetColour, 1);
+    EXPECT_METHOD(IDecoderColourControl, SetColour, 2);
+    EXPECT_METHOD(IDecoderColourControl, SetPicture, 9);
+    EXPECT_METHOD(IDecoderColourControl, GetPicture, 10);
+
+    EXPECT_METHOD(IDecoderOutputSettings, GetOutputSettings, 20);
+    EXPECT_METHOD(IDecoderOutputSettings, SetOutputSettings, 21);
+    EXPECT_EQ(8u, sizeof(DecoderOutputSettings));
+    EXPECT_EQ(3u, kPropIdDecoderSet4Picture);
+    EXPECT_EQ(4u, kPropIdDecoderSet4Snapshot);
 
     EXPECT_METHOD(IDvbTsDumpLink, GetLinkValue, 1);
 }
@@ -284,6 +300,10 @@ TEST(SharedContractsTest, IdentifiersMatchTheirWrittenForms) {
         {"IAudioDecoderControl", IID_IAudioDecoderControl, L"{66AA0EC6-10E5-494C-AE9B-5541264CE597}"},
         {"IAudioDecoderLanguage", IID_IAudioDecoderLanguage, L"{AB77522D-F3AE-4BD7-BF5C-CC4B8D29FB09}"},
         {"IH264PostDecoderControl", IID_IH264PostDecoderControl, L"{D8E60C96-4DD5-4DB6-BB87-FA5298569134}"},
+        {"IDecoderPictureControl", IID_IDecoderPictureControl, L"{509C4001-13C5-11D5-8F2A-0080C84E9C39}"},
+        {"IDecoderColourControl", IID_IDecoderColourControl, L"{D27AFE1D-1875-4402-86A9-07CBF68D8359}"},
+        {"IDecoderOutputSettings", IID_IDecoderOutputSettings, L"{E1893DE6-9DD0-4B6E-B9EC-84A9170C8777}"},
+        {"kPropSetDecoderSet4", kPropSetDecoderSet4, L"{3C78B8E2-6C4D-11D1-ADE2-0000F8754B43}"},
         {"IDvbTsDumpLink", IID_IDvbTsDumpLink, L"{D966B9BA-9AB0-4C24-9064-08610D68A97C}"},
         {"CLSID_DvbTsDump", CLSID_DvbTsDump, L"{20E66186-E276-4E04-9AA8-E82B5955ACA2}"},
         {"CLSID_VideoDecoderSet2", CLSID_VideoDecoderSet2, L"{DD1C057A-FE99-477C-835F-3A89EF577C7F}"},

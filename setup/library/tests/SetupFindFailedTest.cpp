@@ -23,7 +23,11 @@ TEST(SetupFindFailed, ShowsTheTextUntilTheUserClosesTheBox) {
     ASSERT_NE(nullptr, setupFindFailed);
 
     std::atomic<int> result{-1};
-    std::thread shower([&] { result = setupFindFailed("driver files not found"); });
+    std::atomic<DWORD> showerId{0};
+    std::thread shower([&] {
+        showerId = GetCurrentThreadId();
+        result = setupFindFailed("driver files not found");
+    });
 
     HWND box = nullptr;
     EXPECT_TRUE(lumarq::test::WaitFor([&] { return (box = FindBox("Setup")) != nullptr; }));
@@ -32,6 +36,13 @@ TEST(SetupFindFailed, ShowsTheTextUntilTheUserClosesTheBox) {
         GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
         EXPECT_STREQ("driver files not found", text);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
+    } else {
+        // A box that cannot be found cannot be closed: end its message loop
+        // so that the test fails instead of waiting for ever.
+        lumarq::test::WaitFor([&] {
+            PostThreadMessageA(showerId, WM_QUIT, 0, 0);
+            return result != -1;
+        });
     }
     shower.join();
     EXPECT_EQ(1, result);

@@ -30,9 +30,9 @@ struct StandIn {
 
 const IID kAudioLanguage = __uuidof(IAudioDecoderLanguage);
 const IID kVideoOptions = __uuidof(IH264PostDecoderControl);
-const IID kPictureLevels = __uuidof(IDecoderPictureLevels);
-const IID kVideoLevels = __uuidof(IDecoderVideoLevels);
-const IID kOutputSettings = __uuidof(IDecoderOutputSettings);
+const IID kPictureLevels = IID_IDecoderPictureControl;
+const IID kVideoLevels = IID_IDecoderColourControl;
+const IID kOutputSettings = IID_IDecoderOutputSettings;
 const IID kCallLog = __uuidof(ISimCallLog);
 
 const std::vector<StandIn>& StandIns() {
@@ -222,12 +222,12 @@ TEST(FilterServer, DecoderPictureControlsKeepTheirValuesAndLogTheirCalls) {
     ComInit com;
     {
         ComRef<IBaseFilter> decoder = CreateFilter(CLSID_VideoDecoderSet2);
-        ComRef<IDecoderPictureLevels> levels;
-        ASSERT_EQ(S_OK, decoder->QueryInterface(__uuidof(IDecoderPictureLevels), levels.putVoid()));
-        EXPECT_EQ(S_OK, levels->SetLevels(-255, 10, 20, 300, 40, 31));
-        EXPECT_EQ(S_OK, levels->SetLevels(1, 2, 3, 4, 5, 2));  // hue only
+        ComRef<IDecoderPictureControl> levels;
+        ASSERT_EQ(S_OK, decoder->QueryInterface(IID_IDecoderPictureControl, levels.putVoid()));
+        EXPECT_EQ(0, levels->SetPictureLevels(-255, 10, 20, 300, 40, 31));
+        EXPECT_EQ(0, levels->SetPictureLevels(1, 2, 3, 4, 5, 2));  // hue only
         int values[5] = {};
-        EXPECT_EQ(S_OK, levels->GetLevels(&values[0], &values[1], &values[2], &values[3], &values[4]));
+        EXPECT_EQ(0, levels->GetPictureLevels(&values[0], &values[1], &values[2], &values[3], &values[4]));
         EXPECT_EQ((std::vector<int>{-255, 2, 20, 255, 40}), std::vector<int>(values, values + 5));
         EXPECT_EQ("509C4001.12 -255 10 20 300 40 31\n509C4001.12 1 2 3 4 5 2\n509C4001.10\n",
                   CallLog(decoder.get()));
@@ -237,18 +237,18 @@ TEST(FilterServer, DecoderPictureControlsKeepTheirValuesAndLogTheirCalls) {
         ComRef<IKsPropertySet> properties;
         ASSERT_EQ(S_OK, decoder->QueryInterface(IID_IKsPropertySet, properties.putVoid()));
         int set[4] = {-128, 0, 64, 127};
-        EXPECT_EQ(S_OK, properties->Set(kDecoderPropertySetSet4, kDecoderPropertyLevels, nullptr, 0, set,
+        EXPECT_EQ(S_OK, properties->Set(kPropSetDecoderSet4, kPropIdDecoderSet4Picture, nullptr, 0, set,
                                         sizeof(set)));
         int read[4] = {};
         DWORD returned = 0;
-        EXPECT_EQ(S_OK, properties->Get(kDecoderPropertySetSet4, kDecoderPropertyLevels, nullptr, 0, read,
+        EXPECT_EQ(S_OK, properties->Get(kPropSetDecoderSet4, kPropIdDecoderSet4Picture, nullptr, 0, read,
                                         sizeof(read), &returned));
         EXPECT_EQ(sizeof(read), returned);
         EXPECT_EQ(0, std::memcmp(set, read, sizeof(set)));
-        EXPECT_EQ(E_INVALIDARG, properties->Get(kDecoderPropertySetSet4, kDecoderPropertyLevels, nullptr, 0, read,
+        EXPECT_EQ(E_INVALIDARG, properties->Get(kPropSetDecoderSet4, kPropIdDecoderSet4Picture, nullptr, 0, read,
                                                 8, &returned));
         DWORD handle = 0;
-        ASSERT_EQ(S_OK, properties->Get(kDecoderPropertySetSet4, kDecoderPropertySnapshot, nullptr, 0, &handle,
+        ASSERT_EQ(S_OK, properties->Get(kPropSetDecoderSet4, kPropIdDecoderSet4Snapshot, nullptr, 0, &handle,
                                         sizeof(handle), &returned));
         HGLOBAL picture = reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(handle));
         const BYTE* file = static_cast<const BYTE*>(GlobalLock(picture));
@@ -266,26 +266,31 @@ TEST(FilterServer, DecoderPictureControlsKeepTheirValuesAndLogTheirCalls) {
     }
     {
         ComRef<IBaseFilter> decoder = CreateFilter(CLSID_AudioDecoderSet5);
-        ComRef<IDecoderVideoLevels> levels;
+        ComRef<IDecoderColourControl> levels;
         ComRef<IDecoderOutputSettings> output;
-        ASSERT_EQ(S_OK, decoder->QueryInterface(__uuidof(IDecoderVideoLevels), levels.putVoid()));
-        ASSERT_EQ(S_OK, decoder->QueryInterface(__uuidof(IDecoderOutputSettings), output.putVoid()));
-        EXPECT_EQ(S_OK, levels->SetColourLevels(-100, 0, 100));
-        EXPECT_EQ(S_OK, levels->SetPictureLevels(1, 2, 3, 255));
+        ASSERT_EQ(S_OK, decoder->QueryInterface(IID_IDecoderColourControl, levels.putVoid()));
+        ASSERT_EQ(S_OK, decoder->QueryInterface(IID_IDecoderOutputSettings, output.putVoid()));
+        EXPECT_EQ(0, levels->SetColour(-100, 0, 100));
+        EXPECT_EQ(0, levels->SetPicture(1, 2, 3, 255));
         int colour[3] = {};
         int picture[4] = {};
-        EXPECT_EQ(S_OK, levels->GetColourLevels(&colour[0], &colour[1], &colour[2]));
-        EXPECT_EQ(S_OK, levels->GetPictureLevels(&picture[0], &picture[1], &picture[2], &picture[3]));
+        EXPECT_EQ(0, levels->GetColour(&colour[0], &colour[1], &colour[2]));
+        EXPECT_EQ(0, levels->GetPicture(&picture[0], &picture[1], &picture[2], &picture[3]));
         EXPECT_EQ((std::vector<int>{-100, 0, 100}), std::vector<int>(colour, colour + 3));
         EXPECT_EQ((std::vector<int>{1, 2, 3, 255}), std::vector<int>(picture, picture + 4));
-        int settings = -1;
-        EXPECT_EQ(S_OK, output->GetOutputSettings(&settings));
-        EXPECT_EQ(0, settings);
-        EXPECT_EQ(S_OK, output->SetOutputSettings(settings | kDecoderOutputEvr));
-        EXPECT_EQ(S_OK, output->GetOutputSettings(&settings));
-        EXPECT_EQ(kDecoderOutputEvr, settings);
+        DecoderOutputSettings settings = {-1, -1};
+        EXPECT_EQ(0, output->GetOutputSettings(&settings));
+        EXPECT_EQ(0, settings.useEvr);
+        EXPECT_EQ(0, settings.options);
+        settings.useEvr = 1;
+        settings.options = 6;
+        EXPECT_EQ(0, output->SetOutputSettings(&settings));
+        settings = {};
+        EXPECT_EQ(0, output->GetOutputSettings(&settings));
+        EXPECT_EQ(1, settings.useEvr);
+        EXPECT_EQ(6, settings.options);
         EXPECT_EQ("D27AFE1D.2 -100 0 100\nD27AFE1D.9 1 2 3 255\nD27AFE1D.1\nD27AFE1D.10\n"
-                  "E1893DE6.20\nE1893DE6.21 1\nE1893DE6.20\n",
+                  "E1893DE6.20\nE1893DE6.21 1 6\nE1893DE6.20\n",
                   CallLog(decoder.get()));
     }
     {

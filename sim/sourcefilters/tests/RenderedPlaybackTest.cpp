@@ -83,12 +83,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                          graph.putVoid()));
         // In the order of the device layer's build, with the old video
-        // renderer (VMR9 needs Direct3D, which Xvfb lacks). There is no sound
-        // device, so a sink that counts stands in for the DirectSound
-        // renderer.
-        auto* sound = new CaptureSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
-        ComRef<IBaseFilter> soundSink;
-        sound->NonDelegatingQueryInterface(IID_IBaseFilter, soundSink.putVoid());
+        // renderer and Wine's DirectSound renderer on ALSA's null output.
         std::vector<std::pair<ComRef<IBaseFilter>, const wchar_t*>> filters = {
             {CreateFilter(CLSID_DvbSource), L"DVB Source"},
             {CreateFilter(CLSID_AudioDecoderSet2), L"Audio Deocder"},
@@ -97,7 +92,7 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
             {LoadTimeShiftFilter(qvts), L"DVB Time-Shift"},
             {CreateFilter(kClsidVideoRenderer), L"Video Renderer"},
             {CreateFilter(CLSID_VideoDecoderSet2), L"Video Decoder"},
-            {soundSink, L"Sound"},
+            {CreateFilter(kClsidDSoundRender), L"DirectSound"},
         };
         for (const auto& filter : filters) {
             ASSERT_TRUE(filter.first) << "missing "
@@ -120,16 +115,16 @@ TEST(RenderedPlayback, StreamOneRendersThroughTimeShiftSplitterAndDecodersToWine
         EXPECT_EQ(L"Video Decoder/Input", PeerFilterName(FindPin(splitter, L"Video").get()));
         EXPECT_EQ(L"Audio Deocder/Input", PeerFilterName(FindPin(splitter, L"Audio").get()));
         EXPECT_EQ(0u, PeerFilterName(FindPin(videoDecoder, L"Output").get()).find(L"Video Renderer/"));
-        EXPECT_EQ(L"Sound/In", PeerFilterName(FindPin(audioDecoder, L"Output").get()));
+        EXPECT_EQ(0u, PeerFilterName(FindPin(audioDecoder, L"Output").get()).find(L"DirectSound/"));
 
         ComRef<IMediaControl> media = graph.As<IMediaControl>(IID_IMediaControl);
         ASSERT_TRUE(SUCCEEDED(media->Run()));
-        EXPECT_TRUE(WaitFor([&] { return sound->Samples() >= 10; })) << sound->Samples() << " sound samples";
-        // The old renderer hands out its picture while paused, once a
-        // picture came after the pause.
+        // A pause completes once both renderers hold a sample; the old
+        // renderer then hands out its picture.
         OAFilterState state = State_Stopped;
         media->Pause();
         EXPECT_EQ(S_OK, media->GetState(lumarq::test::kHangLimitMs, &state));
+        EXPECT_EQ(State_Paused, state);
         uint32_t pixel = 0;
         EXPECT_TRUE(WaitFor([&] { return ShownPixel(renderer, pixel); }));
         EXPECT_EQ(ServiceRgb(kTerraOne.serviceId), pixel);

@@ -73,15 +73,28 @@ RunResult RunSatprobe() {
         CloseHandle(readEnd);
         return run;
     }
-    // The pipe ends when the program (the only writer) has ended.
-    char buffer[512];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        run.output.append(buffer, read);
+    // Read what the program writes until it has ended; a system process
+    // that inherited the pipe may keep it open longer, so the end of the
+    // program, not of the pipe, ends the reading.
+    const auto drain = [&] {
+        DWORD available = 0;
+        while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            char buffer[512];
+            DWORD read = 0;
+            const DWORD wanted = available < sizeof(buffer) ? available : sizeof(buffer);
+            if (!ReadFile(readEnd, buffer, wanted, &read, nullptr) || read == 0)
+                break;
+            run.output.append(buffer, read);
+        }
+    };
+    run.ended = WaitFor([&] {
+        drain();
+        return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+    });
+    drain();
+    CloseHandle(readEnd);
     // The C runtime writes text-mode line ends; compare the lines as printed.
     run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
-    CloseHandle(readEnd);
-    run.ended = WaitForSingleObject(process.hProcess, kHangLimitMs) == WAIT_OBJECT_0;
     if (!run.ended) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, kHangLimitMs);

@@ -1,0 +1,289 @@
+// Control of the time-shift filter (live TV, graph modes 1 and 2) and of the
+// receive filter (recorded files, modes 3 and 4): time shift on and off,
+// seeks, play position and length, trick play, the ring size and the DVD
+// burner the time-shift filter carries. Called on the main window's thread;
+// the trick ends also on the graph-event thread at the end of a file. The
+// waits give the filters time to settle and block the caller.
+#include <cstring>
+
+#include "device/DeviceGraph.h"
+
+namespace {
+
+constexpr DWORD kBackToLiveMs = 500;
+constexpr DWORD kSeekSettleMs = 200;
+constexpr DWORD kTrickPauseMs = 100;
+constexpr DWORD kEndForwardBeforeMs = 100;
+constexpr DWORD kEndForwardAfterMs = 1000;
+constexpr DWORD kEndBackwardBeforeMs = 200;
+constexpr DWORD kEndBackwardAfterMs = 1200;
+constexpr DWORD kFileTrickEndMs = 100;
+// "c:\" of "c:\shift\ring".
+constexpr std::size_t kDriveRootLength = 3;
+
+bool IsLiveMode(int mode) { return mode == kGraphModeLiveTv || mode == kGraphModeLiveRadio; }
+bool IsFileMode(int mode) { return mode == kGraphModeFileProgramStream || mode == kGraphModeFileOther; }
+
+}  // namespace
+
+BOOL CDeviceGraph::SetTimeShiftPath(const char* path) {
+    if (!path || std::strlen(path) >= sizeof(m_timeShiftPath))
+        return FALSE;
+    std::strcpy(m_timeShiftPath, path);
+    return TRUE;
+}
+
+int CDeviceGraph::TimeShiftGraphOp(int op) {
+    switch (op) {
+    case 1: {
+        if (!m_pTimeShiftControl || !m_pMediaControl)
+            return 0;
+        if (m_pAnalogCaptureFilter && FAILED(BuildTimeShiftChain()))
+            return 0;
+        m_pTimeShiftControl->SetRenderFlag(ReadRenderFlag());
+        m_pTimeShiftControl->SetPath(m_timeShiftPath);
+        char path[MAX_PATH + 1] = {};
+        m_pTimeShiftControl->GetPath(path);
+        if (std::strlen(path) > kDriveRootLength)
+            path[kDriveRootLength] = '\0';
+        ULONGLONG freeBytes = 0;
+        // The ring takes the whole free space of the drive; the caller
+        // limits it (LimitTimeShiftBufferSize).
+        if (SUCCEEDED(m_pTimeShiftControl->GetFreeSpace(path, &freeBytes)))
+            m_pTimeShiftControl->SetBufferSize(static_cast<LONGLONG>(freeBytes));
+        return TimeShiftGraphOp(7);
+    }
+    case 7:
+        if (!m_pMediaControl)
+            return 0;
+        m_pMediaControl->Pause();
+        SetState(kStateTimeShiftPaused);
+        return 1;
+    case 6:
+        if (!m_pMediaControl)
+            return 0;
+        m_pMediaControl->Run();
+        SetState(kStateTimeShiftRunning);
+        return 1;
+    case 2:
+        if (!m_pTimeShiftControl)
+            return 0;
+        m_pTimeShiftControl->Rerender();
+        Sleep(kBackToLiveMs);
+        SetState(kStateLive);
+        if (m_pAnalogCaptureFilter)
+            RemoveTimeShiftChain();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Missing: the analog time-shift chain comes with analog recording and
+// time shift; analog graphs cannot time shift yet.
+HRESULT CDeviceGraph::BuildTimeShiftChain() { return E_NOTIMPL; }
+
+// Missing: see BuildTimeShiftChain; with no chain built there is nothing to
+// remove.
+HRESULT CDeviceGraph::RemoveTimeShiftChain() { return S_FALSE; }
+
+int CDeviceGraph::ReadRenderFlag() {
+    int flag = 0;
+    if (m_pSplitterTrick)
+        m_pSplitterTrick->GetRenderFlag(&flag);
+    return flag;
+}
+
+BOOL CDeviceGraph::SetPlayPosition(LONGLONG position) {
+    const int mode = m_graphMode;
+    HRESULT hr = E_FAIL;
+    if (IsLiveMode(mode)) {
+        SetOutputSwitch(0);
+        if (m_pTimeShiftControl) {
+            m_pTimeShiftControl->SetRenderFlag(ReadRenderFlag());
+            hr = m_pTimeShiftControl->SetPosition(position);
+        }
+        if (m_pMediaControl)
+            m_pMediaControl->Run();
+        Sleep(kSeekSettleMs);
+        SetOutputSwitch(1);
+    } else if (IsFileMode(mode)) {
+        SetOutputSwitch(0);
+        if (m_pReceivePlayback) {
+            m_pReceivePlayback->SetRenderFlag(ReadRenderFlag());
+            hr = m_pReceivePlayback->SetPosition(position);
+        }
+        SetOutputSwitch(1);
+    } else {
+        return FALSE;
+    }
+    return hr == S_OK;
+}
+
+void CDeviceGraph::GetPlayPosition(LONGLONG* position) {
+    if (!position)
+        return;
+    const int mode = m_graphMode;
+    if (IsLiveMode(mode) && m_pTimeShiftControl)
+        m_pTimeShiftControl->GetPlayPosition(position);
+    else if (IsFileMode(mode) && m_pReceivePlayback)
+        m_pReceivePlayback->GetPosition(position);
+}
+
+void CDeviceGraph::GetPlayLength(LONGLONG* length) {
+    if (!length)
+        return;
+    const int mode = m_graphMode;
+    if (IsLiveMode(mode) && m_pTimeShiftControl) {
+        int timeShifting = 0;
+        if (SUCCEEDED(m_pTimeShiftControl->GetState(&timeShifting)) && timeShifting == 1)
+            m_pTimeShiftControl->GetAvailableLength(length);
+    } else if (IsFileMode(mode) && m_pReceivePlayback) {
+        int atEnd = 1;
+        if (SUCCEEDED(m_pReceivePlayback->GetState(&atEnd)) && atEnd == 0)
+            m_pReceivePlayback->GetLength(length);
+    }
+}
+
+void CDeviceGraph::LimitTimeShiftBufferSize(LONGLONG size) {
+    if (!m_pTimeShiftControl)
+        return;
+    LONGLONG current = 0;
+    if (FAILED(m_pTimeShiftControl->GetBufferSize(&current)))
+        return;
+    if (size < current)
+        m_pTimeShiftControl->SetBufferSize(size);
+}
+
+void CDeviceGraph::StartFastForward() {
+    const int mode = m_graphMode;
+    if (IsLiveMode(mode)) {
+        if (!m_pTimeShiftControl)
+            return;
+        m_pTimeShiftControl->SetRenderFlag(ReadRenderFlag());
+        m_pTimeShiftControl->StartPushForward(m_pAnalogCaptureFilter ? 0 : 1);
+    } else if (IsFileMode(mode)) {
+        SetOutputSwitch(0);
+        if (m_pReceivePlayback)
+            m_pReceivePlayback->StartFastForward();
+    } else {
+        return;
+    }
+    if (m_pMediaControl)
+        m_pMediaControl->Pause();
+    Sleep(kTrickPauseMs);
+    if (m_pSplitterInputPin) {
+        m_pSplitterInputPin->BeginFlush();
+        m_pSplitterInputPin->EndFlush();
+    }
+    if (m_pMediaControl)
+        m_pMediaControl->Run();
+    if (IsLiveMode(mode))
+        m_trickPlayWord = 0;
+}
+
+void CDeviceGraph::StartFastBackward() {
+    const int mode = m_graphMode;
+    if (IsLiveMode(mode)) {
+        if (!m_pTimeShiftControl)
+            return;
+        m_pTimeShiftControl->SetRenderFlag(ReadRenderFlag());
+        m_pTimeShiftControl->StartPushBackward(m_pAnalogCaptureFilter ? 0 : 1);
+    } else if (IsFileMode(mode)) {
+        SetOutputSwitch(0);
+        if (m_pReceivePlayback)
+            m_pReceivePlayback->StartRewind();
+    } else {
+        return;
+    }
+    if (m_pMediaControl)
+        m_pMediaControl->Pause();
+    Sleep(kTrickPauseMs);
+    if (m_pSplitterInputPin) {
+        m_pSplitterInputPin->BeginFlush();
+        m_pSplitterInputPin->EndFlush();
+    }
+    if (m_pMediaControl)
+        m_pMediaControl->Run();
+    if (IsLiveMode(mode))
+        m_trickPlayWord = 0;
+}
+
+HRESULT CDeviceGraph::StopFastForward(int value) {
+    const int mode = m_graphMode;
+    if (IsLiveMode(mode)) {
+        if (!m_pTimeShiftControl)
+            return E_FAIL;
+        m_pTimeShiftControl->SetRenderFlag(ReadRenderFlag());
+        m_trickPlayWord = 1;
+        Sleep(kEndForwardBeforeMs);
+        const HRESULT hr = m_pTimeShiftControl->EndPushForward(value);
+        Sleep(kEndForwardAfterMs);
+        return hr;
+    }
+    if (!IsFileMode(mode))
+        return E_FAIL;
+    HRESULT hr = E_FAIL;
+    if (m_pReceivePlayback) {
+        hr = m_pReceivePlayback->StopFastForward(value);
+        Sleep(kFileTrickEndMs);
+    }
+    SetOutputSwitch(1);
+    return hr;
+}
+
+HRESULT CDeviceGraph::StopFastBackward(int value) {
+    const int mode = m_graphMode;
+    if (IsLiveMode(mode)) {
+        if (!m_pTimeShiftControl)
+            return E_FAIL;
+        m_pTimeShiftControl->SetRenderFlag(ReadRenderFlag());
+        m_trickPlayWord = 1;
+        Sleep(kEndBackwardBeforeMs);
+        const HRESULT hr = m_pTimeShiftControl->EndPushBackward(value);
+        Sleep(kEndBackwardAfterMs);
+        return hr;
+    }
+    if (!IsFileMode(mode))
+        return E_FAIL;
+    HRESULT hr = E_FAIL;
+    if (m_pReceivePlayback) {
+        hr = m_pReceivePlayback->StopRewind(value);
+        Sleep(kFileTrickEndMs);
+    }
+    // After a rewind the splitter's output stays off (the receive filter
+    // starts it again with the next picture).
+    SetOutputSwitch(0);
+    return hr;
+}
+
+int CDeviceGraph::SetTrickSpeed(int factor) {
+    if (!m_pSplitterTrick)
+        return 0;
+    return m_pSplitterTrick->SetTrickSpeed(factor);
+}
+
+HRESULT CDeviceGraph::SetVolumeTitle(const char* title) {
+    return m_pDvdBurnControl ? m_pDvdBurnControl->SetVolumeTitle(title) : 0;
+}
+
+HRESULT CDeviceGraph::SetRecordType(int type) {
+    return m_pDvdBurnControl ? m_pDvdBurnControl->SetRecordType(type) : 0;
+}
+
+HRESULT CDeviceGraph::SetCurDevice(int index) {
+    return m_pDvdBurnControl ? m_pDvdBurnControl->SetCurDevice(index) : 0;
+}
+
+HRESULT CDeviceGraph::GetDeviceName(int index, char* name) {
+    return m_pDvdBurnControl ? m_pDvdBurnControl->GetDeviceName(index, name) : 0;
+}
+
+HRESULT CDeviceGraph::EndBurn(int value) { return m_pDvdBurnControl ? m_pDvdBurnControl->EndBurn(value) : 0; }
+
+int CDeviceGraph::GetDeviceCnt() {
+    int count = 0;
+    if (!m_pDvdBurnControl || FAILED(m_pDvdBurnControl->GetDeviceCnt(&count)))
+        return 0;
+    return count;
+}

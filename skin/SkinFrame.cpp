@@ -1,0 +1,5 @@
+#include "skin/SkinFrame.h"
+
+#include "framework/Ui.h"
+
+ISkinFrame* GetSkinFrame() { return dynamic_cast<ISkinFrame*>(AfxGetMainWnd()); }
