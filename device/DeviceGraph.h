@@ -678,6 +678,7 @@ private:
     // Snapshots.
     // Writes the file at path, then scales it to the snapshot mode's size.
     int ScaleSnapshotFile(const char* path, const std::vector<BYTE>& file, snapshot::GrabSource source);
+    static ComRef<IBasicVideo> ConnectedVideoRenderer(IFilterGraph* graph);
     int GrabRendererImage(IBasicVideo* video, std::vector<BYTE>& file) const;
     int SnapshotFromSet4(std::vector<BYTE>& file);
     int SnapshotFromSet5(std::vector<BYTE>& file);

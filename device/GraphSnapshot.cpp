@@ -64,15 +64,10 @@ int CDeviceGraph::SaveVideoSnapshot(const char* path) {
         ShowDecoderPropertyPages();
         return 1;
     case 2: {
-        // Wine's VMR9 faults when asked for an image before its input is
-        // connected.
-        if (!m_pVideoDecoder || !HasConnectedInput(m_pVmr9Renderer.get()))
+        if (!m_pVideoDecoder)
             return 0;
-        ComRef<IBasicVideo> video;
-        if (FAILED(QueryInto(m_pVmr9Renderer.get(), IID_IBasicVideo, video)) &&
-            FAILED(QueryInto(m_pGraph.get(), IID_IBasicVideo, video)))
-            return 0;
-        if (!GrabRendererImage(video.get(), file))
+        ComRef<IBasicVideo> video = ConnectedVideoRenderer(m_pGraph.get());
+        if (!video || !GrabRendererImage(video.get(), file))
             return 0;
         return ScaleSnapshotFile(path, file, snapshot::GrabSource::Renderer);
     }
@@ -87,6 +82,23 @@ int CDeviceGraph::SaveVideoSnapshot(const char* path) {
     default:
         return 1;
     }
+}
+
+// The renderer that shows the graph's picture: VMR9 or whichever renderer
+// the graph connected. Only a renderer with its input connected is asked:
+// Wine's renderers (and a graph, which forwards to the first one it holds)
+// fault when an unconnected one is asked for its image.
+ComRef<IBasicVideo> CDeviceGraph::ConnectedVideoRenderer(IFilterGraph* graph) {
+    ComRef<IBasicVideo> video;
+    ComRef<IEnumFilters> filters;
+    if (!graph || FAILED(graph->EnumFilters(filters.put())))
+        return video;
+    ComRef<IBaseFilter> filter;
+    while (filters->Next(1, filter.put(), nullptr) == S_OK) {
+        if (HasConnectedInput(filter.get()) && SUCCEEDED(QueryInto(filter.get(), IID_IBasicVideo, video)))
+            return video;
+    }
+    return video;
 }
 
 // The renderer says how large its image is; Wine's VMR9 refuses that
@@ -222,11 +234,9 @@ int CDeviceGraph::ScaleSnapshotFile(const char* path, const std::vector<BYTE>& f
 int CDeviceGraph::SaveAnalogSnapshot(const char* path) {
     if (!m_pAnalogGraph)
         return 0;
-    ComRef<IBasicVideo> video;
-    if (FAILED(QueryInto(m_pAnalogGraph.get(), IID_IBasicVideo, video)))
-        return 1;
+    ComRef<IBasicVideo> video = ConnectedVideoRenderer(m_pAnalogGraph.get());
     std::vector<BYTE> file;
-    if (!GrabRendererImage(video.get(), file))
+    if (!video || !GrabRendererImage(video.get(), file))
         return 0;
     return WriteWholeFile(path, file.data(), static_cast<DWORD>(file.size()), nullptr, 0) ? 1 : 0;
 }
