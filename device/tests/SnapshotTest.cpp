@@ -139,10 +139,11 @@ const char kPlayedDescription[] =
     "service id=302 name=\"Terra Wide\" pmt=0x100 video=0x101 audio=0x102 aspect=16:9\n";
 
 // A manager with its windows playing one record on its first device until
-// the picture shows; each service starts on a fresh manager.
+// it is live and, with an MPEG-2 video decoder (set 2), its picture shows;
+// each service starts on a fresh manager.
 class PlayedService {
 public:
-    explicit PlayedService(ChannelRecord record) {
+    PlayedService(ChannelRecord record, int decoderSet, int h264Set) {
         m_main = CreateWindowW(L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
         for (HWND& video : m_videos)
@@ -150,7 +151,8 @@ public:
                                   GetModuleHandleW(nullptr), nullptr);
         ShowWindow(m_main, SW_SHOW);
         m_manager.SetWindows(m_main, m_videos, kVideoWindows);
-        m_shown = m_manager.Initshow() == 1 && Play(record);
+        m_manager.SetDecoderOptions(decoderSet, h264Set);
+        m_shown = m_manager.Initshow() == 1 && Play(record, decoderSet == 2);
     }
     ~PlayedService() {
         m_manager.CloseDevices();
@@ -174,13 +176,15 @@ private:
         });
     }
 
-    bool Play(ChannelRecord record) {
+    bool Play(ChannelRecord record, bool withPicture) {
         record.deviceSlot = 0;
         if (m_manager.PlayChannel(&record) != 1)
             return false;
         CDeviceGraph* graph = m_manager.GetGraph(0);
         if (!Pump([&] { return m_manager.GetDeviceState(0) == kStateLive && !graph->HasPlayThread(); }))
             return false;
+        if (!withPicture)
+            return true;
         const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
         uint32_t pixel = 0;
         return Pump([&] { return ShownPixel(graph->GetPlaybackGraph(), pixel) && pixel == colour; });
@@ -207,7 +211,7 @@ TEST(PlayingSnapshot, TheRenderedPictureIsSavedAtTheModesSizeInTheServiceColour)
          {std::pair{records[0], std::vector(std::begin(fourThree), std::end(fourThree))},
           std::pair{records[1], std::vector(std::begin(wide), std::end(wide))}}) {
         const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
-        PlayedService played(record);
+        PlayedService played(record, 2, 2);
         ASSERT_TRUE(played.Shown()) << "service " << record.service2.serviceId;
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "service " << record.service2.serviceId << " mode " << c.mode);
@@ -224,6 +228,29 @@ TEST(PlayingSnapshot, TheRenderedPictureIsSavedAtTheModesSizeInTheServiceColour)
         const std::string missing = folder.File("missing\\played.bmp");
         EXPECT_EQ(0, played.Manager().SaveSnapshot(missing.c_str()));
         EXPECT_FALSE(Exists(missing));
+    }
+}
+
+// Sets 4 and 5 take the decoder's own picture, whatever the service shows.
+TEST(PlayingSnapshot, SetsWithoutAVideoDecoderTakeThePictureTheDecoderHandsOut) {
+    ComInit com;
+    const lumarq::test::SimReceiverSetup sim{kPlayedDescription, 20};
+    const TempFolder folder{"device_snapshot_play_"};
+    const std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(kPlayedDescription);
+    ASSERT_EQ(2u, records.size());
+    for (const auto& [decoderSet, h264Set] : {std::pair{4, 2}, std::pair{5, 5}}) {
+        SCOPED_TRACE(testing::Message() << "set " << decoderSet);
+        PlayedService played(records[0], decoderSet, h264Set);
+        ASSERT_TRUE(played.Shown());
+        played.Manager().SetSnapshotMode(1);
+        const std::string path = folder.File("set" + std::to_string(decoderSet) + ".bmp");
+        ASSERT_EQ(1, played.Manager().SaveSnapshot(path.c_str()));
+        const BitmapFacts facts = ReadBitmap(path);
+        ASSERT_TRUE(facts.read);
+        EXPECT_EQ(facts.length, facts.sizeField);
+        EXPECT_EQ(kSimDecoderPicture.width, facts.width);
+        EXPECT_EQ(kSimDecoderPicture.height, facts.height);
+        EXPECT_EQ(kSimDecoderPicture.colour, RGB(facts.firstPixel >> 16, facts.firstPixel >> 8, facts.firstPixel));
     }
 }
 
