@@ -13,12 +13,15 @@
 
 #include "device/DeviceGraph.h"
 #include "device/DeviceManager.h"
+#include "device/DeviceTables.h"
 #include "device/PictureLevels.h"
 #include "dshow/Filter.h"
 #include "dshow/Pin.h"
 #include "lumarq/WindowMessages.h"
+#include "sim/receivers/ReceiverIds.h"
 #include "testsupport/BroadcastChannels.h"
 #include "testsupport/Com.h"
+#include "testsupport/ShownPicture.h"
 #include "testsupport/SimReceiverSetup.h"
 #include "testsupport/WaitFor.h"
 
@@ -448,6 +451,142 @@ TEST_F(PlayingVideoTest, TheOverlayBitmapNeedsTheOverlaySwitchAndVmr9ReportsItCa
     EXPECT_EQ(576, height);
     manager().SetOverlayEnabled(0);
     DeleteDC(dc);
+}
+
+// --- A hybrid card switching halves ----------------------------------------------
+
+// The terrestrial half of a hybrid card whose ClearQAM half the ATSC
+// stand-in registers: a tuner entry of the card's other id, made by the
+// ClearQAM tuner stand-in (the card's receiver component takes no other),
+// removed again at the end.
+class HybridTunerEntry {
+public:
+    static constexpr const char* kId = "{3ce6374b-32b4-4bac-9ceb-d7eb76c271c4}";
+    static constexpr const wchar_t* kName = L"Lumarq test hybrid tuner";
+
+    HybridTunerEntry() {
+        wchar_t category[40] = {};
+        StringFromGUID2(kCategoryBdaNetworkTuner, category, 40);
+        m_key = std::wstring(L"CLSID\\") + category +
+                L"\\Instance\\lumarqsim#bda_tuner#sim-atsc-1#{3ce6374b-32b4-4bac-9ceb-d7eb76c271c4}";
+        wchar_t clsid[40] = {};
+        StringFromGUID2(CLSID_SimClearQamTuner, clsid, 40);
+        HKEY key = nullptr;
+        m_made = RegCreateKeyExW(HKEY_CLASSES_ROOT, m_key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                 nullptr) == ERROR_SUCCESS;
+        if (m_made) {
+            RegSetValueExW(key, L"FriendlyName", 0, REG_SZ, reinterpret_cast<const BYTE*>(kName),
+                           static_cast<DWORD>((wcslen(kName) + 1) * sizeof(wchar_t)));
+            RegSetValueExW(key, L"CLSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid),
+                           static_cast<DWORD>((wcslen(clsid) + 1) * sizeof(wchar_t)));
+            RegCloseKey(key);
+        }
+    }
+    ~HybridTunerEntry() {
+        if (m_made)
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, m_key.c_str());
+    }
+    HybridTunerEntry(const HybridTunerEntry&) = delete;
+    HybridTunerEntry& operator=(const HybridTunerEntry&) = delete;
+    bool Made() const { return m_made; }
+
+private:
+    std::wstring m_key;
+    bool m_made = false;
+};
+
+// The friendly name of the BDA graph's tuner (the filter the Network
+// Provider feeds), empty without one.
+std::wstring ChainTunerName(CDeviceGraph* graph) {
+    ComRef<IBaseFilter> provider;
+    if (!graph->GetBdaGraph() || FAILED(graph->GetBdaGraph()->FindFilterByName(L"Network Provider", provider.put())))
+        return {};
+    ComRef<IEnumPins> pins;
+    provider->EnumPins(pins.put());
+    ComRef<IPin> pin;
+    while (pins->Next(1, pin.put(), nullptr) == S_OK) {
+        ComRef<IPin> peer;
+        PIN_INFO info = {};
+        if (FAILED(pin->ConnectedTo(peer.put())) || FAILED(peer->QueryPinInfo(&info)) || !info.pFilter)
+            continue;
+        FILTER_INFO filter = {};
+        info.pFilter->QueryFilterInfo(&filter);
+        if (filter.pGraph)
+            filter.pGraph->Release();
+        info.pFilter->Release();
+        return filter.achName;
+    }
+    return {};
+}
+
+const char kHybridDescription[] =
+    "network id=4 name=\"Hybrid ATSC\"\n"
+    "mux family=atsc frequency=213000 modulation=qam256 network=4 tsid=402\n"
+    "service id=2 name=\"HYBRID-QAM\" pmt=0x40 video=0x41 audio=0x44\n";
+
+TEST(HybridSwitch, ATestRegisteredPairSwitchesHalvesAndPlaysAClearQamChannel) {
+    lumarq::test::ComInit com;
+    const lumarq::test::SimReceiverSetup sim{kHybridDescription, 20};
+    const HybridTunerEntry entry;
+    ASSERT_TRUE(entry.Made());
+    HWND main = CreateWindowW(L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    constexpr int kVideoWindows = 5;
+    HWND videos[kVideoWindows] = {};
+    for (HWND& video : videos)
+        video = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, main, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(main, SW_SHOW);
+    {
+        CDeviceManager manager;
+        manager.SetWindows(main, videos, kVideoWindows);
+        ASSERT_EQ(1, manager.Initshow());
+        int slot = -1;
+        for (int i = 0; i < manager.GetDeviceCount() && slot < 0; ++i) {
+            if (manager.GetGraph(i) && DescriptorId(*manager.GetGraph(i)->GetDescriptor()) == HybridTunerEntry::kId)
+                slot = i;
+        }
+        ASSERT_GE(slot, 0) << "the registered half has a device";
+        CDeviceGraph* graph = manager.GetGraph(slot);
+        EXPECT_EQ(64, graph->GetDescriptor()->kind);
+        EXPECT_EQ(HybridTunerEntry::kName, ChainTunerName(graph));
+
+        // To the ClearQAM half: the sibling's descriptor and its tuner.
+        ASSERT_EQ(1, manager.SwitchDeviceMode(5, slot));
+        EXPECT_EQ("{e4265a96-40ca-48a8-a1c7-d10fc60978ad}", DescriptorId(*graph->GetDescriptor()));
+        EXPECT_EQ(0x400000, graph->GetDescriptor()->kind);
+        EXPECT_EQ(L"Sim ATSC ClearQAM Tuner", ChainTunerName(graph));
+        EXPECT_EQ(1, manager.SwitchDeviceMode(5, slot)) << "already ClearQAM";
+
+        std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(kHybridDescription);
+        ASSERT_EQ(1u, records.size());
+        ChannelRecord record = records[0];
+        ASSERT_EQ(5u, record.sourceType);
+        record.deviceSlot = static_cast<uint32_t>(slot);
+        ASSERT_EQ(1, manager.PlayChannel(&record));
+        const auto pump = [](const std::function<bool()>& condition) {
+            return WaitFor([&] {
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
+                return condition();
+            });
+        };
+        ASSERT_TRUE(pump([&] { return manager.GetDeviceState(slot) == kStateLive && !graph->HasPlayThread(); }));
+        const uint32_t colour = lumarq::test::ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
+        uint32_t pixel = 0;
+        EXPECT_TRUE(pump([&] { return lumarq::test::ShownPixel(graph->GetPlaybackGraph(), pixel) && pixel == colour; }))
+            << std::hex << "shows " << pixel << ", service colour " << colour;
+        manager.StopDevice(slot);
+        pump([] { return true; });
+
+        // And back to the terrestrial half.
+        ASSERT_EQ(1, manager.SwitchDeviceMode(3, slot));
+        EXPECT_EQ(HybridTunerEntry::kId, DescriptorId(*graph->GetDescriptor()));
+        EXPECT_EQ(HybridTunerEntry::kName, ChainTunerName(graph));
+        manager.CloseDevices();
+    }
+    DestroyWindow(main);
 }
 
 }  // namespace
