@@ -19,6 +19,7 @@
 #include "lumarq/WindowMessages.h"
 #include "testsupport/BroadcastChannels.h"
 #include "testsupport/Com.h"
+#include "testsupport/ShownPicture.h"
 #include "testsupport/SimReceiverSetup.h"
 #include "testsupport/WaitFor.h"
 
@@ -344,6 +345,8 @@ protected:
         ASSERT_EQ(1, manager().PlayChannel(&record));
         ASSERT_TRUE(Pump([&] { return manager().GetDeviceState(0) == kStateLive && !graph()->HasPlayThread(); }));
         ASSERT_EQ(0, manager().GetCurrentDevice());
+        // The checks below are on the picture VMR9 shows.
+        ASSERT_TRUE(lumarq::test::HasConnectedInput(graph()->GetVmr9Renderer()));
         ASSERT_TRUE(Pump([&] {
             int width = 0, height = 0;
             manager().GetVideoSize(&width, &height, nullptr, 0);
