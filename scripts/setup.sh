@@ -3,11 +3,13 @@
 # Quiet when everything is there.
 set -eu
 
+# Wine's Direct3D loads libGL.so.1 (libgl1:i386, which dispatches to Mesa's
+# GLX); without it VMR9 gets no device and refuses every connection.
 packages="cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386
 xvfb xauth x11-apps netpbm googletest ffmpeg dvbpsi-utils
 clang-14 libclang-rt-14-dev llvm-14 procps
-libgl1-mesa-dri:i386 libglx-mesa0:i386"
+libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386"
 
 missing=""
 for p in $packages; do

@@ -2,6 +2,8 @@
 
 #include <control.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "sim/broadcast/Mpeg2Video.h"
@@ -11,9 +13,16 @@ namespace lumarq::test {
 
 namespace {
 
+// The largest picture of the simulated broadcast.
+constexpr long kLargestWidth = 720;
+constexpr long kLargestHeight = 576;
+constexpr long kBytesPerPixel = 4;
+
+}  // namespace
+
 bool HasConnectedInput(IBaseFilter* filter) {
     IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins)))
+    if (!filter || FAILED(filter->EnumPins(&pins)))
         return false;
     bool connected = false;
     IPin* pin = nullptr;
@@ -31,50 +40,32 @@ bool HasConnectedInput(IBaseFilter* filter) {
     return connected;
 }
 
-// The renderer that shows the video: Wine's quartz faults when a renderer
-// without a connection is asked for its image, and a graph may hold one.
-IBasicVideo* ConnectedRenderer(IGraphBuilder* graph) {
-    IEnumFilters* filters = nullptr;
-    if (FAILED(graph->EnumFilters(&filters)))
-        return nullptr;
-    IBasicVideo* video = nullptr;
-    IBaseFilter* filter = nullptr;
-    while (!video && filters->Next(1, &filter, nullptr) == S_OK) {
-        IBasicVideo* candidate = nullptr;
-        const bool has = SUCCEEDED(filter->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&candidate)));
-        if (has) {
-            if (HasConnectedInput(filter))
-                video = candidate;
-            else
-                candidate->Release();
-        }
-        filter->Release();
-    }
-    filters->Release();
-    return video;
-}
-
-}  // namespace
-
-bool ShownPixel(IGraphBuilder* graph, uint32_t& pixel) {
-    if (!graph)
+bool ShownPixel(IBaseFilter* renderer, uint32_t& pixel) {
+    if (!HasConnectedInput(renderer))
         return false;
-    IBasicVideo* video = ConnectedRenderer(graph);
-    if (!video)
+    IBasicVideo* video = nullptr;
+    if (FAILED(renderer->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&video))))
         return false;
     // Wine's VMR9 answers the size query with E_POINTER: room for the
-    // largest picture of the simulated broadcast and its header instead.
-    std::vector<long> image(720 * 576 + 64);
-    long size = static_cast<long>(image.size() * sizeof(long));
-    const HRESULT result = video->GetCurrentImage(&size, image.data());
+    // largest picture and its header instead. It also answers S_OK when the
+    // room is too small, so the header decides whether the picture fits.
+    std::vector<uint32_t> image(kLargestWidth * kLargestHeight + 64);
+    const long room = static_cast<long>(image.size() * sizeof(uint32_t));
+    long size = room;
+    const HRESULT result = video->GetCurrentImage(&size, reinterpret_cast<long*>(image.data()));
     video->Release();
-    if (FAILED(result))
+    if (result != S_OK)
         return false;
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image.data());
-    if (header->biBitCount != 32 || header->biSize >= sizeof(long) * image.size())
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > 256 || header->biBitCount != 32 ||
+        header->biWidth <= 0 || header->biHeight == 0)
         return false;
-    pixel = *reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(image.data()) + header->biSize) &
-            0x00FFFFFF;
+    const long long bytes = static_cast<long long>(header->biSize) +
+                            static_cast<long long>(header->biWidth) * std::llabs(header->biHeight) * kBytesPerPixel;
+    if (bytes > room)
+        return false;
+    std::memcpy(&pixel, reinterpret_cast<const uint8_t*>(image.data()) + header->biSize, sizeof(pixel));
+    pixel &= 0x00FFFFFF;
     return true;
 }
 

@@ -31,6 +31,7 @@
 namespace {
 
 using lumarq::test::ChannelRecordsOfDescription;
+using lumarq::test::HasConnectedInput;
 using lumarq::test::ServiceRgb;
 using lumarq::test::ShownPixel;
 using lumarq::test::WaitFor;
@@ -469,18 +470,18 @@ TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
         EXPECT_EQ(0u, main().Count(WM_APP_PLAY_WARNING));
         EXPECT_EQ(kStateLive, manager().GetDeviceState(c.slot));
         EXPECT_EQ(c.mode, manager().GetGraphMode(c.slot));
-        // The service's picture is in the video window (a radio service has
-        // none). The graph renders through Wine's old video renderer, which
-        // hands out its picture only while paused.
+        // The service's picture is in the graph's VMR9, read while the graph
+        // runs (a radio service has none).
         if (c.mode == kGraphModeLiveTv) {
+            IBaseFilter* vmr9 = manager().GetGraph(c.slot)->GetVmr9Renderer();
+            ASSERT_TRUE(HasConnectedInput(vmr9));
             const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
             uint32_t pixel = 0;
-            IMediaControl* media = manager().GetGraph(c.slot)->GetMediaControl();
-            ASSERT_EQ(S_OK, media->Pause());
-            EXPECT_TRUE(main().PumpUntil([&] {
-                return ShownPixel(manager().GetGraph(c.slot)->GetPlaybackGraph(), pixel) && pixel == colour;
-            })) << std::hex << "shows " << pixel << ", service colour " << colour;
-            media->Run();
+            EXPECT_TRUE(main().PumpUntil([&] { return ShownPixel(vmr9, pixel) && pixel == colour; }))
+                << std::hex << "shows " << pixel << ", service colour " << colour;
+            OAFilterState state = State_Stopped;
+            manager().GetGraph(c.slot)->GetMediaControl()->GetState(0, &state);
+            EXPECT_EQ(State_Running, state);
         }
         // The same program again: nothing restarts (a terrestrial request
         // goes to an idle terrestrial device first, so it is left out).

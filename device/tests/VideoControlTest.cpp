@@ -400,6 +400,8 @@ protected:
         ASSERT_EQ(1, manager().PlayChannel(&record));
         ASSERT_TRUE(Pump([&] { return manager().GetDeviceState(0) == kStateLive && !graph()->HasPlayThread(); }));
         ASSERT_EQ(0, manager().GetCurrentDevice());
+        // The checks below are on the picture VMR9 shows.
+        ASSERT_TRUE(lumarq::test::HasConnectedInput(graph()->GetVmr9Renderer()));
         ASSERT_TRUE(Pump([&] {
             int width = 0, height = 0;
             manager().GetVideoSize(&width, &height, nullptr, 0);
