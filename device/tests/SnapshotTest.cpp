@@ -187,7 +187,7 @@ private:
             return true;
         const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
         uint32_t pixel = 0;
-        return Pump([&] { return ShownPixel(graph->GetPlaybackGraph(), pixel) && pixel == colour; });
+        return Pump([&] { return ShownPixel(graph->GetVmr9Renderer(), pixel) && pixel == colour; });
     }
 
     HWND m_main = nullptr;

@@ -630,7 +630,7 @@ TEST(HybridSwitch, ATestRegisteredPairSwitchesHalvesAndPlaysAClearQamChannel) {
         ASSERT_TRUE(pump([&] { return manager.GetDeviceState(slot) == kStateLive && !graph->HasPlayThread(); }));
         const uint32_t colour = lumarq::test::ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
         uint32_t pixel = 0;
-        EXPECT_TRUE(pump([&] { return lumarq::test::ShownPixel(graph->GetPlaybackGraph(), pixel) && pixel == colour; }))
+        EXPECT_TRUE(pump([&] { return lumarq::test::ShownPixel(graph->GetVmr9Renderer(), pixel) && pixel == colour; }))
             << std::hex << "shows " << pixel << ", service colour " << colour;
         manager.StopDevice(slot);
         pump([] { return true; });

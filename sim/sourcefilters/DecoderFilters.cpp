@@ -263,8 +263,8 @@ CUnknown* CSimVideoDecoder::CreateNewSoftH264(LPUNKNOWN outer, HRESULT* phr) {
 }
 
 CUnknown* CSimVideoDecoder::CreateNewSoftVideo(LPUNKNOWN outer, HRESULT* phr) {
-    return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Video Decoder"), outer,
-                                                    CLSID_H264PostDecoderSet5, Coding::H264, Controls::PostDecoder, phr),
+    return Make(new (std::nothrow) CSimVideoDecoder(TEXT("Video Decoder"), outer, CLSID_H264PostDecoderSet5,
+                                                    Coding::H264, Controls::PostDecoder, phr),
                 phr);
 }
 
