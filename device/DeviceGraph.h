@@ -590,10 +590,12 @@ public:
     // grab (set 1 also opens the decoder's property pages); 0 without a
     // video decoder (sets 4 and 5: none answers), when the grab fails or
     // the file cannot be written.
-    // Sets 4 and 5 ask the video, H.264 and audio decoders in that order.
+    // Set 2 grabs from the renderer whose input is connected (VMR9); sets 4
+    // and 5 ask the video, H.264 and audio decoders in that order.
     int SaveVideoSnapshot(const char* path);
     // The analog renderer's picture, unscaled: 1 when written, 0 without
-    // the analog graph or when the grab or the file failed.
+    // the analog graph or a connected renderer, or when the grab or the
+    // file failed.
     int SaveAnalogSnapshot(const char* path);
     // The description of a GDI bitmap with a zeroed colour table (empty
     // when the bitmap cannot be read); holds a BITMAPINFO.
