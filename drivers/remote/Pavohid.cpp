@@ -352,8 +352,14 @@ void PollThread(PVOID context) {
     PsTerminateSystemThread(STATUS_SUCCESS);
 }
 
-void SetPollState(RemoteDevice* dev, PollState state) {
-    if (InterlockedExchange(&dev->pollState, state) != state)
+void StopPollThread(RemoteDevice* dev) {
+    InterlockedExchange(&dev->pollState, kPollStop);
+    KeSetEvent(&dev->pollWake, IO_NO_INCREMENT, FALSE);
+}
+
+// The first read starts polling; a thread asked to stop stays stopped.
+void StartPollingOnRead(RemoteDevice* dev) {
+    if (InterlockedCompareExchange(&dev->pollState, kPolling, kPollIdle) == kPollIdle)
         KeSetEvent(&dev->pollWake, IO_NO_INCREMENT, FALSE);
 }
 
@@ -363,7 +369,7 @@ void StopPolling(RemoteDevice* dev) {
     KeFlushQueuedDpcs();
     if (!dev->pollThread)
         return;
-    SetPollState(dev, kPollStop);
+    StopPollThread(dev);
     PVOID thread = nullptr;
     if (NT_SUCCESS(ObReferenceObjectByHandle(dev->pollThread, SYNCHRONIZE, nullptr, KernelMode, &thread, nullptr))) {
         KeWaitForSingleObject(thread, Executive, KernelMode, FALSE, nullptr);
@@ -478,9 +484,13 @@ NTSTATUS RemoteTypeRequest(RemoteDevice* dev, PIRP irp, ULONG outputSize, ULONG_
 
 NTSTATUS DispatchInternalControl(PDEVICE_OBJECT device, PIRP irp) {
     RemoteDevice* dev = DeviceOf(device);
-    if (dev->removed)
-        return Complete(irp, STATUS_DELETE_PENDING);
+    // Counted before the check, so that removal cannot pass its wait while
+    // this request still runs.
     BeginRequest(dev);
+    if (dev->removed) {
+        EndRequest(dev);
+        return Complete(irp, STATUS_DELETE_PENDING);
+    }
     const PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     const ULONG outputSize = stack->Parameters.DeviceIoControl.OutputBufferLength;
     auto* out = static_cast<uint8_t*>(irp->UserBuffer);
@@ -502,7 +512,7 @@ NTSTATUS DispatchInternalControl(PDEVICE_OBJECT device, PIRP irp) {
             status = STATUS_DEVICE_NOT_READY;
             break;
         case remote::ReadReportCheck::kAccepted:
-            SetPollState(dev, kPolling);
+            StartPollingOnRead(dev);
             return QueueRead(dev, irp);  // completes or queues; ends the request when completed
         }
         break;
