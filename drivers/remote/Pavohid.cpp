@@ -81,6 +81,13 @@ NTSTATUS Complete(PIRP irp, NTSTATUS status, ULONG_PTR information = 0) {
     return status;
 }
 
+// Completes a counted request and ends it; the device may go right after.
+NTSTATUS EndAfter(RemoteDevice* dev, PIRP irp, NTSTATUS status, ULONG_PTR information = 0) {
+    Complete(irp, status, information);
+    EndRequest(dev);
+    return status;
+}
+
 NTSTATUS PassDown(RemoteDevice* dev, PIRP irp) {
     IoSkipCurrentIrpStackLocation(irp);
     return IoCallDriver(dev->lower, irp);
@@ -203,8 +210,7 @@ int32_t CurrentRemoteType(RemoteDevice* dev) {
 
 void CompleteRead(RemoteDevice* dev, PIRP irp, const remote::RemoteReport& report) {
     RtlCopyMemory(irp->UserBuffer, report.bytes, report.length);
-    Complete(irp, STATUS_SUCCESS, report.length);
-    EndRequest(dev);
+    EndAfter(dev, irp, STATUS_SUCCESS, report.length);
 }
 
 // Takes the first queued read that is not being cancelled; null when none.
@@ -245,8 +251,7 @@ void CancelRead(PDEVICE_OBJECT device, PIRP irp) {
     KeAcquireSpinLock(&dev->lock, &irql);
     RemoveEntryList(&irp->Tail.Overlay.ListEntry);
     KeReleaseSpinLock(&dev->lock, irql);
-    Complete(irp, STATUS_CANCELLED);
-    EndRequest(dev);
+    EndAfter(dev, irp, STATUS_CANCELLED);
 }
 
 // A read takes a waiting report at once, else waits in the queue.
@@ -255,8 +260,7 @@ NTSTATUS QueueRead(RemoteDevice* dev, PIRP irp) {
     KeAcquireSpinLock(&dev->lock, &irql);
     if (dev->removed) {
         KeReleaseSpinLock(&dev->lock, irql);
-        EndRequest(dev);
-        return Complete(irp, STATUS_DELETE_PENDING);
+        return EndAfter(dev, irp, STATUS_DELETE_PENDING);
     }
     remote::RemoteReport report;
     if (dev->fifo.Pop(&report)) {
@@ -267,8 +271,7 @@ NTSTATUS QueueRead(RemoteDevice* dev, PIRP irp) {
     IoSetCancelRoutine(irp, CancelRead);
     if (irp->Cancel && IoSetCancelRoutine(irp, nullptr)) {
         KeReleaseSpinLock(&dev->lock, irql);
-        EndRequest(dev);
-        return Complete(irp, STATUS_CANCELLED);
+        return EndAfter(dev, irp, STATUS_CANCELLED);
     }
     IoMarkIrpPending(irp);
     InsertTailList(&dev->reads, &irp->Tail.Overlay.ListEntry);
@@ -284,8 +287,7 @@ void CompleteQueuedReads(RemoteDevice* dev, NTSTATUS status) {
         KeReleaseSpinLock(&dev->lock, irql);
         if (!irp)
             return;
-        Complete(irp, status);
-        EndRequest(dev);
+        EndAfter(dev, irp, status);
     }
 }
 
@@ -466,7 +468,8 @@ NTSTATUS RemoteTypeRequest(RemoteDevice* dev, PIRP irp, ULONG outputSize, ULONG_
         buffer = static_cast<uint8_t*>(MmGetSystemAddressForMdlSafe(irp->MdlAddress, NormalPagePriority));
     if (!buffer)
         return STATUS_INVALID_USER_BUFFER;
-    const ULONG size = outputSize < MmGetMdlByteCount(irp->MdlAddress) ? outputSize : MmGetMdlByteCount(irp->MdlAddress);
+    const ULONG mapped = MmGetMdlByteCount(irp->MdlAddress);
+    const ULONG size = outputSize < mapped ? outputSize : mapped;
     int32_t newType = 0;
     switch (remote::HandleRemoteTypeRequest(buffer, size, CurrentRemoteType(dev), &newType)) {
     case remote::RemoteTypeCommand::kAnswered:
@@ -487,10 +490,8 @@ NTSTATUS DispatchInternalControl(PDEVICE_OBJECT device, PIRP irp) {
     // Counted before the check, so that removal cannot pass its wait while
     // this request still runs.
     BeginRequest(dev);
-    if (dev->removed) {
-        EndRequest(dev);
-        return Complete(irp, STATUS_DELETE_PENDING);
-    }
+    if (dev->removed)
+        return EndAfter(dev, irp, STATUS_DELETE_PENDING);
     const PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     const ULONG outputSize = stack->Parameters.DeviceIoControl.OutputBufferLength;
     auto* out = static_cast<uint8_t*>(irp->UserBuffer);
@@ -529,9 +530,7 @@ NTSTATUS DispatchInternalControl(PDEVICE_OBJECT device, PIRP irp) {
         status = STATUS_NOT_SUPPORTED;
         break;
     }
-    Complete(irp, status, information);
-    EndRequest(dev);
-    return status;
+    return EndAfter(dev, irp, status, information);
 }
 
 NTSTATUS AddDevice(PDRIVER_OBJECT, PDEVICE_OBJECT fdo) {
