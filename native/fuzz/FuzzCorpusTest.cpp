@@ -14,6 +14,7 @@
 #include "device/ChannelList.h"
 #include "device/ProgramListFile.h"
 #include "device/tests/TestFiles.h"
+#include "drivers/remote/RemoteRequests.h"
 #include "filters/receive/LargeFile.h"
 #include "filters/receive/LiveBuffer.h"
 #include "filters/receive/PesPacketSplitter.h"
@@ -364,6 +365,30 @@ TEST(FuzzCorpus, Teletext) {
     }
     ASSERT_FALSE(teletextPackets.empty());
     WriteSeed("teletext_ts", "pages", teletextPackets);
+}
+
+// The key source's answers (code, remote type, then the user's key values
+// four bytes each from byte 8) and remote type requests.
+TEST(FuzzCorpus, RemoteRequests) {
+    auto answer = [](uint8_t code, uint32_t type, uint32_t size) {
+        Bytes bytes(size, 0);
+        bytes[0] = code;
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<uint8_t>(type >> (8 * i));
+        return bytes;
+    };
+    WriteSeed("remote_requests", "type4-code54", answer(0x54, 4, 28));
+    WriteSeed("remote_requests", "no-table", answer(0x03, 0xFFFF, 28));
+    Bytes user = answer(0x10, 5, 8 + 127 * 4);
+    user[8 + 0x10 * 4] = 0x41;
+    user[8 + 0x10 * 4 + 3] = 0x01;
+    WriteSeed("remote_requests", "user-table", user);
+    WriteSeed("remote_requests", "set-type", Bytes{0xA1, 0x05});
+
+    const Bytes cut = answer(0x54, 4, 27);
+    WriteSeed("remote_requests", "broken-short-answer", cut);
+    remote::KeySourceAnswer parsed = {};
+    EXPECT_FALSE(remote::ParseKeySourceAnswer(cut.data(), static_cast<uint32_t>(cut.size()), &parsed));
 }
 
 }  // namespace
