@@ -1,12 +1,10 @@
-// Installs and removes devices as a device installer does:
+// Installs devices from an INF as a device installer does:
 //   simdevinstall <INF path> <hardware id>
 //     creates a root-enumerated device, registers it and installs the INF's
 //     driver for it;
 //   simdevinstall --update <INF path> <hardware id>
 //     installs the INF's driver for the devices present with that id (a bus
-//     driver's children);
-//   simdevinstall --remove <hardware id>
-//     removes every device with that id.
+//     driver's children).
 // Exit code 0 on success; the failing step is printed.
 #include <windows.h>
 
@@ -60,56 +58,16 @@ int CreateRootDevice(const char* infPath, const std::string& hardwareId) {
     return InstallDriver(infPath, hardwareId);
 }
 
-// True when the device's hardware id list holds the id.
-bool HasHardwareId(HDEVINFO set, SP_DEVINFO_DATA* device, const std::string& hardwareId) {
-    char ids[1024] = {};
-    if (!SetupDiGetDeviceRegistryPropertyA(set, device, SPDRP_HARDWAREID, nullptr, reinterpret_cast<BYTE*>(ids),
-                                           sizeof(ids) - 2, nullptr))
-        return false;
-    for (const char* id = ids; *id; id += std::strlen(id) + 1) {
-        if (_stricmp(id, hardwareId.c_str()) == 0)
-            return true;
-    }
-    return false;
-}
-
-int RemoveDevices(const std::string& hardwareId) {
-    HDEVINFO set = SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
-    if (set == INVALID_HANDLE_VALUE)
-        return Fail("SetupDiGetClassDevs");
-    int removed = 0;
-    int result = 0;
-    SP_DEVINFO_DATA device = {};
-    device.cbSize = sizeof(device);
-    for (DWORD i = 0; result == 0 && SetupDiEnumDeviceInfo(set, i, &device); ++i) {
-        if (!HasHardwareId(set, &device, hardwareId))
-            continue;
-        if (SetupDiCallClassInstaller(DIF_REMOVE, set, &device))
-            ++removed;
-        else
-            result = Fail("removing the device");
-    }
-    SetupDiDestroyDeviceInfoList(set);
-    if (result == 0 && removed == 0) {
-        std::fprintf(stderr, "simdevinstall: no device with the id %s\n", hardwareId.c_str());
-        return 1;
-    }
-    return result;
-}
-
 int Usage() {
     std::fprintf(stderr,
                  "usage: simdevinstall <INF path> <hardware id>\n"
-                 "       simdevinstall --update <INF path> <hardware id>\n"
-                 "       simdevinstall --remove <hardware id>\n");
+                 "       simdevinstall --update <INF path> <hardware id>\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--remove") == 0)
-        return RemoveDevices(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--update") == 0)
         return InstallDriver(argv[2], argv[3]);
     if (argc == 3 && argv[1][0] != '-')
