@@ -18,7 +18,9 @@ constexpr uint32_t BufferedUnknownDeviceRequest(uint32_t function) {
 // asks. Output, when it holds four bytes: the number of key-source answers
 // the receiver has given so far (int32).
 inline constexpr uint32_t kSetCodeRequest = BufferedUnknownDeviceRequest(0x800);
-// Input: one int32, 0 unplugs the receiver from the bus, else plugs it in.
+// Input: one int32, 0 unplugs the receiver from the bus, else plugs it in;
+// none only asks. Output, when it holds four bytes: 1 while the bus lists the
+// receiver to the system (the system has asked since the last plugging), else 0.
 inline constexpr uint32_t kPlugRequest = BufferedUnknownDeviceRequest(0x801);
 
 }  // namespace sim::remote

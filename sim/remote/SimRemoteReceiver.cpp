@@ -49,6 +49,7 @@ struct ReceiverState {
     LONG remoteType;
     LONG answers;
     bool plugged;
+    bool listed;         // in the bus's last relations
     PDEVICE_OBJECT bus;  // the started bus, for plugging
 };
 ReceiverState g_receiver;
@@ -78,19 +79,29 @@ PWCHAR PoolString(const WCHAR* text, SIZE_T bytes) {
 
 // --- Control device -----------------------------------------------------------
 
+// Plugs the receiver in or out and has the system ask the bus again, or with
+// no input only tells whether the bus lists it.
 NTSTATUS Plug(PIRP irp) {
     const PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    if (stack->Parameters.DeviceIoControl.InputBufferLength < sizeof(LONG))
+    const ULONG inputSize = stack->Parameters.DeviceIoControl.InputBufferLength;
+    if (inputSize != 0 && inputSize < sizeof(LONG))
         return Complete(irp, STATUS_BUFFER_TOO_SMALL);
-    const bool plugged = *static_cast<const LONG*>(irp->AssociatedIrp.SystemBuffer) != 0;
+    auto* buffer = static_cast<LONG*>(irp->AssociatedIrp.SystemBuffer);
     KIRQL irql;
     KeAcquireSpinLock(&g_receiver.lock, &irql);
-    g_receiver.plugged = plugged;
     const PDEVICE_OBJECT bus = g_receiver.bus;
-    if (bus)
+    if (inputSize != 0 && bus) {
+        g_receiver.plugged = buffer[0] != 0;
         IoInvalidateDeviceRelations(static_cast<BusExtension*>(bus->DeviceExtension)->pdo, BusRelations);
+    }
+    const LONG listed = g_receiver.listed ? 1 : 0;
     KeReleaseSpinLock(&g_receiver.lock, irql);
-    return Complete(irp, bus ? STATUS_SUCCESS : STATUS_DEVICE_NOT_READY);
+    if (!bus)
+        return Complete(irp, STATUS_DEVICE_NOT_READY);
+    if (stack->Parameters.DeviceIoControl.OutputBufferLength < sizeof(LONG))
+        return Complete(irp, STATUS_SUCCESS);
+    buffer[0] = listed;
+    return Complete(irp, STATUS_SUCCESS, sizeof(LONG));
 }
 
 // Sets the code and the type, or with no input only tells the answers given.
@@ -259,6 +270,13 @@ NTSTATUS PassDown(BusExtension* bus, PIRP irp) {
     return IoCallDriver(bus->lower, irp);
 }
 
+void SetListed(bool listed) {
+    KIRQL irql;
+    KeAcquireSpinLock(&g_receiver.lock, &irql);
+    g_receiver.listed = listed;
+    KeReleaseSpinLock(&g_receiver.lock, irql);
+}
+
 // Forgets the receiver; it goes when the system has removed it.
 void DropReceiver(BusExtension* bus) {
     if (!bus->receiver)
@@ -302,6 +320,7 @@ NTSTATUS ReportChildren(PDEVICE_OBJECT device, BusExtension* bus, PIRP irp) {
         ObReferenceObject(bus->receiver);
         static_cast<ReceiverExtension*>(bus->receiver->DeviceExtension)->reported = true;
     }
+    SetListed(relations->Count != 0);
     irp->IoStatus.Status = STATUS_SUCCESS;
     irp->IoStatus.Information = reinterpret_cast<ULONG_PTR>(relations);
     return PassDown(bus, irp);
@@ -316,6 +335,7 @@ void SetStartedBus(PDEVICE_OBJECT device) {
 
 NTSTATUS RemoveBus(PDEVICE_OBJECT device, BusExtension* bus, PIRP irp) {
     SetStartedBus(nullptr);
+    SetListed(false);
     DropReceiver(bus);
     irp->IoStatus.Status = STATUS_SUCCESS;
     const NTSTATUS status = PassDown(bus, irp);

@@ -110,9 +110,37 @@ public:
                                &returned, nullptr);
     }
 
+    // Whether the bus lists the receiver to the system (it has asked since
+    // the last plugging).
+    bool Listed() {
+        int32_t listed = 0;
+        DWORD returned = 0;
+        return DeviceIoControl(m_device.Get(), sim::remote::kPlugRequest, nullptr, 0, &listed, sizeof(listed),
+                               &returned, nullptr) &&
+               returned == sizeof(listed) && listed == 1;
+    }
+
 private:
     Handle m_device;
 };
+
+// True when the system has a present device with the hardware id.
+bool DevicePresent(const std::string& hardwareId) {
+    HDEVINFO set = SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT);
+    if (set == INVALID_HANDLE_VALUE)
+        return false;
+    bool found = false;
+    SP_DEVINFO_DATA device = {};
+    device.cbSize = sizeof(device);
+    for (DWORD i = 0; !found && SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        char ids[1024] = {};
+        if (SetupDiGetDeviceRegistryPropertyA(set, &device, SPDRP_HARDWAREID, nullptr, reinterpret_cast<BYTE*>(ids),
+                                              sizeof(ids) - 2, nullptr))
+            found = _stricmp(ids, hardwareId.c_str()) == 0;
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return found;
+}
 
 // The paths of the present HID collections of the remote.
 std::vector<std::string> RemoteCollectionPaths() {
@@ -160,14 +188,16 @@ bool GetCaps(HANDLE device, HIDP_CAPS* caps) {
 class PavohidUnderWine : public ::testing::Test {
 protected:
     // The receiver's bus first, whose child then waits without a driver;
-    // Pavohid is installed for that child, which the system starts when the
+    // Pavohid is installed for that child, which Wine starts only when the
     // receiver is plugged in anew.
     static void SetUpTestSuite() {
         ASSERT_EQ(0, RunInstaller(Quoted(WindowsPath(SIM_REMOTE_INF_PATH)) + " " + kBusHardwareId));
         ASSERT_TRUE(lumarq::test::WaitFor([] { return Receiver().IsOpen(); }));
-        ASSERT_EQ(0, RunInstaller("--update " + Quoted(WindowsPath(PAVOHID_INF_PATH)) + " " + kReceiverHardwareId));
         Receiver receiver;
+        ASSERT_TRUE(lumarq::test::WaitFor([&] { return receiver.Listed() && DevicePresent(kReceiverHardwareId); }));
+        ASSERT_EQ(0, RunInstaller("--update " + Quoted(WindowsPath(PAVOHID_INF_PATH)) + " " + kReceiverHardwareId));
         ASSERT_TRUE(receiver.Plug(false));
+        ASSERT_TRUE(lumarq::test::WaitFor([&] { return !receiver.Listed(); }));
         ASSERT_TRUE(receiver.Plug(true));
         ASSERT_TRUE(lumarq::test::WaitFor([] { return !RemoteCollectionPaths().empty(); }))
             << RemoteCollectionPaths().size() << " collections";
@@ -372,6 +402,7 @@ TEST_F(PavohidUnderWine, UnpluggingTheReceiverEndsPendingReadsAndPluggingBringsI
     DWORD read = 0;
     EXPECT_FALSE(GetOverlappedResult(device.Get(), &overlapped, &read, FALSE));
     EXPECT_TRUE(lumarq::test::WaitFor([] { return RemoteCollectionPaths().empty(); }));
+    ASSERT_FALSE(receiver.Listed());
 
     // The system removes device stacks one at a time: the remote comes back
     // only once the driver's removal has ended, which waits for the reads it
