@@ -11,12 +11,9 @@
 #include "drivers/remote/RemoteRequests.h"
 #include "drivers/remote/ReportFifo.h"
 #include "drivers/remote/UserKeyTable.h"
+#include "lumarq/RemoteKeySource.h"
 
 namespace {
-
-// {FD32CF46-ACD5-4C09-A7F1-A7C3279F8A16}: the lower driver's key source.
-constexpr GUID kRemoteKeySourceInterface = {
-    0xFD32CF46, 0xACD5, 0x4C09, {0xA7, 0xF1, 0xA7, 0xC3, 0x27, 0x9F, 0x8A, 0x16}};
 
 constexpr LONGLONG kMillisecond = -10000;  // relative time in 100 ns units
 constexpr LONG kKeyTimerPeriodMs = 200;
@@ -36,6 +33,7 @@ struct RemoteDevice {
     volatile LONG outstanding;
     KEVENT noneOutstanding;
     bool removed;
+    bool gone;  // surprise-removed or removed: reads are refused
     bool started;
 
     // Guards the read queue, the FIFO and the key map (the timer's DPC
@@ -258,7 +256,7 @@ void CancelRead(PDEVICE_OBJECT device, PIRP irp) {
 NTSTATUS QueueRead(RemoteDevice* dev, PIRP irp) {
     KIRQL irql;
     KeAcquireSpinLock(&dev->lock, &irql);
-    if (dev->removed) {
+    if (dev->gone) {
         KeReleaseSpinLock(&dev->lock, irql);
         return EndAfter(dev, irp, STATUS_DELETE_PENDING);
     }
@@ -314,7 +312,7 @@ NTSTATUS QueryKeySource(RemoteDevice* dev) {
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->MajorFunction = IRP_MJ_PNP;
     next->MinorFunction = IRP_MN_QUERY_INTERFACE;
-    next->Parameters.QueryInterface.InterfaceType = &kRemoteKeySourceInterface;
+    next->Parameters.QueryInterface.InterfaceType = &REMOTE_KEY_SOURCE_INTERFACE;
     next->Parameters.QueryInterface.Size = remote::kKeySourceAnswerSize;
     next->Parameters.QueryInterface.Version = 1;
     next->Parameters.QueryInterface.Interface = reinterpret_cast<PINTERFACE>(answer);
@@ -411,13 +409,20 @@ NTSTATUS DispatchCreateClose(PDEVICE_OBJECT, PIRP irp) {
     return Complete(irp, STATUS_SUCCESS);
 }
 
-NTSTATUS RemoveDevice(RemoteDevice* dev, PIRP irp) {
+// The device is gone: polling stops, and the reads it holds complete and new
+// ones are refused, so the class driver's reads end before its removal.
+void EndReads(RemoteDevice* dev) {
     StopPolling(dev);
     KIRQL irql;
     KeAcquireSpinLock(&dev->lock, &irql);
-    dev->removed = true;
+    dev->gone = true;
     KeReleaseSpinLock(&dev->lock, irql);
     CompleteQueuedReads(dev, STATUS_NO_SUCH_DEVICE);
+}
+
+NTSTATUS RemoveDevice(RemoteDevice* dev, PIRP irp) {
+    EndReads(dev);
+    dev->removed = true;
     irp->IoStatus.Status = STATUS_SUCCESS;
     const NTSTATUS status = PassDown(dev, irp);
     EndRequest(dev);  // the count's start value
@@ -442,6 +447,7 @@ NTSTATUS DispatchPnp(PDEVICE_OBJECT device, PIRP irp) {
         irp->IoStatus.Status = STATUS_SUCCESS;
         return PassDown(dev, irp);
     case IRP_MN_SURPRISE_REMOVAL:
+        EndReads(dev);
         irp->IoStatus.Status = STATUS_SUCCESS;
         return PassDown(dev, irp);
     case IRP_MN_REMOVE_DEVICE:

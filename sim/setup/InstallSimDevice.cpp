@@ -1,13 +1,18 @@
-// Installs a root-enumerated device from an INF, as a device installer does:
+// Installs devices from an INF as a device installer does:
 //   simdevinstall <INF path> <hardware id>
-// Creates the device, registers it and installs the INF's driver for it.
-// Exit code 0 when the driver was installed; the failing step is printed.
+//     creates a root-enumerated device, registers it and installs the INF's
+//     driver for it;
+//   simdevinstall --update <INF path> <hardware id>
+//     installs the INF's driver for the devices present with that id (a bus
+//     driver's children).
+// Exit code 0 on success; the failing step is printed.
 #include <windows.h>
 
 #include <newdev.h>
 #include <setupapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -17,16 +22,15 @@ int Fail(const char* step) {
     return 1;
 }
 
-}  // namespace
+int InstallDriver(const char* infPath, const std::string& hardwareId) {
+    BOOL rebootRequired = FALSE;
+    if (!UpdateDriverForPlugAndPlayDevicesA(nullptr, hardwareId.c_str(), infPath, INSTALLFLAG_FORCE,
+                                            &rebootRequired))
+        return Fail("installing the driver");
+    return 0;
+}
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: simdevinstall <INF path> <hardware id>\n");
-        return 2;
-    }
-    const char* infPath = argv[1];
-    const std::string hardwareId = argv[2];
-
+int CreateRootDevice(const char* infPath, const std::string& hardwareId) {
     GUID classGuid;
     char className[MAX_CLASS_NAME];
     if (!SetupDiGetINFClassA(infPath, &classGuid, className, sizeof(className), nullptr))
@@ -51,10 +55,22 @@ int main(int argc, char** argv) {
     SetupDiDestroyDeviceInfoList(set);
     if (result != 0)
         return result;
+    return InstallDriver(infPath, hardwareId);
+}
 
-    BOOL rebootRequired = FALSE;
-    if (!UpdateDriverForPlugAndPlayDevicesA(nullptr, hardwareId.c_str(), infPath, INSTALLFLAG_FORCE,
-                                            &rebootRequired))
-        return Fail("installing the driver");
-    return 0;
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: simdevinstall <INF path> <hardware id>\n"
+                 "       simdevinstall --update <INF path> <hardware id>\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--update") == 0)
+        return InstallDriver(argv[2], argv[3]);
+    if (argc == 3 && argv[1][0] != '-')
+        return CreateRootDevice(argv[1], argv[2]);
+    return Usage();
 }
