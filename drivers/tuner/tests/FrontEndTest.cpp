@@ -154,6 +154,47 @@ TEST(FrontEndTest, CommittedSwitchCommandNamesPortBandAndPolarisation) {
     }
 }
 
+// The LNB type decides where the oscillators come from; the switch command's
+// band bit and the tone show which one was chosen.
+TEST(FrontEndTest, LnbTypeChoosesTheOscillators) {
+    struct Case {
+        const char* what;
+        uint32_t lnbType, lowMhz, highMhz, switchMhz;
+        bool bdaValuesUnset;  // BDA oscillators of 0 kHz: the MHz values count
+        uint32_t frequencyKhz;
+        uint8_t committed;
+        bool tone;
+    };
+    const Case cases[] = {
+        {"C band", 1, 0, 0, 0, false, 3800000, 0xF0, false},
+        {"universal", 2, 0, 0, 0, false, 11778000, 0xF1, true},
+        {"custom, high switch", 3, 10000, 10750, 12000, false, 11778000, 0xF0, false},
+        {"custom, low switch", 3, 10000, 10750, 11000, false, 11778000, 0xF1, true},
+        {"BDA values in kHz", 0, 10000, 10750, 12000, false, 11778000, 0xF1, true},
+        {"BDA values unset", 0, 10000, 10750, 12000, true, 11778000, 0xF0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tuner::DriverDataValues driverData;
+        driverData.lnbType = c.lnbType;
+        driverData.lowMhz = c.lowMhz;
+        driverData.highMhz = c.highMhz;
+        driverData.switchMhz = c.switchMhz;
+        driverData.diseqcPort = 1;
+        Card card(sim::DishSetup{}, driverData);
+        if (c.bdaValuesUnset) {
+            card.frontEnd.SetLnbLowOscillator(0);
+            card.frontEnd.SetLnbHighOscillator(0);
+            card.frontEnd.SetLnbSwitchFrequency(0);
+        }
+        EXPECT_TRUE(card.Tune(c.frequencyKhz, kVertical, 27500));
+        const auto messages = card.bridge.DiseqcMessages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1], (Bytes{0xE0, 0x10, 0x38, c.committed}));
+        EXPECT_EQ(card.bridge.ToneOn(), c.tone);
+    }
+}
+
 TEST(FrontEndTest, RepeatedCommitWhileLockedLeavesTheBusAlone) {
     Card card;
     ASSERT_TRUE(card.Tune(11778000, kHorizontal, 27500));
