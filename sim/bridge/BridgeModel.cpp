@@ -98,6 +98,11 @@ uint32_t BridgeModel::Access(tuner::I2cControl* control) {
 
 void BridgeModel::WriteDemodulatorLocked(uint8_t reg, uint8_t value) {
     m_demodulator[reg] = value;
+    // A new frequency or rate is acquired at the next restart.
+    if ((reg >= 0x03 && reg <= 0x05) || (reg >= 0x21 && reg <= 0x25) || reg == 0x2B || reg == 0x2C)
+        m_acquiring = false;
+    if (reg == 0x0C && value == 0x04)
+        m_acquiring = true;
     if (reg != 0x1E || value != 0x01 || m_demodulator[0x20] != 0x04)
         return;
     // The DiSEqC controller starts: 0x90 + count sends a message from 0x18,
@@ -169,7 +174,7 @@ int BridgeModel::Level(const Reception& reception) const {
 }
 
 bool BridgeModel::Locked(const Reception& reception) const {
-    if (reception.carrier == nullptr)
+    if (reception.carrier == nullptr || !m_acquiring)
         return false;
     const double rate = reception.carrier->symbolRateKsps;
     return std::fabs(static_cast<double>(reception.deltaKhz)) <= rate / 8 &&

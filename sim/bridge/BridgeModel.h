@@ -8,9 +8,10 @@
 // at; supply, polarisation, 22 kHz tone, the DiSEqC switch port and the LNB's
 // oscillators turn that into the RF. Its level register (0x37) peaks at a
 // QPSK carrier of that polarisation and falls off over one symbol rate to
-// each side, and drops when the rate is off; near the carrier at its rate it
-// locks (0x0D, 0x26) and reports strength (0x15), frequency error (0x0E/0F)
-// and power (0x45/46). Failures can be injected per open or per register.
+// each side, and drops when the rate is off; restarted near the carrier at
+// its rate it locks (0x0D, 0x26) and reports strength (0x15), frequency
+// error (0x0E/0F) and power (0x45/46). Failures can be injected per open or
+// per register.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +100,7 @@ private:
     uint32_t m_gpioOutputs = 0;  // lines enabled as outputs
     uint32_t m_gpioValues = 0;
     uint32_t m_switchPort = 0;   // last committed port, 0 before any
+    bool m_acquiring = false;    // restarted since the last tuning change
 
     BusState m_state = BusState::Idle;
     uint8_t m_address = 0;

@@ -304,6 +304,8 @@ TEST(FrontEndTest, BusFailuresGiveFailureAndNoLock) {
     const Case cases[] = {
         {"every open fails", [](sim::BridgeModel& b) { b.FailOpens(0xFFFFFFFF); }, false, 0, false},
         {"the tone mode register", [](sim::BridgeModel& b) { b.FailRegisterWrites(0x10, 0x20); }, false, 0, false},
+        {"the restart register, written only by the search", [](sim::BridgeModel& b) { b.FailRegisterWrites(0x10, 0x0C); },
+         false, 0, true},
         {"the DiSEqC data register", [](sim::BridgeModel& b) { b.FailRegisterWrites(0x10, 0x18); }, true, 1,
          false},
         {"the sync register reads", [](sim::BridgeModel& b) { b.FailRegisterReads(0x10, 0x0D); }, true, 0, true},
