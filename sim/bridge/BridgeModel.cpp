@@ -288,4 +288,9 @@ bool BridgeModel::ToneOn() const {
     return ToneOnLocked();
 }
 
+int64_t BridgeModel::TunedMhz() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return ReceptionLocked().tunedMhz;
+}
+
 }  // namespace sim

@@ -68,6 +68,8 @@ public:
     bool LnbPowered() const;
     bool Horizontal() const;
     bool ToneOn() const;
+    // The whole MHz the frequency registers tune the demodulator to.
+    int64_t TunedMhz() const;
 
 private:
     enum class BusState { Idle, Register, Data, ReadReady };

@@ -110,6 +110,20 @@ TEST(Mb86a16Test, ReceptionRefusesNothingToTuneAfterItsFirstSettings) {
     }
 }
 
+TEST(Mb86a16Test, SweepStartsOnAnEvenMegahertzForWideRates) {
+    struct Case {
+        int64_t intermediate, rate, firstMhz;
+    };
+    for (const Case& c : {Case{1178, 27500, 1178}, Case{1179, 27500, 1180}, Case{2149, 27500, 2150},
+                          Case{2151, 27500, 2150}, Case{2149, 9000, 2149}}) {
+        Demodulator d;
+        int64_t first = 0;
+        d.bridge.OnRegisterWrite(0x25, [&] { first = d.bridge.TunedMhz(); });
+        d.demod.Reception(c.intermediate, c.rate);
+        EXPECT_EQ(first, c.firstMhz) << c.intermediate << " at " << c.rate;
+    }
+}
+
 TEST(Mb86a16Test, SweepsStayWithinTheirTable) {
     // Rates whose step is a few kHz or none, and the front end's calls far
     // outside the demodulator's range, all end after six attempts.
