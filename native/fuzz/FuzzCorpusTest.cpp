@@ -15,6 +15,7 @@
 #include "device/ProgramListFile.h"
 #include "device/tests/TestFiles.h"
 #include "drivers/remote/RemoteRequests.h"
+#include "drivers/tuner/SatelliteFrontEnd.h"
 #include "filters/receive/LargeFile.h"
 #include "filters/receive/LiveBuffer.h"
 #include "filters/receive/PesPacketSplitter.h"
@@ -389,6 +390,30 @@ TEST(FuzzCorpus, RemoteRequests) {
     WriteSeed("remote_requests", "broken-short-answer", cut);
     remote::KeySourceAnswer parsed = {};
     EXPECT_FALSE(remote::ParseKeySourceAnswer(cut.data(), static_cast<uint32_t>(cut.size()), &parsed));
+}
+
+// The tuner's input: a 16-byte DiSEqC request, the tuning values (frequency,
+// rate, three LNB frequencies in kHz as little-endian words; polarity, LNB
+// type, DiSEqC port, tone mode, burst, emulation flag), then the register
+// answers the bus gives.
+TEST(FuzzCorpus, TunerInput) {
+    auto input = [](uint32_t length, Bytes answers) {
+        Bytes bytes = {static_cast<uint8_t>(length), 0, 0, 0, 0xE0, 0x10, 0x38, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (const uint32_t word : {11778000u, 27500u, 9750000u, 10600000u, 11700000u})
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        for (const uint8_t value : {1, 0, 3, 0, 0, 0})
+            bytes.push_back(value);
+        bytes.insert(bytes.end(), answers.begin(), answers.end());
+        return bytes;
+    };
+    WriteSeed("tuner", "port3-locked", input(4, {0x13, 110, 120, 0x00, 0x00, 0x40, 0x1E}));
+    WriteSeed("tuner", "five-bytes-no-signal", input(5, {0x00, 20, 10}));
+
+    const Bytes broken = input(7, {});
+    WriteSeed("tuner", "broken-length-7", broken);
+    tuner::DiseqcRecord record;
+    EXPECT_FALSE(tuner::ParseDiseqcRecord(broken.data(), 16, &record));
 }
 
 }  // namespace
