@@ -162,6 +162,9 @@ public:
     void SetFMFrequency(int frequency) override;
     void SetFMStep(int step) override;
     void SetFMScanLevels(int level1, int level2) override;
+    // Missing: the scan engine's stop request and abort; no scan runs yet.
+    void SetScanStopRequest(int flag) override;
+    void AbortSourceScan() override;
     void SetLnbPower(int on);
     // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
     void SetOverlayEnabled(int flag) override { m_overlayEnabled = flag; }

@@ -36,3 +36,7 @@ int CDeviceManager::MotorGotoReference(int) { return 0; }
 void CDeviceManager::SetFMFrequency(int) {}
 void CDeviceManager::SetFMStep(int) {}
 void CDeviceManager::SetFMScanLevels(int, int) {}
+
+// Missing: the scan engine is not built; there is no scan to stop.
+void CDeviceManager::SetScanStopRequest(int) {}
+void CDeviceManager::AbortSourceScan() {}
