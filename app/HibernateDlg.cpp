@@ -7,7 +7,7 @@ BEGIN_MESSAGE_MAP(CHibernateDlg, CDialog)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CHibernateDlg::CHibernateDlg(CWnd* parent) : CDialog(IDD, parent), m_strCount(m_countdown.Text().c_str()) {}
+CHibernateDlg::CHibernateDlg(CWnd* parent) : CDialog(IDD, parent) { m_strCount = m_countdown.Text().c_str(); }
 
 CHibernateDlg::~CHibernateDlg() = default;
 
