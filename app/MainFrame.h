@@ -24,7 +24,6 @@
 #include "framework/Ui.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
-#include "lumarq/WindowMessages.h"
 #include "skin/SkinFrame.h"
 
 // The class library's frame style that adds the document name to the title.
@@ -270,12 +269,9 @@ public:
     afx_msg LRESULT OnRenderComplete(WPARAM hideVideo, LPARAM device);
     afx_msg LRESULT OnPowerBroadcast(WPARAM event, LPARAM);
     afx_msg LRESULT OnStopMonitor(WPARAM, LPARAM);
-    // The body of the monitor thread; it ends when OnStopMonitor asks.
+    // The body of the monitor thread: posts a round to the window every two
+    // seconds; it ends when OnStopMonitor asks.
     void DeviceMonitorLoop();
-    // Cleared while the signal finder runs: the monitor then polls nothing.
-    void EnableDeviceMonitor(BOOL enabled) { m_bMonitorEnabled = enabled ? 1 : 0; }
-    // Set while a power event stops playback.
-    BOOL IsPowerStop() const { return m_bPowerStop; }
     // Missing: the video and its no-signal picture come with the viewer
     // windows; nothing is shown or hidden.
     void SetVideoShown(BOOL hidden);
@@ -397,10 +393,11 @@ private:
     // The signal figures of the current device on the panel and the open
     // setup pages.
     void ShowSignalLevels();
-    // The periodic signal update: figures of the playing devices and the
+    // The periodic signal update: the current device's figures and the
     // no-signal display.
     void UpdateSignalPeriodically();
-    void ApplyMonitorRequests(unsigned requests);
+    // Polls the current device for the monitor and shows what it found.
+    void RunMonitorRound();
     // Missing: the control panel and the setup pages come with the viewer
     // windows and the settings sheets; nothing is shown.
     void ShowPanelSignalLevels(int strength, int quality);
@@ -412,7 +409,8 @@ private:
     // nothing is shown.
     void ShowNoSignalNote();
 
-    DeviceMonitor m_monitor{WM_APP_SIGNAL_UPDATE, WM_APP_SHOW_CI_MENU};
+    DeviceMonitor m_monitor;
+    BOOL m_bCiMenuPosted = FALSE;
     // The open CI menu sheet, and whether the program opened it (the module
     // may then close it).
     CPropertySheet* m_pCiSheet = nullptr;
@@ -420,6 +418,7 @@ private:
     BOOL m_bNoSignalShownByWarning = FALSE;
     int m_nStartGraceCount = 0;
     BOOL m_bRecordConfirmed = FALSE;
+    // Set around the stop of a power event.
     BOOL m_bPowerStop = FALSE;
 
     DECLARE_MESSAGE_MAP()
