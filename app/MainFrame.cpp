@@ -15,7 +15,6 @@
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
-HANDLE g_hSubtitleEvents[kSlotCount] = {};
 CString g_strSkinFolder;
 
 // In the order in which the class library searches it; the entries of the
@@ -33,6 +32,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_APP_SORT_COLUMN, OnSortColumn)
     ON_MESSAGE(WM_APP_CLOSE_TOP_POPUP, OnCloseTopPopup)
     ON_REGISTERED_MESSAGE(g_uCloseMessage, OnRegisteredClose)
+    ON_MESSAGE(WM_POWERBROADCAST, OnPowerBroadcast)
+    ON_MESSAGE(WM_APP_SIGNAL_UPDATE, OnSignalUpdate)
+    ON_MESSAGE(WM_APP_SHOW_CI_MENU, OnShowCiMenu)
+    ON_MESSAGE(WM_APP_STOP_MONITOR, OnStopMonitor)
 END_MESSAGE_MAP()
 
 namespace {
@@ -216,6 +219,10 @@ void CMainFrame::OnPaint() {
 
 void CMainFrame::OnCmdTopMost() {
     m_settings.topMost = m_settings.topMost ? 0 : 1;
+    ApplyTopMost();
+}
+
+void CMainFrame::ApplyTopMost() {
     const HWND order = m_settings.topMost ? HWND_TOPMOST : HWND_NOTOPMOST;
     if (IsZoomed()) {
         ModifyStyleEx(0, WS_EX_TOPMOST);

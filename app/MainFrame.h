@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/DeviceMonitor.h"
 #include "app/FrameClock.h"
 #include "app/ProgramCounts.h"
 #include "app/RecordFiles.h"
@@ -85,8 +86,7 @@ enum DevicePlayState {
 // Creates the device manager the frame works with; tests hand in a fake.
 using FrameDeviceManagerFactory = std::function<std::unique_ptr<IFrameDeviceManager>()>;
 
-// Process-wide values of the frame.
-extern HANDLE g_hSubtitleEvents[kSlotCount];
+// The skin folder with a trailing backslash.
 extern CString g_strSkinFolder;
 
 class CMainFrame : public CFrameWnd, public ISkinFrame {
@@ -190,6 +190,8 @@ public:
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg void OnCmdTopMost();
+    // Places the frame topmost or not by "Top Most", keeping its place.
+    void ApplyTopMost();
     afx_msg void OnCmdNothing();
     afx_msg void OnUpdateCmdNothing(CCmdUI* cmdUi);
 
@@ -207,11 +209,6 @@ public:
     // Starts a worker with the frame and lets it run on its own. Plain
     // threads: the workers use nothing of the class library's thread state.
     BOOL StartWorker(LPTHREAD_START_ROUTINE routine);
-    // Called by the splitter on its own thread: sets the slot's subtitle
-    // event and nothing else.
-    template <int Slot>
-    static int WINAPI SubtitleRenderCallback(int value);
-    static const SplitterSubtitleCallback kSubtitleCallbacks[kSlotCount];
 
     // --- Channel lists and current program (declared here, built later) ---
     ChannelRecord* LoadChannelList(DWORD kind, bool favourite);
@@ -256,7 +253,14 @@ public:
     afx_msg LRESULT OnRenderComplete(WPARAM hideVideo, LPARAM device);
     afx_msg LRESULT OnPowerBroadcast(WPARAM event, LPARAM);
     afx_msg LRESULT OnStopMonitor(WPARAM, LPARAM);
+    // The body of the monitor thread: posts a round to the window every two
+    // seconds; it ends when OnStopMonitor asks.
     void DeviceMonitorLoop();
+    // Missing: the video and its no-signal picture come with the viewer
+    // windows; nothing is shown or hidden.
+    void SetVideoShown(BOOL hidden);
+    // Missing: as SetVideoShown; the picture never counts as visible.
+    BOOL IsNoSignalPictureVisible() const;
 
 private:
     WindowPositions CurrentWindowPositions() const;
@@ -357,12 +361,9 @@ private:
 
     // Threads and flags.
     HANDLE m_hMonitorThread = nullptr;
-    HANDLE m_hMonitorStopEvent = nullptr;
     std::atomic<int> m_bMonitorRunning{0};
     std::atomic<int> m_bMonitorPolling{1};
     std::atomic<int> m_bMonitorEnabled{1};
-    // The monitor's signal update waits here until the window took it.
-    std::atomic<int> m_bSignalUpdatePending{0};
     BOOL m_bClosing = FALSE;
     BOOL m_bStoppingForClose = FALSE;
     BOOL m_bRecordingStoppedByClose = FALSE;
@@ -389,6 +390,40 @@ private:
     // The list column sorted last and its order.
     int m_nSortColumn = -1;
     BOOL m_bSortAscending = TRUE;
+
+    // --- Events: signal, CI menu, power and the monitor ----------------------
+    class MonitorHost;
+    class PowerHost;
+    // The signal figures of the current device on the panel and the open
+    // setup pages.
+    void ShowSignalLevels();
+    // The periodic signal update: the current device's figures and the
+    // no-signal display.
+    void UpdateSignalPeriodically();
+    // Polls the current device for the monitor and shows what it found.
+    void RunMonitorRound();
+    // Missing: the control panel and the setup pages come with the viewer
+    // windows and the settings sheets; nothing is shown.
+    void ShowPanelSignalLevels(int strength, int quality);
+    void ShowPanelCamState(BOOL present);
+    // Missing: the CI menu page and its sheet come with the settings sheets;
+    // no sheet is shown.
+    void RunCiMenuSheet(const CString& caption);
+    // Missing: the no-signal note comes with the on-screen display texts;
+    // nothing is shown.
+    void ShowNoSignalNote();
+
+    DeviceMonitor m_monitor;
+    BOOL m_bCiMenuPosted = FALSE;
+    // The open CI menu sheet, and whether the program opened it (the module
+    // may then close it).
+    CPropertySheet* m_pCiSheet = nullptr;
+    BOOL m_bCiAutoClose = TRUE;
+    BOOL m_bNoSignalShownByWarning = FALSE;
+    int m_nStartGraceCount = 0;
+    BOOL m_bRecordConfirmed = FALSE;
+    // Set around the stop of a power event.
+    BOOL m_bPowerStop = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 // running (recordings, the current device), then the teardown.
 #include "app/MainFrame.h"
 
+#include "app/SubtitleEvents.h"
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
 #include "device/ChannelList.h"
@@ -178,12 +179,7 @@ void CMainFrame::OnDestroy() {
     }
     DestroyChildren();
     m_pDeviceManager.reset();
-    for (HANDLE& event : g_hSubtitleEvents) {
-        if (event != nullptr) {
-            ::CloseHandle(event);
-            event = nullptr;
-        }
-    }
+    subtitles::CloseRenderEvents();
     m_pChannelListStore.reset();
     delete m_pSkinFile;
     m_pSkinFile = nullptr;

@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/RegistryKey.h"
 #include "app/StartupDialogs.h"
+#include "app/SubtitleEvents.h"
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
 #include "device/ChannelList.h"
@@ -149,7 +150,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     g_nTunerCount = m_pDeviceManager->GetTunerCount();
     ApplyFrameAspect();
 
-    m_hMonitorStopEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_bMonitorRunning = 1;
     m_hMonitorThread = ::CreateThread(nullptr, 0, MonitorThreadStart, this, 0, nullptr);
     if (m_hMonitorThread == nullptr) {
@@ -182,9 +182,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_bSplashShown = FALSE;
     }
 
-    // The command inverts the member again.
-    m_settings.topMost = m_settings.topMost ? 0 : 1;
-    OnCmdTopMost();
+    // As the command does it, without inverting the stored value first and
+    // back: a value other than 0 and 1 stays as it is.
+    ApplyTopMost();
     InitSystemCountry();
 
     RunFirstUseCheck();
@@ -301,14 +301,10 @@ BOOL CMainFrame::CreateDeviceManager() {
             std::copy(defaults, defaults + m_settings.deviceSignal.size(), m_settings.deviceSignal.begin());
         }
     }
-    // One unnamed event per slot: a shared named event would let one
-    // slot's subtitles wake every other slot.
+    // One unnamed event per slot, each set by its slot's callback only.
+    subtitles::CreateRenderEvents();
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (g_hSubtitleEvents[slot] != nullptr) {
-            ::CloseHandle(g_hSubtitleEvents[slot]);
-        }
-        g_hSubtitleEvents[slot] = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        devices.SetSplitterCallback(kSubtitleCallbacks[slot], slot);
+        devices.SetSplitterCallback(subtitles::RenderCallbackOf(slot), slot);
     }
     SetPictureAdjust();
     // Component 4: speakers; control 0x50030001: volume.

@@ -165,6 +165,11 @@ public:
     // Missing: the scan engine's stop request and abort; no scan runs yet.
     void SetScanStopRequest(int flag) override;
     void AbortSourceScan() override;
+    // Missing: the Common Interface operations come with the receivers' CI
+    // back-end; every device answers as one without a CI slot (states
+    // untouched, no menu type).
+    int GetCIStatus(int* moduleState, int* menuState, int dev) override;
+    int GetCIMenu(CIMenuData* menu, int* menuType, int dev) override;
     void SetLnbPower(int on);
     // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
     void SetOverlayEnabled(int flag) override { m_overlayEnabled = flag; }

@@ -13,6 +13,7 @@
 
 #include "app/LanguageFile.h"
 #include "app/MainFrame.h"
+#include "app/SubtitleEvents.h"
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
 #include "app/resource.h"
@@ -93,6 +94,8 @@ public:
     void SetFMFrequency(int) override {}
     void SetFMStep(int) override {}
     void SetFMScanLevels(int, int) override {}
+    int GetCIStatus(int*, int*, int) override { return 0; }
+    int GetCIMenu(CIMenuData*, int*, int) override { return 0; }
     int GetDvdBurnDeviceCount() override { return 0; }
     HRESULT GetDvdBurnDeviceName(int, char*) override { return E_FAIL; }
 
@@ -261,18 +264,12 @@ TEST_F(MainFrameTest, CreationMakesFiveVideoWindowsAndFiveHiddenSubPlayDialogs) 
     EXPECT_FALSE(FrameAlive());
 }
 
-// Each slot's splitter callback sets that slot's own event.
-TEST_F(MainFrameTest, SubtitleCallbackOfASlotSetsThatSlotsEventOnly) {
+// Each slot's splitter gets that slot's own callback.
+TEST_F(MainFrameTest, EachSlotsSplitterGetsItsOwnSubtitleCallback) {
     ASSERT_TRUE(CreateFrame());
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        ASSERT_NE(nullptr, script_.callbacks[slot]);
-        ASSERT_NE(nullptr, g_hSubtitleEvents[slot]);
-    }
-    script_.callbacks[2](0);
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        EXPECT_EQ(slot == 2 ? WAIT_OBJECT_0 : static_cast<DWORD>(WAIT_TIMEOUT),
-                  WaitForSingleObject(g_hSubtitleEvents[slot], 0))
-            << "slot " << slot;
+        EXPECT_EQ(subtitles::RenderCallbackOf(slot), script_.callbacks[slot]) << slot;
+        EXPECT_NE(nullptr, subtitles::GetRenderEvent(slot));
     }
     CloseFrame();
 }

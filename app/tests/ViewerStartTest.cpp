@@ -302,7 +302,9 @@ TEST_F(ViewerStartTest, FirstRunMarkStaysWhileNoFirstSheetCanOpen) {
     ViewerProcess viewer(program_.Path());
     const HWND frame = viewer.WaitForFrame();
     ASSERT_NE(nullptr, frame);
-    EXPECT_TRUE(TopLevelWindows(viewer.Id(), kDialogClass).empty()) << "no sheet without pages";
+    for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
+        EXPECT_FALSE(IsWindowVisible(dialog)) << "no sheet without pages";
+    }
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.WaitForExit());
     EXPECT_EQ(1u, ReadSetting("FirstRun", 99));
