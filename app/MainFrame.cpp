@@ -2,10 +2,15 @@
 
 #include "app/LanguageFile.h"
 #include "app/ViewerApp.h"
+#include "app/ViewerWindows.h"
+#include "device/ChannelList.h"
 #include "app/resource.h"
 #include "lumarq/WindowMessages.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+HANDLE g_hSubtitleEvents[kSlotCount] = {};
+CString g_strSkinFolder;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
@@ -27,7 +32,7 @@ constexpr const char* kProgramName = "Lumarq";
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame() : m_clock(std::make_unique<SystemFrameClock>()) {
     if (HWND other = ::FindWindowA(kKestrunClass, nullptr)) {
         ::SendMessageA(other, kKestrunMakeWay, 0, 0);
     }
@@ -181,4 +186,28 @@ void CMainFrame::NoteSortColumn(int column) {
 LRESULT CMainFrame::OnSortColumn(WPARAM column, LPARAM) {
     NoteSortColumn(static_cast<int>(column));
     return 0;
+}
+
+void CMainFrame::SetVolumeLevel(unsigned level) {
+    m_settings.volume = level;
+}
+
+void CMainFrame::SetGraphMode(int mode, BOOL lastStarted, int device) {
+    if (m_pDeviceManager) {
+        m_pDeviceManager->SetGraphMode(mode, lastStarted ? 100 : device);
+    }
+}
+
+int CMainFrame::GetGraphMode(BOOL lastStarted, int device) const {
+    return m_pDeviceManager ? m_pDeviceManager->GetGraphMode(lastStarted ? 100 : device) : 0;
+}
+
+void CMainFrame::SetPlayState(int state, BOOL lastStarted, int device) {
+    if (m_pDeviceManager) {
+        m_pDeviceManager->SetDeviceState(state, lastStarted ? 100 : device);
+    }
+}
+
+int CMainFrame::GetPlayState(BOOL lastStarted, int device) const {
+    return m_pDeviceManager ? m_pDeviceManager->GetDeviceState(lastStarted ? 100 : device) : kStateStopped;
 }

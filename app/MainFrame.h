@@ -1,19 +1,127 @@
 // The main window. Its object exists before its window: start-up loads the
 // registry settings into it, then creates the window, which loads the
-// settings files; closing saves both again.
+// settings files, the device manager, the lists and the record files;
+// closing stops the devices and saves all of it again.
+//
+// The frame's code lives in a file per concern: MainFrame.cpp (construction,
+// accessors, commands and private messages), MainFrameCreate.cpp,
+// MainFrameClose.cpp, MainFrameWorkers.cpp, MainFrameTimer.cpp and
+// MainFrameEvents.cpp.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "app/FrameClock.h"
+#include "app/RecordFiles.h"
 #include "app/RegistrySettings.h"
 #include "app/SetupSettingsFiles.h"
 #include "framework/Ui.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/FrameDeviceManager.h"
 #include "skin/SkinFrame.h"
 
 // The class library's frame style that adds the document name to the title.
 #ifndef FWS_ADDTOTITLE
 #define FWS_ADDTOTITLE 0x00008000L
 #endif
+
+class CChannelList;
+class CMainPanel;
+class CPleaseWaitDlg;
+class CSkinFile;
+class CSubPlayDlg;
+class CUnsupportedCardDlg;
+class CVideoWnd;
+struct SatelliteListNode;
+
+// One per device slot: a video window and its sub-play window.
+constexpr int kSlotCount = 5;
+
+// The frame's window timers.
+enum FrameTimerId : UINT {
+    kTimerOsdWarning = 101,
+    kTimerStartGuard = 107,
+    kTimerPlayReady = 108,
+    kTimerChannelEntry = 109,       // Channel Up/Down time-out
+    kTimerProgramName = 110,        // Program Name delay
+    kTimerOsdClear = 111,
+    kTimerFileStartGuard = 119,
+    kTimerNumericCommit = 222,
+    kTimerInfoText = 303,
+    kTimerGuideRefresh = 304,
+    kTimerChannelStart = 319,
+    kTimerPlaceWindows = 338,
+    kTimerCardRetry = 411,          // while the unsupported-card dialog waits
+    kTimerHyperLinkCapture = 412,
+    kTimerRecordLimits = 432,
+    kTimerSecond = 501,
+    kTimerRecordMonitor = 503,
+    kTimerFullScreenHide = 504,
+    kTimerBurnMonitor = 506,
+    kTimerMultiCapture = 508,
+    kTimerDigitEntry = 509,
+    kTimerCreated = 555,
+    kTimerMoveMotor = 608,
+    kTimerPlayStart = 701,
+    kTimerFmScan = 1000,
+};
+
+// Device states of the device manager.
+enum DevicePlayState {
+    kStateNotSetUp = 0,
+    kStateLive = 1,
+    kStateStopped = 2,
+    kStateRecording = 4,
+    kStateFilePlay = 5,
+    kStateScanning = 12,
+};
+
+// Creates the device manager the frame works with; tests hand in a fake.
+using FrameDeviceManagerFactory = std::function<std::unique_ptr<IFrameDeviceManager>()>;
+
+// Where a window may be placed from a stored position text.
+struct DesktopSize {
+    int width;
+    int height;
+};
+
+// Placement of the frame and the panel from a position text: pure rules.
+struct StoredPlacement {
+    enum class Kind { Centre, Move, Maximise };
+    Kind kind = Kind::Centre;
+    RECT rect = {};   // the parsed rectangle (Move, Maximise)
+};
+// True when the rectangle may be used as it is: not empty, top below
+// bottom, left below right, top at least -19 and below the desktop height
+// minus 30, bottom above 0, left below the desktop width, right above 0,
+// width and height below the desktop's.
+bool IsPlaceableOnDesktop(const RECT& rect, const DesktopSize& desktop);
+// "PlayWindowPos": a flag of 1 or more maximises (the rectangle is kept as
+// the normal one); a parsed, placeable rectangle moves; all else centres.
+StoredPlacement ChooseFramePlacement(const char* text, const DesktopSize& desktop);
+
+// Counts of the favourite list, filled once per process.
+struct FavoriteProgramCounts {
+    int satellite = 0;    // source type 1
+    int cable = 0;        // 2 or 5 (cable and ClearQAM)
+    int terrestrial = 0;  // 3
+    int scrambled = 0;
+    int freeToAir = 0;
+    int tv = 0;           // video PID not 0
+    int radio = 0;
+    int analog = 0;       // 4
+    int all = 0;
+};
+FavoriteProgramCounts CountPrograms(const ChannelRecord* list);
+
+// Process-wide values of the frame.
+extern HANDLE g_hSubtitleEvents[kSlotCount];
+extern CString g_strSkinFolder;
 
 class CMainFrame : public CFrameWnd, public ISkinFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -35,16 +143,21 @@ public:
     // 0 loads, 1 saves NewPageSetting.ini and WizardSetup.ini.
     void LoadSaveSetupPages(int save);
 
-    // The language file's text of the number, else the string resource of it.
+    // The language file's text of the key ("String93"), else the string
+    // resource of the number.
     CString LoadLangText(int id) const;
+    static CString LangText(const char* key);
 
     RegistrySettings& GetSettings() { return m_settings; }
     SetupSettingsFiles& GetSetupSettingsFiles() { return m_setupFiles; }
-    // The program folder without a trailing backslash.
-    CString GetAppPath() const { return m_settings.appPath; }
     DWORD GetAllDeviceKinds() const { return m_nAllDeviceKinds; }
     // The user pressed OK in the unsupported-card dialog.
     void SetUserGaveUp() { m_bUserGaveUp = TRUE; }
+    // Replaces how the device manager is made (before the window exists).
+    void SetDeviceManagerFactory(FrameDeviceManagerFactory factory) { m_deviceManagerFactory = std::move(factory); }
+    // Replaces the clock of the ticks and the due check.
+    void SetClock(std::unique_ptr<IFrameClock> clock) { m_clock = std::move(clock); }
+    const IFrameClock& GetClock() const { return *m_clock; }
 
     // The first-run sheets. FALSE when the sheet could not be shown.
     BOOL RunChannelScanSheet();
@@ -60,17 +173,208 @@ public:
     int GetSortColumn() const { return m_nSortColumn; }
     BOOL IsSortAscending() const { return m_bSortAscending; }
 
+    // --- Accessors ---------------------------------------------------------
+    IFrameDeviceManager* GetDeviceManager() const { return m_pDeviceManager.get(); }
+    // The program folder without a trailing backslash.
+    CString GetAppPath() const { return m_settings.appPath; }
+    CRecordTaskList* GetRecordTaskList() { return &m_RecordTaskList; }
+    CRecordFileCatalog* GetRecordFileCatalog() { return &m_RecordCatalog; }
+    SatelliteListNode* GetSatelliteLists() const { return m_pSatelliteLists; }
+    void SetSatelliteLists(SatelliteListNode* lists) { m_pSatelliteLists = lists; }
+    ChannelRecord* GetCableList() const { return m_pCableList; }
+    void SetCableList(ChannelRecord* list) { m_pCableList = list; }
+    ChannelRecord* GetTerrestrialList() const { return m_pTerrestrialList; }
+    void SetTerrestrialList(ChannelRecord* list) { m_pTerrestrialList = list; }
+    ChannelRecord* GetFavoriteList() const { return m_pFavoriteList; }
+    void SetFavoriteList(ChannelRecord* list) { m_pFavoriteList = list; }
+    int GetVolumeLevel() const { return static_cast<int>(m_settings.volume); }
+    void SetVolumeLevel(unsigned level);
+    void SetGraphMode(int mode, BOOL lastStarted, int device);
+    int GetGraphMode(BOOL lastStarted, int device) const;
+    void SetPlayState(int state, BOOL lastStarted, int device);
+    // 2 (stopped) without a device manager.
+    int GetPlayState(BOOL lastStarted, int device) const;
+    int GetPanelViewState() const { return m_nPanelViewState; }
+    void SetPanelViewState(int state) { m_nPanelViewState = state; }
+    CString GetPlayingFilePath() const { return m_strPlayingFilePath; }
+    ChannelRecord* GetCurrentProgram() { return &m_CurrentProgram; }
+    int GetDecoderType() const { return static_cast<int>(m_settings.decoderType); }
+    void SetProgramPosition(int position) { m_settings.programPosition = static_cast<DWORD>(position); }
+    void SetBroadcastMode(int mode) { m_settings.broadcastMode = static_cast<DWORD>(mode); }
+    CString GetRecordDirectory() const { return m_settings.recordDirectory; }
+    void SetRecordDirectory(const char* directory) { m_settings.recordDirectory = directory; }
+    int IsTeletextEnabled() const { return static_cast<int>(m_settings.enableTeletext); }
+    int GetOsVersionCode() const { return m_nOsVersionCode; }
+    int GetActiveWindow() const { return m_nActiveWindow; }
+    CVideoWnd* GetVideoWnd(int slot) const { return m_pVideoWnd[slot]; }
+    CSubPlayDlg* GetSubPlayDlg(int slot) const { return m_pSubPlayDlg[slot]; }
+    // The monitor stops polling the devices until ResumeDeviceMonitor.
+    void PauseDeviceMonitor() { m_bMonitorPolling = 0; }
+    void ResumeDeviceMonitor() { m_bMonitorPolling = 1; }
+    const FavoriteProgramCounts& GetProgramCounts() const { return m_ProgramCounts; }
+
+    // --- Creation and close ------------------------------------------------
+    // FALSE when no receiver could be set up; also retried by the card
+    // retry tick while the unsupported-card dialog waits.
+    BOOL CreateDeviceManager();
+    void CreateMainPanel();
+    void CountFavoritePrograms();
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnClose();
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg void OnCmdTopMost();
+    afx_msg void OnCmdNothing();
+    afx_msg void OnUpdateCmdNothing(CCmdUI* cmdUi);
+
+    // --- Private messages of the frame's spine ------------------------------
+    afx_msg LRESULT OnRegisteredClose(WPARAM request, LPARAM);
+    afx_msg LRESULT OnDownloadProgress(WPARAM step, LPARAM count);
+    afx_msg LRESULT OnCloseTopPopup(WPARAM, LPARAM);
     afx_msg LRESULT OnSortColumn(WPARAM column, LPARAM);
+
+    // --- Worker entries (each gets the frame) ------------------------------
+    static DWORD WINAPI MonitorThreadStart(LPVOID frame);
+    static UINT RecordStartThread(LPVOID frame);
+    static UINT CloseRequestThread(LPVOID frame);
+    static UINT DownloadThread(LPVOID frame);
+    static int WINAPI SubtitleRenderCallback(int value);
+
+    // --- Channel lists and current program (declared here, built later) ---
+    ChannelRecord* LoadChannelList(DWORD kind, bool favourite);
+    void SaveChannelList(ChannelRecord* list, DWORD kind);
+    SatelliteListNode* LoadSatelliteLists();
+    void SaveSatelliteLists(SatelliteListNode* lists);
+    void FreeSatelliteLists(SatelliteListNode* lists);
+    BOOL LoadCurrentProgramFile(ChannelRecord* record);
+    void SaveCurrentProgramFile();
+    void FindHighestChannelNumber();
+
+    // --- Play (declared here, built later) ----------------------------------
+    void StopPlay();
+    void StopDevicePlay(int device);
+    void StopRecord(int device);
+    void StartPlay(ChannelRecord* program);
+    void RefreshPanel();
+
+    // --- Timer: OnTimer and its rows -----------------------------------------
+    afx_msg void OnTimer(UINT_PTR id);
+
+    // --- Events: asynchronous device events, power, monitor ----------------
+    afx_msg LRESULT OnPlaybackEnd(WPARAM device, LPARAM reason);
+    afx_msg LRESULT OnSignalUpdate(WPARAM, LPARAM kind);
+    afx_msg LRESULT OnTrickBoundary(WPARAM state, LPARAM device);
+    afx_msg LRESULT OnShowCiMenu(WPARAM, LPARAM);
+    afx_msg LRESULT OnRenderComplete(WPARAM hideVideo, LPARAM device);
+    afx_msg LRESULT OnPowerBroadcast(WPARAM event, LPARAM);
+    afx_msg LRESULT OnStopMonitor(WPARAM, LPARAM);
+    void DeviceMonitorLoop();
 
 private:
     WindowPositions CurrentWindowPositions() const;
+    void CreateVideoWindow(int slot);
+    void CreateSubPlayDialog(int slot);
+    void InstallTeletextFonts(bool install);
+    void PlaceFrame();
+    void PlacePanel();
+    CString ChooseScheduleFile() const;
+    void KillFrameTimers();
+    // Asks "String93"; FALSE when the user answered No.
+    BOOL ConfirmStopRecording();
+    // Stops the current device; FALSE when a stop made no progress.
+    BOOL StopCurrentDeviceForClose();
+    void SaveAndFreeLists();
+    void DestroyChildren();
 
     RegistrySettings m_settings;
     SetupSettingsFiles m_setupFiles;
+    HACCEL m_hAccelTable = nullptr;
+    HMODULE m_hUser32 = nullptr;
+    HMODULE m_hKernel32 = nullptr;
+    std::unique_ptr<IFrameClock> m_clock;
+
+    // Windows.
+    std::array<CVideoWnd*, kSlotCount> m_pVideoWnd{};
+    std::array<CSubPlayDlg*, kSlotCount> m_pSubPlayDlg{};
+    int m_nActiveWindow = 0;
+    int m_nPanelViewState = 0;
+
+    // Panel and skin.
+    CMainPanel* m_pMainPanel = nullptr;
+    CSkinFile* m_pSkinFile = nullptr;
+    HBITMAP m_hMainPicture = nullptr;
+    HBITMAP m_hDigitalRadioPicture = nullptr;
+    HBITMAP m_hFmRadioPicture = nullptr;
+    BOOL m_bSplashShown = FALSE;
+
+    // Devices.
+    FrameDeviceManagerFactory m_deviceManagerFactory;
+    std::unique_ptr<IFrameDeviceManager> m_pDeviceManager;
     DWORD m_nAllDeviceKinds = 0;
+    int m_nOsVersionCode = 0;
+    BOOL m_bOutsideSource = FALSE;
+    BYTE m_bSignalLocked = 0;
+    int m_nSignalStrength = 0;
+    int m_nSignalQuality = 0;
+
+    // Channel lists.
+    SatelliteListNode* m_pSatelliteLists = nullptr;
+    ChannelRecord* m_pCableList = nullptr;
+    ChannelRecord* m_pTerrestrialList = nullptr;
+    ChannelRecord* m_pFavoriteList = nullptr;
+    ChannelRecord* m_pFmList = nullptr;
+    ChannelRecord* m_pAnalogList = nullptr;
+    std::unique_ptr<CChannelList> m_pChannelListStore;
+    BOOL m_bNoListAtStart = FALSE;
+    BOOL m_bCurrentProgramRead = FALSE;
+
+    // Programs.
+    ChannelRecord m_CurrentProgram{};
+    ChannelRecord m_RequestedProgram{};
+    ChannelRecord m_PendingProgram{};
+    ChannelRecord m_LastProgram{};
+    CString m_strPlayingFilePath;
+    FavoriteProgramCounts m_ProgramCounts;
+
+    // Record files.
+    CRecordFileCatalog m_RecordCatalog;
+    CRecordFileCatalog m_RecordFileList;
+    CRecordTaskList m_RecordTaskList;
+    CString m_strSchedulePath;
+    BOOL m_bRecordCatalogLoaded = FALSE;
+    BOOL m_bRecordFileListLoaded = FALSE;
+    BOOL m_bScheduleLoaded = FALSE;
+    BOOL m_bRecordToDisc = FALSE;
+    CString m_strBurnerName;
+    // The three record-start requests and the start permission.
+    std::atomic<int> m_bRecordStartAllowed{0};
+    std::array<BOOL, 3> m_bRecordStartRequest{};
+    int m_nRecordStartSwitchDevice = -1;
+
+    // Threads and flags.
+    HANDLE m_hMonitorThread = nullptr;
+    HANDLE m_hMonitorStopEvent = nullptr;
+    std::atomic<int> m_bMonitorRunning{0};
+    std::atomic<int> m_bMonitorPolling{1};
+    std::atomic<int> m_bMonitorEnabled{1};
+    // The monitor's signal update waits here until the window took it.
+    std::atomic<int> m_bSignalUpdatePending{0};
+    BOOL m_bClosing = FALSE;
+    BOOL m_bStoppingForClose = FALSE;
+    BOOL m_bRecordingStoppedByClose = FALSE;
+    BOOL m_bFlag13A0 = FALSE;
     BOOL m_bUserGaveUp = FALSE;
+    BOOL m_bDeviceFound = FALSE;
+    CUnsupportedCardDlg* m_pUnsupportedCardDlg = nullptr;
+    CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
+    BOOL m_bTopMost = FALSE;
+    RECT m_rcNormal = {};
+
+    // Running frame timers (0: not running).
+    UINT_PTR m_nCardRetryTimer = 0;
+    UINT_PTR m_nSecondTimer = 0;
+    UINT_PTR m_nPlayStartTimer = 0;
+
     // The skinned guide window's last place, kept from "EpgWindowPos".
     RECT m_rcGuide = {};
     BOOL m_bGuideMaximised = FALSE;

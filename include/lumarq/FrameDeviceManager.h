@@ -1,0 +1,59 @@
+// What the main frame asks of the device manager. CDeviceManager implements
+// it; tests of the frame script a fake. Device arguments follow the device
+// manager's convention: -1 the current device, 100 the one that last started.
+#pragma once
+
+#include <windows.h>
+
+#include "lumarq/SplitterInterfaces.h"
+
+class IFrameDeviceManager {
+public:
+    virtual ~IFrameDeviceManager() = default;
+
+    // Set-up before and after discovery.
+    virtual void SetWindows(HWND mainWindow, const HWND* videoWindows, int count) = 0;
+    virtual void SetOverlayEnabled(int flag) = 0;
+    virtual void SetDecoderOptions(int decoderSet, int value) = 0;
+    virtual void SetTunerInputMap(const int* table, int rows, int cols) = 0;
+    // 1 when at least one receiver could be set up.
+    virtual int Initshow() = 0;
+    virtual void SetScanLockCheck(int flag, int value1, int value2) = 0;
+    virtual void SetAudioMixerId(int id) = 0;
+    virtual void SetVolumeSettings(int step, int value1, int value2) = 0;
+    virtual void SetWindowsVersion(int code) = 0;
+    // Null when discovery found no map; 8 ints (4 rows of 2).
+    virtual const int* GetDefaultTunerInputMap() = 0;
+    virtual int SetSplitterCallback(SplitterSubtitleCallback callback, int dev) = 0;
+    virtual int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType) = 0;
+    virtual int MixerCommand(int op, DWORD a, int b, int dev) = 0;
+
+    // Receivers.
+    virtual DWORD GetAllDeviceKinds() const = 0;
+    virtual int GetDeviceKind(int dev) = 0;
+    virtual int GetTunerCount() const = 0;
+    virtual int GetDeviceCount() const = 0;
+    virtual int GetLastActiveDevice() = 0;
+    virtual int SetSatelliteSelector(int value) = 0;
+    // Sends the dish of a satellite receiver (-2: every one) to position 0.
+    virtual int MotorGotoReference(int index) = 0;
+
+    // Play state.
+    virtual int GetGraphMode(int dev) = 0;
+    virtual int SetGraphMode(int mode, int dev) = 0;
+    virtual int GetDeviceState(int dev) = 0;
+    virtual int SetDeviceState(int state, int dev) = 0;
+    // Index + 1 of the first device in the state, 0 when none is.
+    virtual int FindDeviceByState(int state) = 0;
+    virtual BOOL AllDevicesInState(int state) = 0;
+    virtual int GetSignalStatus(BYTE* locked, int* strength, int* quality, int dev) = 0;
+
+    // FM tuning of every receiver.
+    virtual void SetFMFrequency(int frequency) = 0;
+    virtual void SetFMStep(int step) = 0;
+    virtual void SetFMScanLevels(int level1, int level2) = 0;
+
+    // Disc burner.
+    virtual int GetDvdBurnDeviceCount() = 0;
+    virtual HRESULT GetDvdBurnDeviceName(int index, char* name) = 0;
+};
