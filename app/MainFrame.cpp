@@ -15,6 +15,7 @@ CString g_strSkinFolder;
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_TIMER()
     ON_MESSAGE(WM_APP_SORT_COLUMN, OnSortColumn)
 END_MESSAGE_MAP()
 

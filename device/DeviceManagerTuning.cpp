@@ -36,3 +36,5 @@ int CDeviceManager::MotorGotoReference(int) { return 0; }
 void CDeviceManager::SetFMFrequency(int) {}
 void CDeviceManager::SetFMStep(int) {}
 void CDeviceManager::SetFMScanLevels(int, int) {}
+
+int CDeviceManager::MotorGotoPosition(int, int) { return 0; }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "lumarq/ChannelRecord.h"
 #include "lumarq/SplitterInterfaces.h"
 
 class IFrameDeviceManager {
@@ -56,4 +57,20 @@ public:
     // Disc burner.
     virtual int GetDvdBurnDeviceCount() = 0;
     virtual HRESULT GetDvdBurnDeviceName(int index, char* name) = 0;
+
+    // What the frame's timer ticks read and drive.
+    virtual int GetFilePlayDevice() const = 0;
+    virtual const ChannelRecord* GetPlayingChannel(int dev) = 0;
+    virtual int FindDeviceForSource(int input, int preferred, int sourceType) = 0;
+    virtual int TimeShiftControl(int op, int dev) = 0;
+    virtual void GetPlayPosition(LONGLONG* position, int dev) = 0;
+    virtual void GetPlayLength(LONGLONG* length, int dev) = 0;
+    virtual void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev) = 0;
+    virtual LONGLONG GetDvdBurnedBytes() = 0;
+    virtual int SetSourceDataFolder(const char* path, int dev) = 0;
+    virtual void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen) = 0;
+    virtual int MotorGotoPosition(int position, int dev) = 0;
+    virtual int StopSourceRecording(int dev) = 0;
+    virtual HRESULT StopAnalogRecording(int dev) = 0;
+    virtual HRESULT StopAnalogRecord(ChannelRecord channel) = 0;
 };
