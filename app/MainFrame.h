@@ -444,11 +444,9 @@ private:
     BOOL m_bHyperLinkBusy = FALSE;
     BOOL m_bTeletextViewerOpen = FALSE;
     BOOL m_bRecordConfirmed = FALSE;
-    BOOL m_bHibernateRequest = FALSE;
     BOOL m_bAskParentalPassword = TRUE;
     BOOL m_bScanBusy = FALSE;
     BOOL m_bScanBusyWizard = FALSE;
-    BOOL m_bRecordBlinkOn = FALSE;
     int m_nStartGraceCount = 0;
     int m_nFmScanTicks = 0;
     int m_nMotorTargetPosition = 0;

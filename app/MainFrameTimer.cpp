@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/StartupDialogs.h"
+#include "app/ViewerApp.h"
 #include "device/ChannelList.h"
 #include "lumarq/WindowMessages.h"
 
@@ -196,7 +197,6 @@ void CMainFrame::OnSecondTick() {
         if (HWND tool = ::FindWindowA(nullptr, "Brimtool"))
             ::SendMessageA(tool, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
-    m_bRecordBlinkOn = GetPlayState(FALSE, -1) == kStateRecording ? !m_bRecordBlinkOn : FALSE;
     if (m_pDeviceManager) {
         const int fileDevice = m_pDeviceManager->GetFilePlayDevice();
         if (fileDevice >= 0 && fileDevice < kSlotCount && GetPlayState(FALSE, fileDevice) == kStateFilePlay)
@@ -356,6 +356,12 @@ void CMainFrame::StopScheduledEnds(CTime now) {
         }
         slot.scheduleEnd = CTime();
         StopRecord(device);
+        if (g_bCommandLineW) {
+            if (device == m_nActiveWindow)
+                StopPlay();
+            else
+                StopDevicePlay(device);
+        }
     }
 }
 
