@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "app/DeviceSlotState.h"
+#include "app/DeviceMonitor.h"
 #include "app/FrameClock.h"
 #include "app/ScheduleCheck.h"
 #include "app/RecordFiles.h"
@@ -26,6 +27,7 @@
 #include "framework/Ui.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
+#include "lumarq/WindowMessages.h"
 #include "skin/SkinFrame.h"
 
 // The class library's frame style that adds the document name to the title.
@@ -300,7 +302,17 @@ public:
     afx_msg LRESULT OnRenderComplete(WPARAM hideVideo, LPARAM device);
     afx_msg LRESULT OnPowerBroadcast(WPARAM event, LPARAM);
     afx_msg LRESULT OnStopMonitor(WPARAM, LPARAM);
+    // The body of the monitor thread; it ends when OnStopMonitor asks.
     void DeviceMonitorLoop();
+    // Cleared while the signal finder runs: the monitor then polls nothing.
+    void EnableDeviceMonitor(BOOL enabled) { m_bMonitorEnabled = enabled ? 1 : 0; }
+    // Set while a power event stops playback.
+    BOOL IsPowerStop() const { return m_bPowerStop; }
+    // Missing: the video and its no-signal picture come with the viewer
+    // windows; nothing is shown or hidden.
+    void SetVideoShown(BOOL hidden);
+    // Missing: as SetVideoShown; the picture never counts as visible.
+    BOOL IsNoSignalPictureVisible() const;
 
 private:
     WindowPositions CurrentWindowPositions() const;
@@ -385,12 +397,9 @@ private:
 
     // Threads and flags.
     HANDLE m_hMonitorThread = nullptr;
-    HANDLE m_hMonitorStopEvent = nullptr;
     std::atomic<int> m_bMonitorRunning{0};
     std::atomic<int> m_bMonitorPolling{1};
     std::atomic<int> m_bMonitorEnabled{1};
-    // The monitor's signal update waits here until the window took it.
-    std::atomic<int> m_bSignalUpdatePending{0};
     BOOL m_bClosing = FALSE;
     BOOL m_bStoppingForClose = FALSE;
     BOOL m_bRecordingStoppedByClose = FALSE;
@@ -443,11 +452,9 @@ private:
     BOOL m_bDisplayRefresh = FALSE;
     BOOL m_bHyperLinkBusy = FALSE;
     BOOL m_bTeletextViewerOpen = FALSE;
-    BOOL m_bRecordConfirmed = FALSE;
     BOOL m_bAskParentalPassword = TRUE;
     BOOL m_bScanBusy = FALSE;
     BOOL m_bScanBusyWizard = FALSE;
-    int m_nStartGraceCount = 0;
     int m_nFmScanTicks = 0;
     int m_nMotorTargetPosition = 0;
     int m_nTeletextDevice = 0;
@@ -467,6 +474,36 @@ private:
     CTime m_tTaskEnd;
     int m_nRecordLength = 0;
     int m_nRecordLengthChoice = 0;
+    // --- Events: signal, CI menu, power and the monitor ----------------------
+    class MonitorHost;
+    class PowerHost;
+    // The signal figures of the current device on the panel and the open
+    // setup pages.
+    void ShowSignalLevels();
+    // The periodic signal update: figures of the playing devices and the
+    // no-signal display.
+    void UpdateSignalPeriodically();
+    void ApplyMonitorRequests(unsigned requests);
+    // Missing: the control panel and the setup pages come with the viewer
+    // windows and the settings sheets; nothing is shown.
+    void ShowPanelSignalLevels(int strength, int quality);
+    void ShowPanelCamState(BOOL present);
+    // Missing: the CI menu page and its sheet come with the settings sheets;
+    // no sheet is shown.
+    void RunCiMenuSheet(const CString& caption);
+    // Missing: the no-signal note comes with the on-screen display texts;
+    // nothing is shown.
+    void ShowNoSignalNote();
+
+    DeviceMonitor m_monitor{WM_APP_SIGNAL_UPDATE, WM_APP_SHOW_CI_MENU};
+    // The open CI menu sheet, and whether the program opened it (the module
+    // may then close it).
+    CPropertySheet* m_pCiSheet = nullptr;
+    BOOL m_bCiAutoClose = TRUE;
+    BOOL m_bNoSignalShownByWarning = FALSE;
+    int m_nStartGraceCount = 0;
+    BOOL m_bRecordConfirmed = FALSE;
+    BOOL m_bPowerStop = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

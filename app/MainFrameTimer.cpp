@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/HibernateDlg.h"
 #include "app/StartupDialogs.h"
 #include "app/ViewerApp.h"
 #include "device/ChannelList.h"
@@ -26,6 +27,8 @@ constexpr int kTimeShiftResume = 6;
 constexpr UINT kOsdClearMs = 3000;
 constexpr int kFmScanTicks = 6;
 constexpr DWORD kAnalogSettleMs = 1500;
+// A task starting this soon keeps the PC awake after a scheduled recording.
+constexpr int kHibernateLeadSeconds = 300;
 constexpr LONGLONG kMegabyte = 1024 * 1024;
 constexpr LONGLONG kBurnReserveMegabytes = 500;
 
@@ -356,11 +359,16 @@ void CMainFrame::StopScheduledEnds(CTime now) {
         }
         slot.scheduleEnd = CTime();
         StopRecord(device);
-        if (g_bCommandLineW) {
-            if (device == m_nActiveWindow)
-                StopPlay();
-            else
-                StopDevicePlay(device);
+        if (!g_bCommandLineW)
+            continue;
+        if (device == m_nActiveWindow)
+            StopPlay();
+        else
+            StopDevicePlay(device);
+        if (m_bFlag13A0 && m_settings.autoClose == 0 &&
+            !TaskStartsWithin(m_RecordTaskList, now, kHibernateLeadSeconds)) {
+            CHibernateDlg countdown(this);
+            countdown.DoModal();
         }
     }
 }

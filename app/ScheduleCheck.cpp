@@ -48,6 +48,15 @@ ScheduleCheck::Result ScheduleCheck::Check(CRecordTaskList& list, CTime now) {
     return result;
 }
 
+bool TaskStartsWithin(const CRecordTaskList& list, CTime now, int seconds) {
+    for (int index = list.GetCount() - 1; index >= 0; --index) {
+        const CTime start = list.GetAt(index)->GetStartTime();
+        if (start > now && (start - now).GetTotalSeconds() <= seconds)
+            return true;
+    }
+    return false;
+}
+
 int ScheduledRecordMinutes(CRecordTask& task) {
     if (!IsRepeating(task))
         return static_cast<int>(std::max<int64_t>(0, (task.GetEndTime() - task.GetStartTime()).GetTotalMinutes()));

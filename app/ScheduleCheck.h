@@ -37,6 +37,9 @@ private:
     std::vector<std::pair<const CRecordTask*, int64_t>> handedOut_;
 };
 
+// True when a task starts after now and at most the seconds later.
+bool TaskStartsWithin(const CRecordTaskList& list, CTime now, int seconds);
+
 // Minutes a due task records: a Once task its whole span, a repeating one
 // the span of its clock times within a day.
 int ScheduledRecordMinutes(CRecordTask& task);

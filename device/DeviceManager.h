@@ -164,6 +164,11 @@ public:
     void SetFMFrequency(int frequency) override;
     void SetFMStep(int step) override;
     void SetFMScanLevels(int level1, int level2) override;
+    // Missing: the Common Interface operations come with the receivers' CI
+    // back-end; every device answers as one without a CI slot (states
+    // untouched, no menu type).
+    int GetCIStatus(int* moduleState, int* menuState, int dev) override;
+    int GetCIMenu(CIMenuData* menu, int* menuType, int dev) override;
     void SetLnbPower(int on);
     // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
     void SetOverlayEnabled(int flag) override { m_overlayEnabled = flag; }

@@ -92,6 +92,25 @@ TEST(ScheduleCheckTest, ATaskStartingWithinFiveSecondsClosesThePopup) {
     }
 }
 
+TEST(ScheduleCheckTest, ATaskStartingWithinFiveMinutesKeepsThePcAwake) {
+    const struct {
+        CTime start;
+        bool soon;
+    } cases[] = {
+        {Jan(5, 20, 0), false},
+        {Jan(5, 20, 0, 1), true},
+        {Jan(5, 20, 5), true},
+        {Jan(5, 20, 5, 1), false},
+        {Jan(5, 19, 59), false},
+    };
+    for (const auto& c : cases) {
+        CRecordTaskList list;
+        AddTask(list, CRecordTask::kOnce, c.start, c.start + CTimeSpan(3600));
+        EXPECT_EQ(TaskStartsWithin(list, Jan(5, 20, 0), 300), c.soon) << c.start.GetTime();
+    }
+    EXPECT_FALSE(TaskStartsWithin(CRecordTaskList(), Jan(5, 20, 0), 300));
+}
+
 TEST(ScheduleCheckTest, RecordLengthAndEndOfADueTask) {
     using T = CRecordTask;
     const struct {

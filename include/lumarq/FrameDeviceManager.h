@@ -8,6 +8,10 @@
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/SplitterInterfaces.h"
 
+// The module's CI menu as the application holds it (1,680 bytes).
+struct CIMenuData;
+constexpr int kCIMenuDataSize = 1680;
+
 class IFrameDeviceManager {
 public:
     virtual ~IFrameDeviceManager() = default;
@@ -73,4 +77,8 @@ public:
     virtual int StopSourceRecording(int dev) = 0;
     virtual HRESULT StopAnalogRecording(int dev) = 0;
     virtual HRESULT StopAnalogRecord(ChannelRecord channel) = 0;
+    // Common Interface of the receiver: the module and menu states (left
+    // untouched without a CI device), and the module's menu with its type.
+    virtual int GetCIStatus(int* moduleState, int* menuState, int dev) = 0;
+    virtual int GetCIMenu(CIMenuData* menu, int* menuType, int dev) = 0;
 };
