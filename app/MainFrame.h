@@ -273,6 +273,8 @@ public:
     // Plays the task's channel and starts its recording.
     void StartScheduledChannel(ChannelRecord* record);
     DeviceSlotState& GetSlotState(int slot) { return m_SlotState[slot]; }
+    // The preview dialog while it is open, else null.
+    void SetOpenPopup(CWnd* popup) { m_pOpenPopup = popup; }
     // Missing: the window layout comes with the viewer windows; nothing moves.
     void PlaceVideoWindows(int mode);
     // Missing: the source aspect comes with the viewer windows; 0 is unknown.
@@ -439,7 +441,7 @@ private:
 
     std::array<DeviceSlotState, kSlotCount> m_SlotState{};
     std::optional<ScheduleCheck> m_scheduleCheck;
-    HWND m_hPopupWnd = nullptr;            // the preview popup while it is open
+    CWnd* m_pOpenPopup = nullptr;          // the preview dialog while it is open
     UINT_PTR m_nChannelEntryTimer = 0;
     UINT_PTR m_nProgramNameTimer = 0;
     UINT_PTR m_nHyperLinkTimer = 0;

@@ -169,7 +169,7 @@ void CMainFrame::OnNumericCommit() {
         return;
     const int state = GetPlayState(FALSE, -1);
     if (state == kStateTimeShift || state == kStateTimeShiftPlay) {
-        if (::MessageBoxA(GetSafeHwnd(), LangText("String70"), "Lumarq", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (MessageBox(LangText("String70"), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         if (m_pDeviceManager)
             m_pDeviceManager->TimeShiftControl(kTimeShiftLive, -1);
@@ -254,8 +254,8 @@ CRecordTask* CMainFrame::FindDueRecordTask(CTime now) {
     if (!m_scheduleCheck)
         return nullptr;
     const ScheduleCheck::Result result = m_scheduleCheck->Check(m_RecordTaskList, now);
-    if (result.closePopup && m_hPopupWnd != nullptr && ::IsWindow(m_hPopupWnd))
-        ::SendMessageA(m_hPopupWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (result.closePopup && m_pOpenPopup != nullptr && m_pOpenPopup->GetSafeHwnd() != nullptr)
+        m_pOpenPopup->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     return result.due;
 }
 
@@ -284,7 +284,7 @@ void CMainFrame::StartDueTask(CRecordTask* task, CTime now) {
     if (record == nullptr) {
         CString text;
         text.Format(LangText("String201"), static_cast<const char*>(name));
-        ::MessageBoxA(GetSafeHwnd(), text, "Lumarq", MB_OK);
+        MessageBox(text);
         return;
     }
     m_pScheduledProgram = record;
