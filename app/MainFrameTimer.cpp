@@ -303,7 +303,8 @@ void CMainFrame::StartDueTask(CRecordTask* task, CTime now) {
     m_tTaskEnd = task->GetEndTime();
     if (state == kStateLive) {
         OnSwitchVideoWindow(device, 0);
-        if (IsSameProgram(record, &m_CurrentProgram) && record->sourceType < kSourceAnalogInput) {
+        if ((IsSameProgram(record, &m_CurrentProgram) && record->sourceType < kSourceAnalogInput) ||
+            TunedAlike(*record, m_CurrentProgram)) {
             const ChannelRecord current = m_CurrentProgram;
             m_CurrentProgram = *record;
             BeginRecord();

@@ -48,6 +48,14 @@ ScheduleCheck::Result ScheduleCheck::Check(CRecordTaskList& list, CTime now) {
     return result;
 }
 
+bool TunedAlike(const ChannelRecord& record, const ChannelRecord& current) {
+    constexpr uint32_t kAnalogInput = 4;
+    if (record.sourceType == kAnalogInput)
+        return record.channelNumber == current.channelNumber;
+    return record.tuning.frequency == current.tuning.frequency && record.tuning.rate == current.tuning.rate &&
+           record.tuning.modulation == current.tuning.modulation && record.service2.conditionalAccess == 0;
+}
+
 bool TaskStartsWithin(const CRecordTaskList& list, CTime now, int seconds) {
     for (int index = list.GetCount() - 1; index >= 0; --index) {
         const CTime start = list.GetAt(index)->GetStartTime();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/Time.h"
+#include "lumarq/ChannelRecord.h"
 #include "recordings/RecordTask.h"
 
 // A task is due when its start lies after the previous check and not after
@@ -36,6 +37,11 @@ private:
     // Tasks handed out since the previous check, with the start they had.
     std::vector<std::pair<const CRecordTask*, int64_t>> handedOut_;
 };
+
+// True when the scheduled record can be recorded from what the device
+// already receives: the same analog channel, or the same multiplex (tuning
+// values) for a record that needs no descrambling.
+bool TunedAlike(const ChannelRecord& record, const ChannelRecord& current);
 
 // True when a task starts after now and at most the seconds later.
 bool TaskStartsWithin(const CRecordTaskList& list, CTime now, int seconds);

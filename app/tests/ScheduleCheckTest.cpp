@@ -111,6 +111,33 @@ TEST(ScheduleCheckTest, ATaskStartingWithinFiveMinutesKeepsThePcAwake) {
     EXPECT_FALSE(TaskStartsWithin(CRecordTaskList(), Jan(5, 20, 0), 300));
 }
 
+TEST(ScheduleCheckTest, ARecordOnThePlayingMultiplexIsTunedAlike) {
+    ChannelRecord current{};
+    current.sourceType = 1;
+    current.channelNumber = 7;
+    current.tuning.frequency = 11778;
+    current.tuning.rate = 27500;
+    current.tuning.modulation = 1;
+    const struct {
+        const char* name;
+        void (*change)(ChannelRecord&);
+        bool alike;
+    } cases[] = {
+        {"same multiplex", [](ChannelRecord&) {}, true},
+        {"other frequency", [](ChannelRecord& r) { r.tuning.frequency = 12109; }, false},
+        {"other symbol rate", [](ChannelRecord& r) { r.tuning.rate = 22000; }, false},
+        {"other polarisation", [](ChannelRecord& r) { r.tuning.modulation = 0; }, false},
+        {"scrambled", [](ChannelRecord& r) { r.service2.conditionalAccess = 1; }, false},
+        {"analog, same number", [](ChannelRecord& r) { r.sourceType = 4; r.tuning.frequency = 1; }, true},
+        {"analog, other number", [](ChannelRecord& r) { r.sourceType = 4; r.channelNumber = 8; }, false},
+    };
+    for (const auto& c : cases) {
+        ChannelRecord record = current;
+        c.change(record);
+        EXPECT_EQ(TunedAlike(record, current), c.alike) << c.name;
+    }
+}
+
 TEST(ScheduleCheckTest, RecordLengthAndEndOfADueTask) {
     using T = CRecordTask;
     const struct {
