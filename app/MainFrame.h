@@ -20,6 +20,7 @@
 #include "app/DeviceSlotState.h"
 #include "app/DeviceMonitor.h"
 #include "app/FrameClock.h"
+#include "app/MultiCapture.h"
 #include "app/ScheduleCheck.h"
 #include "app/RecordFiles.h"
 #include "app/RegistrySettings.h"
@@ -291,6 +292,8 @@ public:
     // Missing: as BeginRecord; nothing is checked.
     void MonitorRecording();
     void CheckRecordLimits();
+    // Missing: snapshots come with the snapshot tools; nothing is saved.
+    void CaptureSnapshot(int mode);
     // Missing: the FM scan comes with FM radio control; nothing is scanned.
     void RunPendingFmScan();
     // Missing: comes with playback; FALSE, no two programs count as one.
@@ -467,8 +470,10 @@ private:
     BOOL m_bEntryCommit = FALSE;
     BOOL m_bEntryBusy = FALSE;
     BOOL m_bRecordPending = FALSE;
-    // Multi-capture, kept by the Capture command.
-    BOOL m_bMultiCaptureRunning = FALSE;
+    // Multi-capture, started by the Capture command.
+    MultiCaptureSeries m_multiCapture;
+    CString m_strCaptureName;
+    BOOL m_bCaptureDone = FALSE;
     // The schedule task being started.
     ChannelRecord* m_pScheduledProgram = nullptr;
     int m_nScheduleAudioPid = 0;

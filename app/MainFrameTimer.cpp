@@ -378,10 +378,18 @@ void CMainFrame::StopScheduledEnds(CTime now) {
 // Multi-capture, full-screen hide and the burn monitor.
 
 void CMainFrame::OnMultiCaptureTick() {
-    if (!m_bMultiCaptureRunning)
-        return;
-    KillTimer(kTimerMultiCapture);
-    m_bMultiCaptureRunning = FALSE;
+    const bool playing = IsOneOf(GetPlayState(FALSE, -1), {1, 3, 4, 5, 6, 7}) &&
+                         !IsOneOf(GetGraphMode(FALSE, -1), {2, 4, 6});
+    const MultiCaptureSeries::Step step =
+        m_multiCapture.Tick(m_settings.enableMultiCapture != 0, playing, Now());
+    if (step.kind == MultiCaptureSeries::Step::kCapture) {
+        m_bCaptureDone = FALSE;
+        m_strCaptureName = step.name;
+        CaptureSnapshot(1);
+    } else if (step.kind == MultiCaptureSeries::Step::kFinish) {
+        KillTimer(kTimerMultiCapture);
+        m_bCaptureDone = TRUE;
+    }
 }
 
 void CMainFrame::OnFullScreenHideTick() {
@@ -464,4 +472,5 @@ BOOL CMainFrame::BeginRecord() { return FALSE; }
 void CMainFrame::MonitorRecording() {}
 void CMainFrame::CheckRecordLimits() {}
 void CMainFrame::RunPendingFmScan() {}
+void CMainFrame::CaptureSnapshot(int) {}
 BOOL CMainFrame::IsSameProgram(const ChannelRecord*, const ChannelRecord*) { return FALSE; }
