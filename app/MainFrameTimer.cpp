@@ -65,7 +65,6 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     if (id == kTimerOsdWarning) {
         KillTimer(kTimerOsdWarning);
         m_bOsdMessageTimed = TRUE;
-        KillTimer(kTimerOsdClear);
         SetTimer(kTimerOsdClear, kOsdClearMs);
     }
     if (id == kTimerOsdClear) {
