@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/HibernateDlg.h"
+#include "app/LanguageFormat.h"
 #include "app/StartupDialogs.h"
 #include "app/ViewerApp.h"
 #include "device/ChannelList.h"
@@ -31,6 +32,15 @@ constexpr DWORD kAnalogSettleMs = 1500;
 constexpr int kHibernateLeadSeconds = 300;
 constexpr LONGLONG kMegabyte = 1024 * 1024;
 constexpr LONGLONG kBurnReserveMegabytes = 500;
+
+// The program's own English of a language text used as a format.
+const char* BuiltInFormat(const char* key) {
+    for (std::size_t i = 0; i < kLanguageFormatKeyCount; ++i) {
+        if (std::strcmp(kLanguageFormatKeys[i].key, key) == 0)
+            return kLanguageFormatKeys[i].builtIn;
+    }
+    return "";
+}
 
 bool IsOneOf(int value, std::initializer_list<int> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
@@ -281,8 +291,9 @@ void CMainFrame::StartDueTask(CRecordTask* task, CTime now) {
             record = analog;
     }
     if (record == nullptr) {
+        const CString format = LangText("String201");
         CString text;
-        text.Format(LangText("String201"), static_cast<const char*>(name));
+        text.Format(FormatOrBuiltIn(format, BuiltInFormat("String201")), static_cast<const char*>(name));
         MessageBox(text);
         return;
     }
