@@ -69,7 +69,7 @@ public:
         m_frame.m_bPowerStop = FALSE;
     }
     void RequestClose() override {
-        AfxBeginThread(CloseRequestThread, &m_frame);
+        m_frame.StartWorker(CloseRequestThread);
         m_frame.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
