@@ -63,39 +63,13 @@ MonitorRound DecideMonitorRound(DeviceMonitorHost& host) {
     return round;
 }
 
-DeviceMonitor::DeviceMonitor(unsigned signalMessage, unsigned ciMenuMessage, std::chrono::milliseconds interval)
-    : m_signalMessage(signalMessage), m_ciMenuMessage(ciMenuMessage), m_interval(interval) {}
-
-void DeviceMonitor::Run(DeviceMonitorHost& host) {
+void DeviceMonitor::Run(const PostRound& postRound) {
     while (!m_stop.IsSet()) {
-        RunRound(host);
+        if (!m_roundPosted.exchange(true) && !postRound()) {
+            m_roundPosted.store(false);
+        }
         if (m_stop.WaitFor(m_interval)) {
             break;
         }
     }
-}
-
-void DeviceMonitor::RunRound(DeviceMonitorHost& host) {
-    const MonitorRound round = DecideMonitorRound(host);
-    if (round.requests != 0) {
-        // The newest CAM mark wins over one still waiting.
-        const unsigned camMarks = kShowCamMark | kClearCamMark;
-        unsigned old = m_requests.load();
-        unsigned merged;
-        do {
-            merged = (round.requests & camMarks) != 0 ? (old & ~camMarks) | round.requests : old | round.requests;
-        } while (!m_requests.compare_exchange_weak(old, merged));
-        if (!m_signalPosted.exchange(true) && !host.Post(m_signalMessage)) {
-            m_signalPosted.store(false);
-        }
-    }
-    if (round.showCiMenu && !m_ciMenuPosted.exchange(true) && !host.Post(m_ciMenuMessage)) {
-        m_ciMenuPosted.store(false);
-    }
-}
-
-unsigned DeviceMonitor::TakeRequests() {
-    // Cleared before the take: a request made meanwhile posts again.
-    m_signalPosted.store(false);
-    return m_requests.exchange(0);
 }

@@ -1,12 +1,14 @@
-// The device-event monitor: a worker that polls the current device every
-// interval and asks the window thread, by posted messages only, to show the
-// signal figures, the CAM mark and the module's CI menu. It touches no
-// window and blocks on nothing but its stop event, so a stop request ends it.
+// The device-event monitor: a worker that every interval posts a round to
+// the window thread, which polls the current device and shows the signal
+// figures, the CAM mark and the module's CI menu. The worker touches no
+// window and no device and blocks on nothing but its stop event, so a stop
+// request ends it.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // Set once, waited on with a limit.
@@ -23,7 +25,8 @@ private:
     bool m_set = false;
 };
 
-// What the monitor reads and posts. The reads run on the monitor's thread.
+// What a monitor round reads. The device manager is the window thread's,
+// so the frame reads on that thread when the round's message arrives.
 class DeviceMonitorHost {
 public:
     virtual ~DeviceMonitorHost() = default;
@@ -36,12 +39,9 @@ public:
     virtual bool IsCiDevice() = 0;
     // The active slot's CI module and menu states; false when not read.
     virtual bool ReadCiStatus(int& moduleState, int& menuState) = 0;
-    // Posts a message with wParam 0 and lParam 0 to the frame; false when
-    // the post failed.
-    virtual bool Post(unsigned message) = 0;
 };
 
-// The monitor's requests to the window thread, gathered until it takes them.
+// What a round asks of the window.
 enum MonitorRequest : unsigned {
     kReadSignal = 1,    // the periodic signal update
     kShowCamMark = 2,   // a CI module is present
@@ -57,34 +57,27 @@ struct MonitorRound {
 };
 MonitorRound DecideMonitorRound(DeviceMonitorHost& host);
 
+// The monitor's thread: every interval it posts a round to the window
+// thread, one at most waiting there.
 class DeviceMonitor {
 public:
     static constexpr std::chrono::milliseconds kInterval{2000};
+    // Posts the round's message; false when the post failed (tried again
+    // next interval).
+    using PostRound = std::function<bool()>;
 
-    // signalMessage carries the requests (lParam 0); ciMenuMessage asks for
-    // the module's menu.
-    DeviceMonitor(unsigned signalMessage, unsigned ciMenuMessage, std::chrono::milliseconds interval = kInterval);
+    explicit DeviceMonitor(std::chrono::milliseconds interval = kInterval) : m_interval(interval) {}
 
     // The body of the monitor thread: a round, then the interval, until
     // asked to stop.
-    void Run(DeviceMonitorHost& host);
+    void Run(const PostRound& postRound);
     void RequestStop() { m_stop.Set(); }
 
-    // For the window thread, on the signal message: the requests gathered
-    // since the last take. The next request posts a new message.
-    unsigned TakeRequests();
-    // For the window thread, on the menu message: a new request may post.
-    void NoteCiMenuHandled() { m_ciMenuPosted.store(false); }
+    // For the window thread, as it takes a round: the next round may post.
+    void NoteRoundTaken() { m_roundPosted.store(false); }
 
 private:
-    void RunRound(DeviceMonitorHost& host);
-
-    const unsigned m_signalMessage;
-    const unsigned m_ciMenuMessage;
     const std::chrono::milliseconds m_interval;
     StopEvent m_stop;
-    std::atomic<unsigned> m_requests{0};
-    // One message of each kind is pending at most.
-    std::atomic<bool> m_signalPosted{false};
-    std::atomic<bool> m_ciMenuPosted{false};
+    std::atomic<bool> m_roundPosted{false};
 };

@@ -22,13 +22,13 @@
 #include "app/FrameClock.h"
 #include "app/MultiCapture.h"
 #include "app/ScheduleCheck.h"
+#include "app/ProgramCounts.h"
 #include "app/RecordFiles.h"
 #include "app/RegistrySettings.h"
 #include "app/SetupSettingsFiles.h"
 #include "framework/Ui.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
-#include "lumarq/WindowMessages.h"
 #include "skin/SkinFrame.h"
 
 // The class library's frame style that adds the document name to the title.
@@ -89,41 +89,6 @@ enum DevicePlayState {
 
 // Creates the device manager the frame works with; tests hand in a fake.
 using FrameDeviceManagerFactory = std::function<std::unique_ptr<IFrameDeviceManager>()>;
-
-// Where a window may be placed from a stored position text.
-struct DesktopSize {
-    int width;
-    int height;
-};
-
-// Placement of the frame and the panel from a position text: pure rules.
-struct StoredPlacement {
-    enum class Kind { Centre, Move, Maximise };
-    Kind kind = Kind::Centre;
-    RECT rect = {};   // the parsed rectangle (Move, Maximise)
-};
-// True when the rectangle may be used as it is: not empty, top below
-// bottom, left below right, top at least -19 and below the desktop height
-// minus 30, bottom above 0, left below the desktop width, right above 0,
-// width and height below the desktop's.
-bool IsPlaceableOnDesktop(const RECT& rect, const DesktopSize& desktop);
-// "PlayWindowPos": a flag of 1 or more maximises (the rectangle is kept as
-// the normal one); a parsed, placeable rectangle moves; all else centres.
-StoredPlacement ChooseFramePlacement(const char* text, const DesktopSize& desktop);
-
-// Counts of the favourite list, filled once per process.
-struct FavoriteProgramCounts {
-    int satellite = 0;    // source type 1
-    int cable = 0;        // 2 or 5 (cable and ClearQAM)
-    int terrestrial = 0;  // 3
-    int scrambled = 0;
-    int freeToAir = 0;
-    int tv = 0;           // video PID not 0
-    int radio = 0;
-    int analog = 0;       // 4
-    int all = 0;
-};
-FavoriteProgramCounts CountPrograms(const ChannelRecord* list);
 
 // Process-wide values of the frame.
 extern HANDLE g_hSubtitleEvents[kSlotCount];
@@ -241,10 +206,17 @@ public:
 
     // --- Worker entries (each gets the frame) ------------------------------
     static DWORD WINAPI MonitorThreadStart(LPVOID frame);
-    static UINT RecordStartThread(LPVOID frame);
-    static UINT CloseRequestThread(LPVOID frame);
-    static UINT DownloadThread(LPVOID frame);
+    static DWORD WINAPI RecordStartThread(LPVOID frame);
+    static DWORD WINAPI CloseRequestThread(LPVOID frame);
+    static DWORD WINAPI DownloadThread(LPVOID frame);
+    // Starts a worker with the frame and lets it run on its own. Plain
+    // threads: the workers use nothing of the class library's thread state.
+    BOOL StartWorker(LPTHREAD_START_ROUTINE routine);
+    // Called by the splitter on its own thread: sets the slot's subtitle
+    // event and nothing else.
+    template <int Slot>
     static int WINAPI SubtitleRenderCallback(int value);
+    static const SplitterSubtitleCallback kSubtitleCallbacks[kSlotCount];
 
     // --- Channel lists and current program (declared here, built later) ---
     ChannelRecord* LoadChannelList(DWORD kind, bool favourite);
@@ -256,12 +228,27 @@ public:
     void SaveCurrentProgramFile();
     void FindHighestChannelNumber();
 
+    void FreeChannelList(ChannelRecord*& list);
+    void DownloadListFile();
+
     // --- Play (declared here, built later) ----------------------------------
     void StopPlay();
     void StopDevicePlay(int device);
     void StopRecord(int device);
     void StartPlay(ChannelRecord* program);
+    void ReleasePlaybackResources();
+
+    // --- Frame services (declared here, built later) ------------------------
     void RefreshPanel();
+    void ApplyFrameAspect();
+    void InitSystemCountry();
+    void SetSnapshotMode(int mode);
+    void InitTeletextLanguage();
+    void SetPictureAdjust();
+    void RegisterRemoteInput();
+    BOOL RunSetupWizard();
+    void UninitFlatScrollBars();
+    void RestoreSoundMixer();
 
     // --- Timer: OnTimer and its rows -----------------------------------------
     afx_msg void OnTimer(UINT_PTR id);
@@ -307,12 +294,9 @@ public:
     afx_msg LRESULT OnRenderComplete(WPARAM hideVideo, LPARAM device);
     afx_msg LRESULT OnPowerBroadcast(WPARAM event, LPARAM);
     afx_msg LRESULT OnStopMonitor(WPARAM, LPARAM);
-    // The body of the monitor thread; it ends when OnStopMonitor asks.
+    // The body of the monitor thread: posts a round to the window every two
+    // seconds; it ends when OnStopMonitor asks.
     void DeviceMonitorLoop();
-    // Cleared while the signal finder runs: the monitor then polls nothing.
-    void EnableDeviceMonitor(BOOL enabled) { m_bMonitorEnabled = enabled ? 1 : 0; }
-    // Set while a power event stops playback.
-    BOOL IsPowerStop() const { return m_bPowerStop; }
     // Missing: the video and its no-signal picture come with the viewer
     // windows; nothing is shown or hidden.
     void SetVideoShown(BOOL hidden);
@@ -321,13 +305,21 @@ public:
 
 private:
     WindowPositions CurrentWindowPositions() const;
+    CString InProgramFolder(const char* name) const { return m_settings.appPath + "\\" + name; }
     void CreateVideoWindow(int slot);
     void CreateSubPlayDialog(int slot);
     void InstallTeletextFonts(bool install);
+    void LoadLists();
     void PlaceFrame();
-    void PlacePanel();
     CString ChooseScheduleFile() const;
+    // Stops every device but the active slot's, giving up on one whose
+    // state does not change.
+    void StopOtherDevices();
+    void RunFirstUseCheck();
     void KillFrameTimers();
+    // The recording questions and the stop of the current device; FALSE
+    // keeps the program running.
+    BOOL DecideToClose();
     // Asks "String93"; FALSE when the user answered No.
     BOOL ConfirmStopRecording();
     // Stops the current device; FALSE when a stop made no progress.
@@ -395,6 +387,14 @@ private:
     BOOL m_bScheduleLoaded = FALSE;
     BOOL m_bRecordToDisc = FALSE;
     CString m_strBurnerName;
+    // Multi-capture counts and interval, FM tuning values.
+    int m_nMultiCaptureCount = 0;
+    int m_nMultiCaptureLeft = 0;
+    int m_nCaptureInterval = 0;
+    int m_nFmFrequency = 0;
+    int m_nFmStep = 100000;
+    int m_nFmScanLevel1 = 0;
+    int m_nFmScanLevel2 = 0;
     // The three record-start requests and the start permission.
     std::atomic<int> m_bRecordStartAllowed{0};
     std::array<BOOL, 3> m_bRecordStartRequest{};
@@ -413,7 +413,11 @@ private:
     BOOL m_bDeviceFound = FALSE;
     CUnsupportedCardDlg* m_pUnsupportedCardDlg = nullptr;
     CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
-    BOOL m_bTopMost = FALSE;
+    BOOL m_bCloseRequested = FALSE;
+    BOOL m_bScanAbort = FALSE;
+    // The speaker values the speaker commands set; passed with the volume.
+    int m_nLeftSpeaker = 0;
+    int m_nRightSpeaker = 0;
     RECT m_rcNormal = {};
 
     // Running frame timers (0: not running).
@@ -487,10 +491,11 @@ private:
     // The signal figures of the current device on the panel and the open
     // setup pages.
     void ShowSignalLevels();
-    // The periodic signal update: figures of the playing devices and the
+    // The periodic signal update: the current device's figures and the
     // no-signal display.
     void UpdateSignalPeriodically();
-    void ApplyMonitorRequests(unsigned requests);
+    // Polls the current device for the monitor and shows what it found.
+    void RunMonitorRound();
     // Missing: the control panel and the setup pages come with the viewer
     // windows and the settings sheets; nothing is shown.
     void ShowPanelSignalLevels(int strength, int quality);
@@ -502,7 +507,8 @@ private:
     // nothing is shown.
     void ShowNoSignalNote();
 
-    DeviceMonitor m_monitor{WM_APP_SIGNAL_UPDATE, WM_APP_SHOW_CI_MENU};
+    DeviceMonitor m_monitor;
+    BOOL m_bCiMenuPosted = FALSE;
     // The open CI menu sheet, and whether the program opened it (the module
     // may then close it).
     CPropertySheet* m_pCiSheet = nullptr;
@@ -510,6 +516,7 @@ private:
     BOOL m_bNoSignalShownByWarning = FALSE;
     int m_nStartGraceCount = 0;
     BOOL m_bRecordConfirmed = FALSE;
+    // Set around the stop of a power event.
     BOOL m_bPowerStop = FALSE;
 
     DECLARE_MESSAGE_MAP()

@@ -11,8 +11,7 @@
 
 namespace {
 
-// The wParam of the monitor's signal update: the window takes the monitor's
-// requests with it.
+// The wParam of the monitor's signal update: a monitor round.
 constexpr WPARAM kFromMonitor = 0x4D4F4E;
 
 // Receiver kinds with a Common Interface slot.
@@ -29,10 +28,10 @@ constexpr DWORD kCiMenuSettleMs = 1000;
 
 }  // namespace
 
-// Reads on the monitor's thread, posts to the frame's window.
+// A monitor round's reads, on the window thread.
 class CMainFrame::MonitorHost : public DeviceMonitorHost {
 public:
-    explicit MonitorHost(CMainFrame& frame) : m_frame(frame), m_window(frame.m_hWnd) {}
+    explicit MonitorHost(CMainFrame& frame) : m_frame(frame) {}
 
     bool IsPollingOn() override { return m_frame.m_bMonitorEnabled != 0 && m_frame.m_bMonitorPolling != 0; }
     int PlayState() override { return m_frame.GetPlayState(FALSE, -1); }
@@ -49,14 +48,9 @@ public:
         m_frame.m_pDeviceManager->GetCIStatus(&moduleState, &menuState, m_frame.m_nActiveWindow);
         return true;
     }
-    bool Post(unsigned message) override {
-        const WPARAM source = message == WM_APP_SIGNAL_UPDATE ? kFromMonitor : 0;
-        return ::PostMessageA(m_window, message, source, 0) != FALSE;
-    }
 
 private:
     CMainFrame& m_frame;
-    HWND m_window;
 };
 
 class CMainFrame::PowerHost : public power::PowerEventHost {
@@ -75,7 +69,7 @@ public:
         m_frame.m_bPowerStop = FALSE;
     }
     void RequestClose() override {
-        AfxBeginThread(CloseRequestThread, &m_frame);
+        m_frame.StartWorker(CloseRequestThread);
         m_frame.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
@@ -95,7 +89,7 @@ LRESULT CMainFrame::OnSignalUpdate(WPARAM source, LPARAM kind) {
         break;
     }
     if (source == kFromMonitor) {
-        ApplyMonitorRequests(m_monitor.TakeRequests());
+        RunMonitorRound();
     } else {
         UpdateSignalPeriodically();
     }
@@ -144,22 +138,29 @@ void CMainFrame::UpdateSignalPeriodically() {
     ShowPanelSignalLevels(m_nSignalStrength, m_nSignalQuality);
 }
 
-void CMainFrame::ApplyMonitorRequests(unsigned requests) {
-    if ((requests & kReadSignal) != 0) {
+void CMainFrame::RunMonitorRound() {
+    m_monitor.NoteRoundTaken();
+    MonitorHost host(*this);
+    const MonitorRound round = DecideMonitorRound(host);
+    if ((round.requests & kReadSignal) != 0) {
         UpdateSignalPeriodically();
     }
-    if ((requests & kShowCamMark) != 0) {
+    if ((round.requests & kShowCamMark) != 0) {
         ShowPanelCamState(TRUE);
-    } else if ((requests & kClearCamMark) != 0) {
+    } else if ((round.requests & kClearCamMark) != 0) {
         ShowPanelCamState(FALSE);
     }
-    if ((requests & kEndCiSheet) != 0 && m_bCiAutoClose && m_pCiSheet != nullptr) {
+    // The menu runs modally: from a message of its own, one waiting at most.
+    if (round.showCiMenu && !m_bCiMenuPosted) {
+        m_bCiMenuPosted = PostMessage(WM_APP_SHOW_CI_MENU);
+    }
+    if ((round.requests & kEndCiSheet) != 0 && m_bCiAutoClose && m_pCiSheet != nullptr) {
         m_pCiSheet->EndDialog(0);
     }
 }
 
 LRESULT CMainFrame::OnShowCiMenu(WPARAM, LPARAM) {
-    m_monitor.NoteCiMenuHandled();
+    m_bCiMenuPosted = FALSE;
     if (m_pDeviceManager == nullptr || m_pCiSheet != nullptr || !IsCiKind(m_pDeviceManager->GetDeviceKind(-1))) {
         return 0;
     }
@@ -196,8 +197,8 @@ LRESULT CMainFrame::OnPowerBroadcast(WPARAM event, LPARAM) {
 }
 
 void CMainFrame::DeviceMonitorLoop() {
-    MonitorHost host(*this);
-    m_monitor.Run(host);
+    const HWND window = m_hWnd;
+    m_monitor.Run([window] { return ::PostMessageA(window, WM_APP_SIGNAL_UPDATE, kFromMonitor, 0) != FALSE; });
 }
 
 LRESULT CMainFrame::OnStopMonitor(WPARAM, LPARAM) {

@@ -343,7 +343,7 @@ void CMainFrame::StartScheduledChannel(ChannelRecord* record) {
         BeginRecord();
         return;
     }
-    AfxBeginThread(RecordStartThread, this);
+    StartWorker(RecordStartThread);
 }
 
 void CMainFrame::StopScheduledEnds(CTime now) {

@@ -4,6 +4,7 @@
 // react comes with the video windows' own code.
 #pragma once
 
+#include "app/resource.h"
 #include "framework/Ui.h"
 
 // A hidden child of the frame of class "SolvaneClass".
@@ -25,7 +26,7 @@ private:
 // Dialog 250, created hidden with the frame as parent.
 class CSubPlayDlg : public CDialog {
 public:
-    enum { IDD = 250 };
+    enum { IDD = IDD_SUB_PLAY };
     explicit CSubPlayDlg(int slot) : m_nSlot(slot) {}
 
     BOOL CreateFor(CWnd* frame);

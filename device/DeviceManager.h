@@ -169,6 +169,9 @@ public:
     // untouched, no menu type).
     int GetCIStatus(int* moduleState, int* menuState, int dev) override;
     int GetCIMenu(CIMenuData* menu, int* menuType, int dev) override;
+    // Missing: the scan engine's stop request and abort; no scan runs yet.
+    void SetScanStopRequest(int flag) override;
+    void AbortSourceScan() override;
     void SetLnbPower(int on);
     // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
     void SetOverlayEnabled(int flag) override { m_overlayEnabled = flag; }

@@ -1,6 +1,6 @@
 // The device-event monitor: one round's decision from the polled facts, and
-// the worker's posting (one message of each kind pending, a failed post
-// tried again) and its end when asked to stop.
+// the worker's posting (one round waiting at most, a failed post tried
+// again) and its end when asked to stop.
 #include "app/DeviceMonitor.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +9,10 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
-#include <thread>
 
 namespace {
 
 constexpr auto kHangLimit = std::chrono::seconds(60);
-constexpr unsigned kSignalMessage = 0x6BE;
-constexpr unsigned kCiMenuMessage = 0x101E;
 
 struct Facts {
     bool pollingOn = true;
@@ -27,89 +24,67 @@ struct Facts {
     int menuState = 0;
 };
 
-// Answers with the facts; counts the posts, and can refuse them.
+// Answers with the facts.
 class FakeFrame : public DeviceMonitorHost {
 public:
     explicit FakeFrame(Facts facts) : m_facts(facts) {}
 
-    bool IsPollingOn() override { return Now().pollingOn; }
-    int PlayState() override { return Now().state; }
-    int GraphMode() override { return Now().graphMode; }
-    bool IsCiDevice() override { return Now().ciDevice; }
+    bool IsPollingOn() override { return m_facts.pollingOn; }
+    int PlayState() override { return m_facts.state; }
+    int GraphMode() override { return m_facts.graphMode; }
+    bool IsCiDevice() override { return m_facts.ciDevice; }
     bool ReadCiStatus(int& moduleState, int& menuState) override {
-        const Facts facts = Now();
-        moduleState = facts.moduleState;
-        menuState = facts.menuState;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_ciReads;
-        m_changed.notify_all();
-        return facts.ciRead;
+        ++ciReads;
+        moduleState = m_facts.moduleState;
+        menuState = m_facts.menuState;
+        return m_facts.ciRead;
     }
-    bool Post(unsigned message) override {
+
+    int ciReads = 0;
+
+private:
+    Facts m_facts;
+};
+
+// The window's side of the rounds: counts the posts, can refuse some.
+class FakeWindow {
+public:
+    bool Post() {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_attempts;
         const bool refused = m_refusals > 0;
         if (refused) {
             --m_refusals;
         } else {
-            ++(message == kSignalMessage ? m_signalPosts : m_ciMenuPosts);
+            ++m_posts;
         }
         m_changed.notify_all();
         return !refused;
     }
-
-    void SetFacts(const Facts& facts) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_facts = facts;
-    }
-    int CiReads() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_ciReads;
-    }
-    // Waits until the CI status was read that often (hang limit).
-    bool WaitForCiReads(int count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kHangLimit, [&] { return m_ciReads >= count; });
-    }
-
     void RefuseNextPosts(int count) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_refusals = count;
     }
-    // Waits until the counts reach the figures (hang limit).
-    bool WaitForPosts(int signalPosts, int ciMenuPosts, int attempts = 0) {
+    // Waits until the attempts and posts reach the figures (hang limit).
+    bool WaitFor(int attempts, int posts) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kHangLimit, [&] {
-            return m_signalPosts >= signalPosts && m_ciMenuPosts >= ciMenuPosts && m_attempts >= attempts;
-        });
-    }
-    int SignalPosts() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_signalPosts;
-    }
-    int CiMenuPosts() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_ciMenuPosts;
+        return m_changed.wait_for(lock, kHangLimit, [&] { return m_attempts >= attempts && m_posts >= posts; });
     }
     int Attempts() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_attempts;
     }
-
-private:
-    Facts Now() {
+    int Posts() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_facts;
+        return m_posts;
     }
 
-    Facts m_facts;
+private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_signalPosts = 0;
-    int m_ciMenuPosts = 0;
     int m_attempts = 0;
+    int m_posts = 0;
     int m_refusals = 0;
-    int m_ciReads = 0;
 };
 
 struct RoundCase {
@@ -169,16 +144,16 @@ TEST(DeviceMonitor, RoundDecisionFromThePolledFacts) {
         const MonitorRound round = DecideMonitorRound(frame);
         EXPECT_EQ(round.requests, c.requests);
         EXPECT_EQ(round.showCiMenu, c.showCiMenu);
-        EXPECT_EQ(frame.CiReads() > 0, c.readsCi);
+        EXPECT_EQ(frame.ciReads > 0, c.readsCi);
     }
 }
 
 // Runs the monitor on a thread of its own; the stop asks it and waits.
 class RunningMonitor {
 public:
-    explicit RunningMonitor(FakeFrame& frame)
-        : m_monitor(kSignalMessage, kCiMenuMessage, std::chrono::milliseconds(1)),
-          m_done(std::async(std::launch::async, [this, &frame] { m_monitor.Run(frame); })) {}
+    RunningMonitor(FakeWindow& window, std::chrono::milliseconds interval)
+        : m_monitor(interval),
+          m_done(std::async(std::launch::async, [this, &window] { m_monitor.Run([&window] { return window.Post(); }); })) {}
     ~RunningMonitor() { Stop(); }
 
     DeviceMonitor& Monitor() { return m_monitor; }
@@ -193,67 +168,42 @@ private:
     std::future<void> m_done;
 };
 
-TEST(DeviceMonitor, OneSignalMessagePendingUntilTaken) {
-    FakeFrame frame(Ci(1, 0));
-    RunningMonitor running(frame);
-    // Rounds go on while the message waits: they post nothing more.
-    ASSERT_TRUE(frame.WaitForPosts(1, 0));
-    ASSERT_TRUE(frame.WaitForCiReads(frame.CiReads() + 2));
-    EXPECT_EQ(frame.Attempts(), 1);
-    EXPECT_EQ(running.Monitor().TakeRequests(), unsigned(kReadSignal | kShowCamMark));
-    ASSERT_TRUE(frame.WaitForPosts(2, 0));
-    ASSERT_TRUE(running.Stop());
-    EXPECT_EQ(frame.SignalPosts(), 2);
-    EXPECT_EQ(frame.CiMenuPosts(), 0);
-}
+constexpr auto kShortInterval = std::chrono::milliseconds(1);
 
-TEST(DeviceMonitor, OneCiMenuMessagePendingUntilHandled) {
-    FakeFrame frame(Ci(1, 3));
-    RunningMonitor running(frame);
-    ASSERT_TRUE(frame.WaitForPosts(1, 1));
-    running.Monitor().NoteCiMenuHandled();
-    ASSERT_TRUE(frame.WaitForPosts(1, 2));
+TEST(DeviceMonitor, OneRoundWaitsAtMostUntilTaken) {
+    FakeWindow window;
+    RunningMonitor running(window, kShortInterval);
+    ASSERT_TRUE(window.WaitFor(1, 1));
+    running.Monitor().NoteRoundTaken();
+    ASSERT_TRUE(window.WaitFor(2, 2));
     ASSERT_TRUE(running.Stop());
-    EXPECT_EQ(frame.CiMenuPosts(), 2);
+    // Rounds went on meanwhile; none posted while one was waiting.
+    EXPECT_EQ(window.Attempts(), 2);
 }
 
 TEST(DeviceMonitor, FailedPostIsTriedAgain) {
-    FakeFrame frame(Plain(true, 1));
-    frame.RefuseNextPosts(2);
-    RunningMonitor running(frame);
-    ASSERT_TRUE(frame.WaitForPosts(1, 0, 3));
+    FakeWindow window;
+    window.RefuseNextPosts(2);
+    RunningMonitor running(window, kShortInterval);
+    ASSERT_TRUE(window.WaitFor(3, 1));
     ASSERT_TRUE(running.Stop());
-    EXPECT_EQ(running.Monitor().TakeRequests(), unsigned(kReadSignal));
+    EXPECT_EQ(window.Posts(), 1);
 }
 
-TEST(DeviceMonitor, EndsWhenAskedAlsoWhileIdle) {
-    for (const Facts& facts : {Plain(false, 1), Plain(true, 1)}) {
-        FakeFrame frame(facts);
-        DeviceMonitor monitor(kSignalMessage, kCiMenuMessage);  // two seconds between rounds
-        auto done = std::async(std::launch::async, [&] { monitor.Run(frame); });
-        monitor.RequestStop();
-        EXPECT_EQ(done.wait_for(kHangLimit), std::future_status::ready);
-    }
+TEST(DeviceMonitor, EndsWhenAskedDuringTheInterval) {
+    FakeWindow window;
+    RunningMonitor running(window, DeviceMonitor::kInterval);
+    ASSERT_TRUE(window.WaitFor(1, 1));
+    EXPECT_TRUE(running.Stop());
+    EXPECT_EQ(window.Attempts(), 1);
 }
 
-TEST(DeviceMonitor, TheNewestCamMarkWins) {
-    FakeFrame frame(Ci(1, 0));
-    RunningMonitor running(frame);
-    ASSERT_TRUE(frame.WaitForPosts(1, 0));
-    frame.SetFacts(Ci(0, 0));
-    // Two more reads: at least one whole round saw the module gone.
-    ASSERT_TRUE(frame.WaitForCiReads(frame.CiReads() + 2));
-    ASSERT_TRUE(running.Stop());
-    EXPECT_EQ(running.Monitor().TakeRequests(), unsigned(kReadSignal | kClearCamMark));
-}
-
-TEST(DeviceMonitor, StopAskedBeforeTheRunRunsNoRound) {
-    DeviceMonitor monitor(kSignalMessage, kCiMenuMessage);
+TEST(DeviceMonitor, StopAskedBeforeTheRunPostsNothing) {
+    DeviceMonitor monitor;
     monitor.RequestStop();
-    FakeFrame frame(Ci(1, 3));
-    monitor.Run(frame);
-    EXPECT_EQ(frame.Attempts(), 0);
-    EXPECT_EQ(frame.CiReads(), 0);
+    FakeWindow window;
+    monitor.Run([&window] { return window.Post(); });
+    EXPECT_EQ(window.Attempts(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -449,6 +450,86 @@ TEST_F(ViewerStartTest, CloseSavesWhatTheStartLoaded) {
     EXPECT_TRUE(FileExists(program_.File("NewPageSetting.ini")));
     EXPECT_TRUE(FileExists(program_.File("WizardSetup.ini")));
     EXPECT_TRUE(FileExists(program_.File("Class_ViewerTest.ini")));
+}
+
+// The frame of the built viewer on the simulated receivers: no menu, a
+// video window per slot (the active one shown) and a hidden sub-play
+// dialog per slot.
+TEST_F(ViewerStartTest, FrameHasNoMenuAndAVideoWindowAndSubPlayDialogPerSlot) {
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ("Lumarq", WindowText(frame));
+    EXPECT_EQ(nullptr, GetMenu(frame));
+
+    int videoWindows = 0;
+    for (HWND child = FindWindowExA(frame, nullptr, kFrameClass, nullptr); child != nullptr;
+         child = FindWindowExA(frame, child, kFrameClass, nullptr)) {
+        ++videoWindows;
+    }
+    EXPECT_EQ(5, videoWindows);
+    int subPlayDialogs = 0;
+    for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
+        if (GetWindow(dialog, GW_OWNER) == frame) {
+            ++subPlayDialogs;
+            EXPECT_FALSE(IsWindowVisible(dialog));
+        }
+    }
+    EXPECT_EQ(5, subPlayDialogs);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// "PlayWindowPos" is top, bottom, left, right and the maximised flag.
+TEST_F(ViewerStartTest, PlayWindowPosPlacesTheFrame) {
+    enum class Expect { Rect, Centred, Maximised };
+    struct Case {
+        const char* stored;
+        Expect expect;
+        const char* savedAfter;   // null: not checked
+    };
+    const Case cases[] = {
+        {"10,500,10,700,0", Expect::Rect, "10,500,10,700,0"},
+        {"-20,500,10,700,0", Expect::Centred, nullptr},
+        {"10,500,5000,5700,0", Expect::Centred, nullptr},
+        {"10,500,10", Expect::Centred, nullptr},
+        {"10,500,10,700,1", Expect::Maximised, "10,500,10,700,1"},
+    };
+    const int desktopWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteMachineWide("PlayWindowPos", c.stored);
+        ViewerProcess viewer(program_.Path());
+        const HWND frame = viewer.WaitForFrame();
+        ASSERT_NE(nullptr, frame);
+        RECT rect{};
+        GetWindowRect(frame, &rect);
+        switch (c.expect) {
+        case Expect::Rect:
+            EXPECT_EQ(10, rect.left);
+            EXPECT_EQ(10, rect.top);
+            EXPECT_EQ(700, rect.right);
+            EXPECT_EQ(500, rect.bottom);
+            break;
+        case Expect::Centred:
+            EXPECT_LE(std::abs((rect.left + rect.right) / 2 - desktopWidth / 2), 1);
+            EXPECT_LE(std::abs((rect.top + rect.bottom) / 2 - desktopHeight / 2), 1);
+            break;
+        case Expect::Maximised:
+            EXPECT_TRUE(IsZoomed(frame));
+            break;
+        }
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(viewer.WaitForExit());
+        if (c.savedAfter != nullptr) {
+            RegistrySettings after;
+            after.Load();
+            EXPECT_STREQ(c.savedAfter, after.playWindowPos);
+        }
+        RemoveSettings();
+    }
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ public:
     virtual int FindDeviceByState(int state) = 0;
     virtual BOOL AllDevicesInState(int state) = 0;
     virtual int GetSignalStatus(BYTE* locked, int* strength, int* quality, int dev) = 0;
+    // Asks a running channel scan to stop, and aborts the source's scan.
+    virtual void SetScanStopRequest(int flag) = 0;
+    virtual void AbortSourceScan() = 0;
 
     // FM tuning of every receiver.
     virtual void SetFMFrequency(int frequency) = 0;
