@@ -24,6 +24,7 @@
 namespace {
 
 using lumarq::test::FakeDevices;
+using lumarq::test::FindCardDialog;
 using lumarq::test::MessageBoxAnswers;
 using lumarq::test::WaitFor;
 
@@ -195,21 +196,6 @@ TEST_F(MainFrameTest, NoDeviceKindRefusesWithString69) {
     EXPECT_FALSE(CreateFrame());
     EXPECT_EQ(1, g_bCreateFailed);
     EXPECT_EQ(std::vector<std::string>{"No device"}, answers.texts);
-}
-
-// The unsupported-card dialog while it runs modally inside the creation.
-BOOL CALLBACK FindCardDialogWindow(HWND window, LPARAM context) {
-    if (GetDlgItem(window, IDC_UNSUPPORTED_CARD_TEXT) != nullptr && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(context) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindCardDialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindCardDialogWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 std::atomic<int> g_cardDialogSeen{0};

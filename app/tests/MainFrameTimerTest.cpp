@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,7 +27,20 @@ public:
 TimerTestApp g_app;
 
 using lumarq::test::FakeDevices;
+using lumarq::test::FindCardDialog;
 using lumarq::test::MessageBoxAnswers;
+
+// Plugs the receiver in once the unsupported-card dialog shows, noting how
+// often the frame had tried by then.
+FakeDevices::Script* g_cardScript = nullptr;
+std::atomic<int> g_triesWhenPlugged{-1};
+
+void CALLBACK PlugInWhenCardDialogShows(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_triesWhenPlugged < 0 && FindCardDialog() != nullptr) {
+        g_triesWhenPlugged = g_cardScript->initshowCalls.load();
+        g_cardScript->initshowResult = 1;
+    }
+}
 
 SYSTEMTIME Jan5(int hour, int minute, int second) {
     SYSTEMTIME time{};
@@ -55,7 +69,11 @@ protected:
         std::ofstream(folder_.File("English.txt"), std::ios::binary)
             << "String201=Channel %s of the schedule is not in the lists\r\n";
         g_strLanguageFile = folder_.File("English.txt").c_str();
+    }
 
+    // The frame on the scripted devices at 19:59:50, with only the ticks
+    // the test sends; false when the creation refused.
+    bool CreateFrame() {
         frame_ = new CMainFrame;
         frame_->GetSettings().appPath = folder_.Path().c_str();
         frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
@@ -63,14 +81,17 @@ protected:
         clock_ = clock.get();
         frame_->SetClock(std::move(clock));
         g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {
+            frame_ = nullptr;   // the class library deleted it with its window
+            g_app.m_pMainWnd = nullptr;
+            return false;
+        }
         frameWindow_ = frame_->m_hWnd;
-        // Only the ticks the test sends.
         KillTimer(frameWindow_, kTimerSecond);
-        frame_->StartScheduleCheck();
+        return true;
     }
     void TearDown() override {
-        if (IsWindow(frameWindow_))
+        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
             DestroyWindow(frameWindow_);
         g_app.m_pMainWnd = nullptr;
         g_strLanguageFile = "";
@@ -112,6 +133,7 @@ protected:
 // A start that falls between two ticks is due at the later one, and a
 // start five seconds ahead closes the preview popup first.
 TEST_F(MainFrameTimerTest, AStartBetweenTwoTicksIsDueAtTheLaterOne) {
+    ASSERT_TRUE(CreateFrame());
     AddOnceTask("Nowhere", 20, 0, 0);
     CWnd popup;
     ASSERT_TRUE(popup.CreateEx(0, "STATIC", "Preview", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
@@ -136,6 +158,7 @@ TEST_F(MainFrameTimerTest, AStartBetweenTwoTicksIsDueAtTheLaterOne) {
 
 // "String201" is used as the format only when it reads the one name.
 TEST_F(MainFrameTimerTest, AChannelNotInTheListsIsReportedWithASafeText) {
+    ASSERT_TRUE(CreateFrame());
     const struct {
         const char* text;
         const char* shown;
@@ -155,9 +178,26 @@ TEST_F(MainFrameTimerTest, AChannelNotInTheListsIsReportedWithASafeText) {
     }
 }
 
+// The card retry closes the unsupported-card dialog at the first or second
+// tick after a receiver appears, and the frame comes up.
+TEST_F(MainFrameTimerTest, UnsupportedCardDialogClosesWithinTwoTicksOnceAReceiverAppears) {
+    script_.initshowResult = 0;
+    g_cardScript = &script_;
+    g_triesWhenPlugged = -1;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, PlugInWhenCardDialogShows);
+    const bool created = CreateFrame();
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(created);
+    ASSERT_GE(g_triesWhenPlugged.load(), 1);
+    EXPECT_LE(script_.initshowCalls.load() - g_triesWhenPlugged.load(), 2);
+    EXPECT_EQ(nullptr, FindCardDialog());
+    EXPECT_TRUE(IsWindow(frameWindow_));
+}
+
 // The recording monitor's tick is no one-second tick: a scheduled end is
 // only reached by the one-second tick.
 TEST_F(MainFrameTimerTest, RecordMonitorTickSkipsTheSecondTick) {
+    ASSERT_TRUE(CreateFrame());
     script_.states[0] = kStateRecording;
     frame_->GetSlotState(0).scheduleEnd = CTime(Jan5(19, 59, 50));
 
@@ -174,6 +214,7 @@ TEST_F(MainFrameTimerTest, RecordMonitorTickSkipsTheSecondTick) {
 // One-shot timers end in their own tick; the motor timer drives once; the
 // FM scan timer acts at its sixth tick.
 TEST_F(MainFrameTimerTest, OneShotTimersEndInTheirTick) {
+    ASSERT_TRUE(CreateFrame());
     for (UINT_PTR id : {kTimerCreated, kTimerPlayReady, kTimerStartGuard, kTimerOsdClear, kTimerMoveMotor}) {
         SetTimer(frameWindow_, id, 60000, nullptr);
         Tick(id);

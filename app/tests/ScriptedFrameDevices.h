@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "app/resource.h"
 
 namespace lumarq::test {
 
@@ -124,5 +125,20 @@ private:
     std::vector<int> answers_;
     fw::MessageBoxHandler previous_ = nullptr;
 };
+
+// The unsupported-card dialog while it runs modally inside the creation.
+inline BOOL CALLBACK FindCardDialogWindow(HWND window, LPARAM context) {
+    if (GetDlgItem(window, IDC_UNSUPPORTED_CARD_TEXT) != nullptr && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(context) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+inline HWND FindCardDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindCardDialogWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 }  // namespace lumarq::test
