@@ -15,6 +15,7 @@
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
+HANDLE g_hSubtitleEvents[kSlotCount] = {};
 CString g_strSkinFolder;
 
 // In the order in which the class library searches it; the entries of the
@@ -22,6 +23,7 @@ CString g_strSkinFolder;
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_DESTROY()
     ON_COMMAND(ID_CMD_TOP_MOST, OnCmdTopMost)
@@ -30,12 +32,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_CMD_ADVANCE_EPG, OnUpdateCmdNothing)
     ON_MESSAGE(WM_APP_DOWNLOAD_PROGRESS, OnDownloadProgress)
     ON_MESSAGE(WM_APP_SORT_COLUMN, OnSortColumn)
-    ON_MESSAGE(WM_APP_CLOSE_TOP_POPUP, OnCloseTopPopup)
-    ON_REGISTERED_MESSAGE(g_uCloseMessage, OnRegisteredClose)
     ON_MESSAGE(WM_POWERBROADCAST, OnPowerBroadcast)
     ON_MESSAGE(WM_APP_SIGNAL_UPDATE, OnSignalUpdate)
     ON_MESSAGE(WM_APP_SHOW_CI_MENU, OnShowCiMenu)
     ON_MESSAGE(WM_APP_STOP_MONITOR, OnStopMonitor)
+    ON_MESSAGE(WM_APP_CLOSE_TOP_POPUP, OnCloseTopPopup)
+    ON_REGISTERED_MESSAGE(g_uCloseMessage, OnRegisteredClose)
 END_MESSAGE_MAP()
 
 namespace {

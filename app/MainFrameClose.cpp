@@ -2,7 +2,6 @@
 // running (recordings, the current device), then the teardown.
 #include "app/MainFrame.h"
 
-#include "app/SubtitleEvents.h"
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
 #include "device/ChannelList.h"
@@ -64,7 +63,7 @@ void CMainFrame::OnClose() {
             m_RecordFileList.Save(InProgramFolder("RecordFile.rcd"));
         }
         if (m_bScheduleLoaded) {
-            m_RecordTaskList.Save(m_strSchedulePath);
+            m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 1);
         }
     }
     UninitFlatScrollBars();
@@ -179,7 +178,12 @@ void CMainFrame::OnDestroy() {
     }
     DestroyChildren();
     m_pDeviceManager.reset();
-    subtitles::CloseRenderEvents();
+    for (HANDLE& event : g_hSubtitleEvents) {
+        if (event != nullptr) {
+            ::CloseHandle(event);
+            event = nullptr;
+        }
+    }
     m_pChannelListStore.reset();
     delete m_pSkinFile;
     m_pSkinFile = nullptr;

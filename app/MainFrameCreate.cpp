@@ -8,7 +8,6 @@
 #include "app/MainFrame.h"
 #include "app/RegistryKey.h"
 #include "app/StartupDialogs.h"
-#include "app/SubtitleEvents.h"
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
 #include "device/ChannelList.h"
@@ -156,6 +155,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_bMonitorRunning = 0;
     }
     m_nSecondTimer = SetTimer(kTimerSecond, 1000);
+    StartScheduleCheck();
 
     LoadLists();
     CreateMainPanel();
@@ -163,7 +163,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_bRecordCatalogLoaded = m_RecordCatalog.Load(InProgramFolder("Record.rcd"));
     m_bRecordFileListLoaded = m_RecordFileList.Load(InProgramFolder("RecordFile.rcd"));
     m_strSchedulePath = ChooseScheduleFile();
-    m_bScheduleLoaded = m_RecordTaskList.Load(m_strSchedulePath);
+    m_bScheduleLoaded = m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 0);
 
     int guideFlag = 0;
     if (!ParseWindowPos(m_settings.epgWindowPos, m_rcGuide, guideFlag)) {
@@ -301,10 +301,14 @@ BOOL CMainFrame::CreateDeviceManager() {
             std::copy(defaults, defaults + m_settings.deviceSignal.size(), m_settings.deviceSignal.begin());
         }
     }
-    // One unnamed event per slot, each set by its slot's callback only.
-    subtitles::CreateRenderEvents();
+    // One unnamed event per slot: a shared named event would let one
+    // slot's subtitles wake every other slot.
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        devices.SetSplitterCallback(subtitles::RenderCallbackOf(slot), slot);
+        if (g_hSubtitleEvents[slot] != nullptr) {
+            ::CloseHandle(g_hSubtitleEvents[slot]);
+        }
+        g_hSubtitleEvents[slot] = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        devices.SetSplitterCallback(kSubtitleCallbacks[slot], slot);
     }
     SetPictureAdjust();
     // Component 4: speakers; control 0x50030001: volume.

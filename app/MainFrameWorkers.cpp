@@ -68,3 +68,17 @@ DWORD WINAPI CMainFrame::DownloadThread(LPVOID param) {
 // Missing: the list download comes with the web list update; nothing is
 // downloaded and no list changes.
 void CMainFrame::DownloadListFile() {}
+
+template <int Slot>
+int WINAPI CMainFrame::SubtitleRenderCallback(int) {
+    if (g_hSubtitleEvents[Slot] != nullptr) {
+        ::SetEvent(g_hSubtitleEvents[Slot]);
+    }
+    return 0;
+}
+
+const SplitterSubtitleCallback CMainFrame::kSubtitleCallbacks[kSlotCount] = {
+    &CMainFrame::SubtitleRenderCallback<0>, &CMainFrame::SubtitleRenderCallback<1>,
+    &CMainFrame::SubtitleRenderCallback<2>, &CMainFrame::SubtitleRenderCallback<3>,
+    &CMainFrame::SubtitleRenderCallback<4>,
+};

@@ -37,10 +37,10 @@ void CDeviceManager::SetFMFrequency(int) {}
 void CDeviceManager::SetFMStep(int) {}
 void CDeviceManager::SetFMScanLevels(int, int) {}
 
-// Missing: the scan engine is not built; there is no scan to stop.
-void CDeviceManager::SetScanStopRequest(int) {}
-void CDeviceManager::AbortSourceScan() {}
-
+int CDeviceManager::MotorGotoPosition(int, int) { return 0; }
 // Missing: the receivers' CI back-end; no device has a CI slot yet.
 int CDeviceManager::GetCIStatus(int*, int*, int) { return 0; }
 int CDeviceManager::GetCIMenu(CIMenuData*, int*, int) { return 0; }
+// Missing: the scan engine is not built; there is no scan to stop.
+void CDeviceManager::SetScanStopRequest(int) {}
+void CDeviceManager::AbortSourceScan() {}
