@@ -182,6 +182,11 @@ public:
     // The monitor stops polling the devices until ResumeDeviceMonitor.
     void PauseDeviceMonitor() { m_bMonitorPolling = 0; }
     void ResumeDeviceMonitor() { m_bMonitorPolling = 1; }
+    BOOL IsDeviceMonitorPolling() const { return m_bMonitorPolling != 0; }
+    // The monitor thread was started and has not ended.
+    BOOL IsDeviceMonitorRunning() const {
+        return m_hMonitorThread != nullptr && ::WaitForSingleObject(m_hMonitorThread, 0) == WAIT_TIMEOUT;
+    }
     const FavoriteProgramCounts& GetProgramCounts() const { return m_ProgramCounts; }
 
     // --- Creation and close ------------------------------------------------

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,13 +253,16 @@ TEST_F(MainFrameTest, CloseWithTwoRecordingDevicesAsksTwice) {
 }
 
 // A device that does not stop keeps the program running with its peers.
-TEST_F(MainFrameTest, RefusedStopKeepsWindowAndPeers) {
+TEST_F(MainFrameTest, RefusedStopKeepsWindowMonitorAndPeers) {
     PeerWindow teletext("FrameTestTeletext", "Teletext Viewer");
     PeerWindow brimtool("FrameTestBrimtool", "Brimtool");
     script_.states[0] = kStateLive;
     ASSERT_TRUE(CreateFrame());
+    ASSERT_TRUE(frame_->IsDeviceMonitorRunning());
     CloseFrame();
     EXPECT_TRUE(FrameAlive());
+    EXPECT_TRUE(frame_->IsDeviceMonitorRunning());
+    EXPECT_TRUE(frame_->IsDeviceMonitorPolling()) << "polling paused for the stop is resumed";
     EXPECT_TRUE(teletext.log.empty());
     EXPECT_TRUE(brimtool.log.empty());
 
@@ -294,6 +298,24 @@ TEST_F(MainFrameTest, PowerEventsCloseWhenStoppedAndRefuseWhenAStopFails) {
     EXPECT_EQ(vista ? kDeny : TRUE, SendMessageA(frameWindow_, WM_POWERBROADCAST, 18, 0));
     EXPECT_TRUE(WaitFor([&] { return !FrameAlive(); }));
     frame_ = nullptr;
+}
+
+// Record files the start could not read are not overwritten by the close,
+// and a schedule that was missing is not made.
+TEST_F(MainFrameTest, CloseLeavesUnreadRecordFilesAsTheyAre) {
+    const std::string garbled = "not a catalogue";
+    for (const char* name : {"Record.rcd", "RecordFile.rcd"}) {
+        std::ofstream(folder_.File(name), std::ios::binary) << garbled;
+    }
+    ASSERT_TRUE(CreateFrame());
+    CloseFrame();
+    ASSERT_FALSE(FrameAlive());
+    for (const char* name : {"Record.rcd", "RecordFile.rcd"}) {
+        std::ifstream in(folder_.File(name), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(garbled, text) << name;
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("Schedule.sch").c_str()));
 }
 
 TEST_F(MainFrameTest, ConstructionAsksTheOtherProgramToMakeWay) {
