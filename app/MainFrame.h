@@ -5,8 +5,9 @@
 //
 // The frame's code lives in a file per concern: MainFrame.cpp (construction,
 // accessors, commands and private messages), MainFrameCreate.cpp,
-// MainFrameClose.cpp, MainFrameWorkers.cpp, MainFrameTimer.cpp and
-// MainFrameEvents.cpp.
+// MainFrameClose.cpp, MainFrameWorkers.cpp, MainFrameTimer.cpp,
+// MainFrameEvents.cpp, and the calls into later parts of the viewer in
+// MainFrameLists.cpp, MainFramePlay.cpp and MainFrameServices.cpp.
 #pragma once
 
 #include <windows.h>

@@ -48,8 +48,3 @@ FramePlacement ChooseFramePlacement(const char* text, const DesktopSize& desktop
     }
     return placement;
 }
-
-bool ChoosePanelPlacement(const char* text, const DesktopSize& desktop, RECT& rect) {
-    int flag = 0;
-    return ParseWindowPos(text, rect, flag) && IsPlaceableOnDesktop(rect, desktop);
-}

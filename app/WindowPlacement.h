@@ -1,5 +1,5 @@
 // Stored window positions ("PlayWindowPos", "PanelPos", "EpgWindowPos") and
-// where a window goes from one: plain rules, no window involved.
+// where the frame goes from one: plain rules, no window involved.
 #pragma once
 
 #include "framework/PortableTypes.h"
@@ -32,7 +32,3 @@ struct FramePlacement {
 // rectangle as the normal one; a parsed, placeable rectangle moves the
 // frame; anything else centres it.
 FramePlacement ChooseFramePlacement(const char* text, const DesktopSize& desktop);
-
-// The panel from "PanelPos": the rectangle when it is placeable, else
-// nothing (the panel keeps its default place).
-bool ChoosePanelPlacement(const char* text, const DesktopSize& desktop, RECT& rect);

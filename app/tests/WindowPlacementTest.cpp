@@ -1,5 +1,5 @@
-// Where the frame and the panel go from their stored position texts, on a
-// 1280 x 1024 desktop.
+// Where the frame goes from its stored position text, on a 1280 x 1024
+// desktop.
 #include <gtest/gtest.h>
 
 #include "app/WindowPlacement.h"
@@ -46,25 +46,6 @@ TEST(WindowPlacementTest, FrameFromPlayWindowPos) {
             EXPECT_EQ(c.rect.right, placement.rect.right);
             EXPECT_EQ(c.rect.bottom, placement.rect.bottom);
         }
-    }
-}
-
-TEST(WindowPlacementTest, PanelOnlyFromAPlaceableRectangle) {
-    struct Case {
-        const char* text;
-        bool placed;
-    };
-    const Case cases[] = {
-        {"600,700,100,500,0", true},
-        {"600,700,100,500,1", true},   // the flag means nothing for the panel
-        {"0,0,0,0,0", false},
-        {"600,700,1300,1500,0", false},
-        {"600,700,100", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        RECT rect{};
-        EXPECT_EQ(c.placed, ChoosePanelPlacement(c.text, kDesktop, rect));
     }
 }
 

@@ -14,8 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FramePlacement placement = ChooseFramePlacement(text.c_str(), desktop);
     if (placement.kind == FramePlacement::Kind::Move && !IsPlaceableOnDesktop(placement.rect, desktop))
         std::abort();
-    RECT rect{};
-    if (ChoosePanelPlacement(text.c_str(), desktop, rect) && !IsPlaceableOnDesktop(rect, desktop))
-        std::abort();
     return 0;
 }
