@@ -1,36 +1,67 @@
+// Construction, accessors, the dispatch table and the frame's own commands
+// and private messages.
 #include "app/MainFrame.h"
 
 #include "app/LanguageFile.h"
+#include "app/StartupDialogs.h"
 #include "app/ViewerApp.h"
+#include "app/ViewerWindows.h"
 #include "app/resource.h"
+#include "device/ChannelList.h"
+#include "device/DeviceManager.h"
+#include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
+#include "skin/SkinFile.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
+HANDLE g_hSubtitleEvents[kSlotCount] = {};
+CString g_strSkinFolder;
+
+// In the order in which the class library searches it; the entries of the
+// other handlers go in their places.
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_TIMER()
+    ON_WM_PAINT()
+    ON_WM_DESTROY()
+    ON_COMMAND(ID_CMD_TOP_MOST, OnCmdTopMost)
+    ON_COMMAND(ID_CMD_MULTI_CAPTURE, OnCmdNothing)
+    ON_COMMAND(ID_CMD_ADVANCE_EPG, OnCmdNothing)
+    ON_UPDATE_COMMAND_UI(ID_CMD_ADVANCE_EPG, OnUpdateCmdNothing)
+    ON_MESSAGE(WM_APP_DOWNLOAD_PROGRESS, OnDownloadProgress)
     ON_MESSAGE(WM_APP_SORT_COLUMN, OnSortColumn)
+    ON_MESSAGE(WM_POWERBROADCAST, OnPowerBroadcast)
+    ON_MESSAGE(WM_APP_SIGNAL_UPDATE, OnSignalUpdate)
+    ON_MESSAGE(WM_APP_SHOW_CI_MENU, OnShowCiMenu)
+    ON_MESSAGE(WM_APP_STOP_MONITOR, OnStopMonitor)
+    ON_MESSAGE(WM_APP_CLOSE_TOP_POPUP, OnCloseTopPopup)
+    ON_REGISTERED_MESSAGE(g_uCloseMessage, OnRegisteredClose)
 END_MESSAGE_MAP()
 
 namespace {
 
-// Another program asks its own window of this class to make way.
+// Another program asks its own window of this class to make way. It gets
+// five seconds: a hung program does not hold up the start.
 constexpr const char* kKestrunClass = "KestrunClass";
 constexpr UINT kKestrunMakeWay = 5025;
+constexpr UINT kKestrunTimeoutMs = 5000;
 
-// The data program of the same family; the viewer does not run beside it.
-constexpr const char* kFernlinkClass = "FernlinkClass";
-constexpr const char* kFernlinkRunning = "Fernlink is running in your system, please close it first!";
-
-constexpr const char* kProgramName = "Lumarq";
+// The static text the download wait dialog shows its text in.
+constexpr UINT kDownloadTextId = 0xFFFF;
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame() : m_clock(std::make_unique<SystemFrameClock>()) {
     if (HWND other = ::FindWindowA(kKestrunClass, nullptr)) {
-        ::SendMessageA(other, kKestrunMakeWay, 0, 0);
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutA(other, kKestrunMakeWay, 0, 0, SMTO_NORMAL, kKestrunTimeoutMs, &result);
     }
+    // Kept for the functions other code looks up by name.
+    m_hUser32 = ::GetModuleHandleA("USER32.DLL");
+    m_hKernel32 = ::GetModuleHandleA("KERNEL32.DLL");
+    m_deviceManagerFactory = [] { return std::unique_ptr<IFrameDeviceManager>(new CDeviceManager); };
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -59,48 +90,6 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
     cs.lpszClass = kClassName;
     return TRUE;
-}
-
-int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
-    ::OutputDebugStringA("CMainFrame::OnCreate begin\n");
-    if (CFrameWnd::OnCreate(cs) == -1) {
-        return -1;
-    }
-    if (::FindWindowA(kFernlinkClass, nullptr) != nullptr) {
-        MessageBox(kFernlinkRunning, nullptr, MB_ICONEXCLAMATION | MB_OK);
-        if (::FindWindowA(kFernlinkClass, nullptr) != nullptr) {
-            g_bCreateFailed = 1;
-            return -1;
-        }
-    }
-
-    SetWindowText(kProgramName);
-    AfxGetApp()->SetAppName(kProgramName);
-
-    LoadSaveProgramClasses(0);
-    LoadSaveSetupPages(0);
-
-    int guideFlag = 0;
-    if (!ParseWindowPos(m_settings.epgWindowPos, m_rcGuide, guideFlag)) {
-        m_rcGuide = RECT{};
-    }
-    m_bGuideMaximised = guideFlag >= 1;
-
-    ::OutputDebugStringA("CMainFrame::OnCreate end\n");
-    return 0;
-}
-
-void CMainFrame::OnClose() {
-    ::OutputDebugStringA("CMainFrame::OnClose begin\n");
-    // A frame that refused to come up saves nothing: a fresh installation
-    // keeps its first-run mark for the next start.
-    if (!g_bCreateFailed) {
-        LoadSaveSetupPages(1);
-        LoadSaveProgramClasses(1);
-        SaveSettings();
-    }
-    ::OutputDebugStringA("CMainFrame::OnClose end\n");
-    CFrameWnd::OnClose();
 }
 
 void CMainFrame::LoadSettings() { m_settings.Load(); }
@@ -153,6 +142,8 @@ CString CMainFrame::LoadLangText(int id) const {
     return text;
 }
 
+CString CMainFrame::LangText(const char* key) { return GetLangString(g_strLanguageFile, key); }
+
 // The sheets' pages are not built yet. Until they are, the sheets say what is
 // missing and fail, so that start-up keeps the first-run mark for a start
 // that can show them.
@@ -180,5 +171,152 @@ void CMainFrame::NoteSortColumn(int column) {
 
 LRESULT CMainFrame::OnSortColumn(WPARAM column, LPARAM) {
     NoteSortColumn(static_cast<int>(column));
+    return 0;
+}
+
+// ---------------------------------------------------------------- accessors
+
+void CMainFrame::SetVolumeLevel(unsigned level) {
+    m_settings.volume = level;
+    if (m_pDeviceManager) {
+        m_pDeviceManager->SetVolumeSettings(static_cast<int>(level), m_nLeftSpeaker, m_nRightSpeaker);
+    }
+}
+
+void CMainFrame::SetGraphMode(int mode, BOOL lastStarted, int device) {
+    if (m_pDeviceManager) {
+        m_pDeviceManager->SetGraphMode(mode, lastStarted ? CDeviceManager::kLastStartedDevice : device);
+    }
+    RefreshPanel();
+}
+
+int CMainFrame::GetGraphMode(BOOL lastStarted, int device) const {
+    if (!m_pDeviceManager) {
+        return 0;
+    }
+    return m_pDeviceManager->GetGraphMode(lastStarted ? CDeviceManager::kLastStartedDevice : device);
+}
+
+void CMainFrame::SetPlayState(int state, BOOL lastStarted, int device) {
+    if (m_pDeviceManager) {
+        m_pDeviceManager->SetDeviceState(state, lastStarted ? CDeviceManager::kLastStartedDevice : device);
+    }
+    RefreshPanel();
+}
+
+int CMainFrame::GetPlayState(BOOL lastStarted, int device) const {
+    if (!m_pDeviceManager) {
+        return kStateStopped;
+    }
+    return m_pDeviceManager->GetDeviceState(lastStarted ? CDeviceManager::kLastStartedDevice : device);
+}
+
+// ---------------------------------------------------------------- commands
+
+void CMainFrame::OnPaint() {
+    PAINTSTRUCT paint;
+    ::BeginPaint(m_hWnd, &paint);
+    ::EndPaint(m_hWnd, &paint);
+}
+
+void CMainFrame::OnCmdTopMost() {
+    m_settings.topMost = m_settings.topMost ? 0 : 1;
+    ApplyTopMost();
+}
+
+void CMainFrame::ApplyTopMost() {
+    const HWND order = m_settings.topMost ? HWND_TOPMOST : HWND_NOTOPMOST;
+    if (IsZoomed()) {
+        ModifyStyleEx(0, WS_EX_TOPMOST);
+        RECT desktop{};
+        ::GetWindowRect(::GetDesktopWindow(), &desktop);
+        ::SetWindowPos(m_hWnd, order, desktop.left, desktop.top, desktop.right - desktop.left,
+                       desktop.bottom - desktop.top, SWP_SHOWWINDOW);
+    } else if (!IsIconic()) {
+        RECT rect{};
+        GetWindowRect(&rect);
+        ::SetWindowPos(m_hWnd, order, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       SWP_SHOWWINDOW);
+    } else {
+        ::SetWindowPos(m_hWnd, order, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    }
+    Invalidate();
+}
+
+void CMainFrame::OnCmdNothing() {}
+
+void CMainFrame::OnUpdateCmdNothing(CCmdUI*) {}
+
+// ---------------------------------------------------------------- private messages
+
+LRESULT CMainFrame::OnRegisteredClose(WPARAM request, LPARAM) {
+    if (request == 1) {
+        StartWorker(CloseRequestThread);
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnCloseTopPopup(WPARAM, LPARAM) {
+    const HWND popup = ::GetLastActivePopup(m_hWnd);
+    if (popup == nullptr) {
+        return 0;
+    }
+    m_bCloseRequested = TRUE;
+    const CVideoWnd* active = m_pVideoWnd[m_nActiveWindow];
+    // A popup already ended (hidden) stays the last active one: the next
+    // request is for the frame.
+    if (popup == m_hWnd || (active != nullptr && popup == active->m_hWnd) || !::IsWindowVisible(popup)) {
+        Invalidate();
+        SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+        return 0;
+    }
+    if (m_pDeviceManager && m_pDeviceManager->FindDeviceByState(kStateScanning) > 0) {
+        // A scan ends by its own dialog once the scan stopped.
+        m_bScanAbort = TRUE;
+        m_pDeviceManager->SetScanStopRequest(1);
+        m_pDeviceManager->AbortSourceScan();
+        return 0;
+    }
+    ::EndDialog(popup, IDCANCEL);
+    ::SendMessageA(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Invalidate();
+    return 0;
+}
+
+LRESULT CMainFrame::OnDownloadProgress(WPARAM step, LPARAM) {
+    switch (step) {
+    case 1: {
+        // A second 1 while the dialog is open would stack a dialog whose
+        // pointer hides the first one's.
+        if (m_pPleaseWaitDlg != nullptr) {
+            break;
+        }
+        SetActiveWindow();
+        CPleaseWaitDlg dialog(this);
+        m_pPleaseWaitDlg = &dialog;
+        dialog.DoModal();
+        m_pPleaseWaitDlg = nullptr;
+        break;
+    }
+    case 3:
+        if (m_pPleaseWaitDlg != nullptr && m_pPleaseWaitDlg->m_hWnd != nullptr) {
+            m_pPleaseWaitDlg->SendMessage(WM_COMMAND, IDOK);
+        }
+        break;
+    case 4:
+        if (m_pPleaseWaitDlg != nullptr && m_pPleaseWaitDlg->m_hWnd != nullptr) {
+            CString text = LangText("String15");
+            text.TrimRight('.');
+            RECT client{};
+            m_pPleaseWaitDlg->GetClientRect(&client);
+            ::CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, client.left,
+                              client.top, client.right - client.left, client.bottom - client.top,
+                              m_pPleaseWaitDlg->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kDownloadTextId)),
+                              AfxGetInstanceHandle(), nullptr);
+        }
+        break;
+    default:
+        break;
+    }
     return 0;
 }

@@ -293,30 +293,6 @@ CString CurrentDirectory() {
 
 }  // namespace
 
-BOOL ParseWindowPos(const char* text, RECT& rect, int& flag) {
-    rect = RECT{};
-    flag = 0;
-    CString rest(text);
-    LONG* const parts[] = {&rect.top, &rect.bottom, &rect.left, &rect.right};
-    for (LONG* part : parts) {
-        const int comma = rest.Find(',');
-        if (comma <= 0) {
-            return FALSE;
-        }
-        *part = std::atoi(rest.Left(comma));
-        rest = rest.Mid(comma + 1);
-    }
-    flag = std::atoi(rest);
-    return TRUE;
-}
-
-CString FormatWindowPos(const RECT& rect, int flag) {
-    CString text;
-    text.Format("%d,%d,%d,%d,%d", static_cast<int>(rect.top), static_cast<int>(rect.bottom),
-                static_cast<int>(rect.left), static_cast<int>(rect.right), flag);
-    return text;
-}
-
 void ParseIntList(const char* text, int* values, int count) {
     CString rest(text);
     for (int i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/PasswordHash.h"
+#include "app/WindowPlacement.h"
 #include "framework/String.h"
 
 class CRegistryKey;
@@ -27,11 +28,6 @@ struct WindowPositions {
     bool guideMaximised = false;
 };
 
-// Position texts: top, bottom, left, right and a flag, separated by commas.
-// False when one of the first four values is not followed by a comma at a
-// position above 0; the rectangle is then partly filled.
-BOOL ParseWindowPos(const char* text, RECT& rect, int& flag);
-CString FormatWindowPos(const RECT& rect, int flag);
 
 // Integer lists ("PIP Radio", "Device Signal"): numbers separated by commas.
 // When no comma is left, the rest of the text gives every remaining number.

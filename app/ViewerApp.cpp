@@ -8,17 +8,6 @@
 #include "app/resource.h"
 #include "device/DeviceManager.h"
 
-UINT g_uCloseMessage = 0;
-int g_bPasswordSet = 0;
-int g_nTunerCount = 0;
-int g_bWizardAnalogTuner = 0;
-int g_bWizardSatelliteTuner = 0;
-int g_bWizardTerrestrialTuner = 0;
-int g_bWizardCableTuner = 0;
-int g_bCreateFailed = 0;
-int g_bOpenScanSheetFirst = 0;
-int g_bCommandLineW = 0;
-
 namespace {
 
 constexpr const char* kCloseMessageName = "{CAE549C8-83E9-4266-8AE4-2051746EA788}";

@@ -30,3 +30,14 @@
 #define IDC_LOCK_FAIL_TEXT 2122
 #define IDC_LOCK_FAIL_GOTO_ZERO_RETRY 2123
 #define IDC_LOCK_FAIL_RETRY 2137
+
+// Sub-play window of a device slot (POP layout).
+#define IDD_SUB_PLAY 250
+
+// Countdown before hibernation after a scheduled recording.
+#define IDD_HIBERNATE 225
+#define IDC_HIBERNATE_FINISHED 2142
+#define IDC_HIBERNATE_QUESTION 2156
+#define IDC_HIBERNATE_COUNTER_LABEL 2155
+#define IDC_HIBERNATE_COUNT 2154
+#define IDC_HIBERNATE_SECONDS 2153

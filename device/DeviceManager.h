@@ -24,11 +24,12 @@
 #include "device/WorkerThread.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/DeviceDescriptor.h"
+#include "lumarq/FrameDeviceManager.h"
 #include "lumarq/SplitterInterfaces.h"
 
 class CDeviceGraph;
 
-class CDeviceManager {
+class CDeviceManager : public IFrameDeviceManager {
 public:
     static constexpr int kMaxGraphs = 16;
     static constexpr int kMaxVideoWindows = 16;
@@ -43,7 +44,7 @@ public:
     explicit CDeviceManager(CDeviceSource& source);
     // Frees the ids of the device tables. Graphs still held (CloseDevices
     // was not called) are torn down first.
-    ~CDeviceManager();
+    ~CDeviceManager() override;
     CDeviceManager(const CDeviceManager&) = delete;
     CDeviceManager& operator=(const CDeviceManager&) = delete;
 
@@ -51,11 +52,11 @@ public:
 
     // The main window and up to 16 video windows (more are cut to 16);
     // nothing is stored for a count of 0 or less.
-    void SetWindows(HWND mainWindow, const HWND* videoWindows, int count);
+    void SetWindows(HWND mainWindow, const HWND* videoWindows, int count) override;
     // Clears the tables, finds the devices and builds their graphs: 1 on
     // success, 0 when no device graph could be built or on the hardware
     // mismatch of the two-part receiver.
-    int Initshow();
+    int Initshow() override;
     // Enters the devices of a category into the tables. flag 1: the BDA
     // tuner category (slot texts are read), 0: the video-capture category.
     HRESULT EnumDevices(REFGUID category, int flag);
@@ -75,19 +76,19 @@ public:
 
     // --- State and mode ---------------------------------------------------
 
-    int GetGraphMode(int dev);
-    int SetGraphMode(int mode, int dev);
-    int GetDeviceState(int dev);
+    int GetGraphMode(int dev) override;
+    int SetGraphMode(int mode, int dev) override;
+    int GetDeviceState(int dev) override;
     // The previous state.
-    int SetDeviceState(int state, int dev);
+    int SetDeviceState(int state, int dev) override;
     // 1 + index of the first graph in that mode resp. state, 0 when none.
     int FindDeviceByGraphMode(int mode);
-    int FindDeviceByState(int state);
-    BOOL AllDevicesInState(int state);
+    int FindDeviceByState(int state) override;
+    BOOL AllDevicesInState(int state) override;
     // Graphs (the file-playback graph included) neither in state 0 nor 2.
     int CountActiveDevices();
     // Highest index neither in state 0 nor 2; 0 when none.
-    int GetLastActiveDevice();
+    int GetLastActiveDevice() override;
     // The control-panel buttons for a device state and source type.
     int GetButtonStateMask(int state, int source);
     void SetListKind(int kind) { m_listKind = kind; }
@@ -95,23 +96,23 @@ public:
     int GetActivityFlags() const { return m_activityFlags; }
     BOOL IsPlayThreadRunning();
     int GetPlayThreadFlag(int dev);
-    const ChannelRecord* GetPlayingChannel(int dev);
+    const ChannelRecord* GetPlayingChannel(int dev) override;
     // The played file's title (CDeviceGraph::GetPlayFileTitle); none
     // without a graph.
     std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
-    int GetFilePlayDevice() const;
+    int GetFilePlayDevice() const override;
     int GetPlaySourceType(int dev);
 
     // --- Device facts -----------------------------------------------------
 
     // Devices without the file-playback graph; 1 in analog-only mode.
-    int GetDeviceCount() const;
+    int GetDeviceCount() const override;
     // Tuner descriptor n; null in analog-only mode or outside the devices.
     const DeviceDescriptor* GetDeviceDescriptor(int n) const;
-    int GetTunerCount() const;
+    int GetTunerCount() const override;
     // OR of the kinds of all three tables.
-    DWORD GetAllDeviceKinds() const;
-    int GetDeviceKind(int dev);
+    DWORD GetAllDeviceKinds() const override;
+    int GetDeviceKind(int dev) override;
     BOOL IsAnalogTVDevice(int dev);
     BOOL IsFMDevice(int dev);
     BOOL IsClearQAMDevice(int dev);
@@ -133,14 +134,14 @@ public:
     // Chooses a device for a channel of the source type on tuner input n.
     int SelectDeviceForSource(int input, int preferred, int sourceType);
     // The same search without choosing; -1 when no device serves the type.
-    int FindDeviceForSource(int input, int preferred, int sourceType);
+    int FindDeviceForSource(int input, int preferred, int sourceType) override;
     // Stores the tuner input (value when input < 0) in the device's graph
     // and chooses the device. Every caller passes identifier filter 0.
     int SetDeviceInput(int input, int value, int dev, int identifierFilter);
     // Copies rows x cols values (at most 4 x 2); nothing for a null table.
-    void SetTunerInputMap(const int* table, int rows, int cols);
+    void SetTunerInputMap(const int* table, int rows, int cols) override;
     // Fills the default map when none is stored; the map, 4 rows of 2.
-    const int* GetDefaultTunerInputMap();
+    const int* GetDefaultTunerInputMap() override;
     // Index of the graph whose tuner pairs with the capture id; -1 when none.
     int FindPairedDevice(const char* captureId);
     int IsPairedCaptureDevice(const DeviceDescriptor* descriptor, const char* captureId, int type);
@@ -154,19 +155,35 @@ public:
 
     // --- Per-device options -----------------------------------------------
 
-    int SetSatelliteSelector(int value);
+    int SetSatelliteSelector(int value) override;
+    // Missing: the positioner and FM tuning operations come with the
+    // receivers' motor and FM back-ends; until then they reach no receiver.
+    int MotorGotoReference(int index) override;
+    // Missing: the positioner is not driven yet; 0 says the dish did not move.
+    int MotorGotoPosition(int position, int dev) override;
+    void SetFMFrequency(int frequency) override;
+    void SetFMStep(int step) override;
+    void SetFMScanLevels(int level1, int level2) override;
+    // Missing: the Common Interface operations come with the receivers' CI
+    // back-end; every device answers as one without a CI slot (states
+    // untouched, no menu type).
+    int GetCIStatus(int* moduleState, int* menuState, int dev) override;
+    int GetCIMenu(CIMenuData* menu, int* menuType, int dev) override;
+    // Missing: the scan engine's stop request and abort; no scan runs yet.
+    void SetScanStopRequest(int flag) override;
+    void AbortSourceScan() override;
     void SetLnbPower(int on);
     // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
-    void SetOverlayEnabled(int flag) { m_overlayEnabled = flag; }
+    void SetOverlayEnabled(int flag) override { m_overlayEnabled = flag; }
     int IsOverlayEnabled() const { return m_overlayEnabled; }
     void SetOffFrequencyScan(int flag);
     int SetLcnEnabled(int flag);
     int SetVbiMask(int flag);
     void SetSnapshotMode(int mode);
-    void SetDecoderOptions(int decoderSet, int value);
-    void SetScanLockCheck(int flag, int value1, int value2);
+    void SetDecoderOptions(int decoderSet, int value) override;
+    void SetScanLockCheck(int flag, int value1, int value2) override;
     void SetRetuneAfterMove(int flag);
-    void SetWindowsVersion(int code);
+    void SetWindowsVersion(int code) override;
 
     // --- Audio and mixer (DeviceManagerAudio.cpp) --------------------------
 
@@ -178,18 +195,18 @@ public:
     int ApplyVolume(int dev);
     int GetAudioChannelMode(int dev);
     int SetAudioChannelMode(int mode, int dev);
-    void SetVolumeSettings(int step, int value1, int value2);
+    void SetVolumeSettings(int step, int value1, int value2) override;
     int GetVolumeStep() const { return m_volumeStep; }
     // The mixer command (CMixerHelper::RunCommand) with the graph's Windows
     // version code; the index without a graph.
-    int MixerCommand(int op, DWORD a, int b, int dev);
+    int MixerCommand(int op, DWORD a, int b, int dev) override;
     // The mixer object of the source-line operations; 0 without a graph.
     int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev);
     // The notification mixer; 0 without a graph or when no mixer opens.
-    int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType);
+    int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType) override;
     void CloseMixer();
     // Every graph.
-    void SetAudioMixerId(int id);
+    void SetAudioMixerId(int id) override;
     void SetMixerDevice(int id, int line);
     // The graph's audio mixer index; the index without a graph.
     int SetAudioMixerIndex(int index, int dev);
@@ -238,16 +255,16 @@ public:
 
     // 1 start, 2 back to live, 6 resume, 7 pause: 1; 0 for other ops or
     // without a device.
-    int TimeShiftControl(int op, int dev);
+    int TimeShiftControl(int op, int dev) override;
     // The current graph's time-shift folder prefix; FALSE (the old one
     // kept) for null, 260 characters or more, or without a device.
     BOOL SetTimeShiftPath(const char* text);
     BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev);
     // Untouched when the mode has no position.
-    void GetPlayPosition(LONGLONG* position, int dev);
-    void GetPlayLength(LONGLONG* length, int dev);
+    void GetPlayPosition(LONGLONG* position, int dev) override;
+    void GetPlayLength(LONGLONG* length, int dev) override;
     // Shrinks the time-shift ring, never grows it.
-    void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev);
+    void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev) override;
     void StartFastForward(int dev);
     void StartFastBackward(int dev);
     // value 1: to the newest (forward) resp. oldest (backward) data.
@@ -263,9 +280,9 @@ public:
     HRESULT SetDvdVolumeTitle(const char* title);
     HRESULT SetDvdBurnType(int type);
     HRESULT SetDvdBurnDevice(int index);
-    HRESULT GetDvdBurnDeviceName(int index, char* name);
-    int GetDvdBurnDeviceCount();
-    LONGLONG GetDvdBurnedBytes();
+    HRESULT GetDvdBurnDeviceName(int index, char* name) override;
+    int GetDvdBurnDeviceCount() override;
+    LONGLONG GetDvdBurnedBytes() override;
     LONGLONG GetDvdDiscCapacity();
     int GetDvdDiscStatus();
     HRESULT FinalizeDvdDisc();
@@ -276,7 +293,7 @@ public:
     // Locked (1/0), strength and quality in percent of a device; a negative
     // index means the scanning device while it scans, else the current one.
     // 0 without device (the outputs untouched).
-    int GetSignalStatus(BYTE* locked, int* strength, int* quality, int dev);
+    int GetSignalStatus(BYTE* locked, int* strength, int* quality, int dev) override;
     // Tunes and waits for the lock: 0 when locked; E_FAIL without device.
     HRESULT LockBDAChannel(int frequency, int rate, int polarisation, int tone, int diseqcPort,
                            int modulation, int dev);
@@ -294,18 +311,21 @@ public:
     // frees it with FreeEpgEvents (lumarq/EpgEvent.h).
     HRESULT GetEpgEvents(char** buffer, int* count, int dev);
     int RefreshSourceProgramInfo();
-    int SetSourceDataFolder(const char* path, int dev);
+    int SetSourceDataFolder(const char* path, int dev) override;
     int StartSourceRecording(const char* text, int value1, int value2, int dev);
     // An index stops that graph's recording. A negative index stops the
     // current graph's when it records (state 4), else every recording
     // graph's. 0.
-    int StopSourceRecording(int dev);
+    int StopSourceRecording(int dev) override;
+    // Missing: analog and FM recording come with the analog graphs; E_FAIL.
+    HRESULT StopAnalogRecording(int dev) override;
+    HRESULT StopAnalogRecord(ChannelRecord channel) override;
     int BeginPreviewGrab(void* recordData, const char* pathPrefix, int slot);
     int EndPreviewGrab();
     int GetPreviewGrabStatus(int* status, int* value);
     BOOL GetPreviewPicture(BYTE* buffer, int slot, int dev);
     BOOL SetPreviewPictureTarget(void* target, int dev);
-    int SetSplitterCallback(SplitterSubtitleCallback callback, int dev);
+    int SetSplitterCallback(SplitterSubtitleCallback callback, int dev) override;
     BOOL GetSubtitleInfo(int kind, void* block, int dev);
     int StopSubtitle(int kind, int dev);
     int SelectDvbSubtitle(int pidAndPage, int ancillaryPage, int dev);
@@ -330,7 +350,7 @@ public:
 
     // The current device.
     void ShowVideo(int on);
-    void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen);
+    void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen) override;
     // The graph that renders into the window; none: nothing.
     void SetVideoPositionForWindow(const RECT* rectangle, HWND videoWindow, int fullScreen);
     // Analog graphs: the video window owns the analog renderer again.

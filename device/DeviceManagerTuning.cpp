@@ -28,3 +28,19 @@ HRESULT CDeviceManager::SetLnbData(int lnbType, int lof1, int lof2) {
     CDeviceGraph* graph = GraphAt(m_currentDevice);
     return graph ? graph->SetSourceLnbValues(lnbType, lof1, lof2) : E_FAIL;
 }
+
+// Missing: no receiver is driven yet; 0 says the dish did not move.
+int CDeviceManager::MotorGotoReference(int) { return 0; }
+
+// Missing: the FM back-end's tuning values are not passed on yet.
+void CDeviceManager::SetFMFrequency(int) {}
+void CDeviceManager::SetFMStep(int) {}
+void CDeviceManager::SetFMScanLevels(int, int) {}
+
+int CDeviceManager::MotorGotoPosition(int, int) { return 0; }
+// Missing: the receivers' CI back-end; no device has a CI slot yet.
+int CDeviceManager::GetCIStatus(int*, int*, int) { return 0; }
+int CDeviceManager::GetCIMenu(CIMenuData*, int*, int) { return 0; }
+// Missing: the scan engine is not built; there is no scan to stop.
+void CDeviceManager::SetScanStopRequest(int) {}
+void CDeviceManager::AbortSourceScan() {}

@@ -50,6 +50,9 @@
 #define WM_APP_SHOW_COMMAND 0x10F5
 #define WM_APP_STOP_MONITOR 0x10F6
 #define WM_APP_STOP_PLAY_ASYNC 0x10F7
+// Settings changed: (1,1) country or input (the receivers reload the
+// country's table), (0,0) options, (20,x) audio.
+#define WM_APP_PAGE_SYNC 0x10F8
 #define WM_APP_MOVE_MOTOR 0x10F9
 #define WM_APP_CLOSE_TOP_POPUP 0x1105
 #define WM_APP_SHOW_EPG 0x1107

@@ -52,6 +52,13 @@ struct FILETIME {
     DWORD dwHighDateTime;
 };
 
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
 struct LARGE_INTEGER {
     LONGLONG QuadPart;
 };

@@ -1,0 +1,401 @@
+// The main frame in this process, on a scripted device manager: creation,
+// refusal, the close and its questions, the registered close request and
+// the download wait dialog.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/LanguageFile.h"
+#include "app/MainFrame.h"
+#include "app/ViewerApp.h"
+#include "app/ViewerWindows.h"
+#include "app/resource.h"
+#include "app/tests/ScriptedFrameDevices.h"
+#include "lumarq/WindowMessages.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitFor.h"
+
+namespace {
+
+using lumarq::test::FakeDevices;
+using lumarq::test::FindCardDialog;
+using lumarq::test::MessageBoxAnswers;
+using lumarq::test::WaitFor;
+
+constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
+
+class FrameTestApp : public CWinApp {
+public:
+    FrameTestApp() : CWinApp("Frame Tests") {}
+};
+FrameTestApp g_app;
+
+// A window of another program as the frame looks for it by title, keeping
+// the messages it gets.
+class PeerWindow {
+public:
+    PeerWindow(const char* className, const char* title) : className_(className) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = className;
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(0, className, title, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), this);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~PeerWindow() {
+        DestroyWindow(window_);
+        UnregisterClassA(className_, GetModuleHandleA(nullptr));
+    }
+    PeerWindow(const PeerWindow&) = delete;
+    PeerWindow& operator=(const PeerWindow&) = delete;
+
+    // "message:wParam" of every message from WM_USER up and of WM_COMMAND.
+    std::vector<std::string> log;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<PeerWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self != nullptr && (message >= WM_USER || message == WM_COMMAND)) {
+            self->log.push_back(std::to_string(message) + ":" + std::to_string(wParam));
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    const char* className_;
+    HWND window_ = nullptr;
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
+        CMainFrame::RegisterFrameClass();
+        g_uCloseMessage = RegisterWindowMessageA(WM_REGISTERED_CLOSE_NAME);
+    }
+
+    void SetUp() override {
+        // The end of an earlier test's frame, the main window, asked the
+        // thread to quit; a modal loop here would end at once on it.
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        RemoveSettings();
+        g_bCreateFailed = 0;
+        std::ofstream(folder_.File("English.txt"), std::ios::binary)
+            << "String15=Downloading...\r\nString69=No device\r\nString93=Stop recording and quit?\r\n";
+        g_strLanguageFile = folder_.File("English.txt").c_str();
+    }
+    void TearDown() override {
+        if (frame_ != nullptr && IsWindow(frameWindow_)) {
+            DestroyWindow(frameWindow_);
+        }
+        g_app.m_pMainWnd = nullptr;
+        g_strLanguageFile = "";
+        RemoveSettings();
+    }
+    static void RemoveSettings() {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            RegDeleteTreeA(root, kSettingsKey);
+        }
+    }
+
+    // The frame on the scripted devices; false when the creation refused.
+    bool CreateFrame() {
+        frame_ = new CMainFrame;
+        frame_->GetSettings().appPath = folder_.Path().c_str();
+        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
+        g_app.m_pMainWnd = frame_;
+        if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {
+            frame_ = nullptr;   // the class library deleted it with its window
+            g_app.m_pMainWnd = nullptr;
+            return false;
+        }
+        frameWindow_ = frame_->m_hWnd;
+        return true;
+    }
+    bool FrameAlive() const { return IsWindow(frameWindow_) != FALSE; }
+    void CloseFrame() {
+        SendMessageA(frameWindow_, WM_CLOSE, 0, 0);
+        if (!FrameAlive()) {
+            frame_ = nullptr;
+        }
+    }
+
+    lumarq::test::TempFolder folder_{"lumarq_frame_"};
+    FakeDevices::Script script_;
+    CMainFrame* frame_ = nullptr;
+    HWND frameWindow_ = nullptr;
+};
+
+std::vector<HWND> Children(HWND parent, const char* className) {
+    std::vector<HWND> found;
+    for (HWND child = FindWindowExA(parent, nullptr, className, nullptr); child != nullptr;
+         child = FindWindowExA(parent, child, className, nullptr)) {
+        found.push_back(child);
+    }
+    return found;
+}
+
+TEST_F(MainFrameTest, CreationMakesFiveVideoWindowsAndFiveHiddenSubPlayDialogs) {
+    ASSERT_TRUE(CreateFrame());
+    char title[64] = {};
+    GetWindowTextA(frameWindow_, title, sizeof title);
+    EXPECT_STREQ("Lumarq", title);
+    EXPECT_EQ(nullptr, GetMenu(frameWindow_));
+
+    const std::vector<HWND> videoWindows = Children(frameWindow_, CMainFrame::kClassName);
+    ASSERT_EQ(5u, videoWindows.size());
+    int shown = 0;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        CVideoWnd* video = frame_->GetVideoWnd(slot);
+        ASSERT_NE(nullptr, video);
+        EXPECT_EQ(slot, video->GetSlot());
+        const LONG_PTR exStyle = GetWindowLongPtrA(video->m_hWnd, GWL_EXSTYLE);
+        EXPECT_TRUE((exStyle & WS_EX_CONTROLPARENT) && (exStyle & WS_EX_TOOLWINDOW));
+        shown += (GetWindowLongPtrA(video->m_hWnd, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;
+        EXPECT_EQ(slot != 0, video->IsIdle() != FALSE) << "only the active slot's window plays";
+
+        CSubPlayDlg* dialog = frame_->GetSubPlayDlg(slot);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_FALSE(IsWindowVisible(dialog->m_hWnd));
+        EXPECT_EQ(frameWindow_, GetParent(dialog->m_hWnd));
+    }
+    EXPECT_EQ(1, shown) << "the active slot's video window";
+    CloseFrame();
+    EXPECT_FALSE(FrameAlive());
+}
+
+// Each slot's splitter callback sets that slot's own event.
+TEST_F(MainFrameTest, SubtitleCallbackOfASlotSetsThatSlotsEventOnly) {
+    ASSERT_TRUE(CreateFrame());
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ASSERT_NE(nullptr, script_.callbacks[slot]);
+        ASSERT_NE(nullptr, g_hSubtitleEvents[slot]);
+    }
+    script_.callbacks[2](0);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        EXPECT_EQ(slot == 2 ? WAIT_OBJECT_0 : static_cast<DWORD>(WAIT_TIMEOUT),
+                  WaitForSingleObject(g_hSubtitleEvents[slot], 0))
+            << "slot " << slot;
+    }
+    CloseFrame();
+}
+
+// Without receiver kinds the frame says so and refuses; a fresh
+// installation keeps its mark.
+TEST_F(MainFrameTest, NoDeviceKindRefusesWithString69) {
+    script_.kinds = 0;
+    MessageBoxAnswers answers({IDOK});
+    EXPECT_FALSE(CreateFrame());
+    EXPECT_EQ(1, g_bCreateFailed);
+    EXPECT_EQ(std::vector<std::string>{"No device"}, answers.texts);
+}
+
+std::atomic<int> g_cardDialogSeen{0};
+
+void CALLBACK PressOkOnCardDialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND dialog = FindCardDialog()) {
+        ++g_cardDialogSeen;
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    }
+}
+
+// Without a receiver the dialog waits; OK refuses the creation, and a
+// fresh installation's settings stay unwritten.
+TEST_F(MainFrameTest, UnsupportedCardDialogOkRefusesTheCreation) {
+    script_.initshowResult = 0;
+    g_cardDialogSeen = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, PressOkOnCardDialog);
+    EXPECT_FALSE(CreateFrame());
+    KillTimer(nullptr, timer);
+    EXPECT_GE(g_cardDialogSeen.load(), 1);
+    EXPECT_EQ(1, g_bCreateFailed);
+    HKEY key = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key));
+}
+
+TEST_F(MainFrameTest, CloseWithTwoRecordingDevicesAsksTwice) {
+    struct Case {
+        std::vector<int> answers;
+        size_t questions;
+        bool closes;
+    };
+    const Case cases[] = {
+        {{IDNO}, 1, false},
+        {{IDYES, IDNO}, 2, false},
+        {{IDYES, IDYES}, 2, false},   // the current device cannot be stopped yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.size());
+        script_.states[0] = kStateRecording;
+        script_.states[3] = kStateRecording;
+        ASSERT_TRUE(CreateFrame());
+        {
+            MessageBoxAnswers answers(c.answers);
+            CloseFrame();
+            EXPECT_EQ(std::vector<std::string>(c.questions, "Stop recording and quit?"), answers.texts);
+        }
+        EXPECT_EQ(c.closes, !FrameAlive());
+        if (c.answers.front() == IDYES) {
+            EXPECT_EQ(kStateLive, script_.states[0]) << "the first recording stopped by the close";
+        }
+        DestroyWindow(frameWindow_);
+        frame_ = nullptr;
+    }
+}
+
+// A device that does not stop keeps the program running with its peers.
+TEST_F(MainFrameTest, RefusedStopKeepsWindowMonitorAndPeers) {
+    PeerWindow teletext("FrameTestTeletext", "Teletext Viewer");
+    PeerWindow brimtool("FrameTestBrimtool", "Brimtool");
+    script_.states[0] = kStateLive;
+    ASSERT_TRUE(CreateFrame());
+    ASSERT_TRUE(frame_->IsDeviceMonitorRunning());
+    CloseFrame();
+    EXPECT_TRUE(FrameAlive());
+    EXPECT_TRUE(frame_->IsDeviceMonitorRunning());
+    EXPECT_TRUE(frame_->IsDeviceMonitorPolling()) << "polling paused for the stop is resumed";
+    EXPECT_TRUE(teletext.log.empty());
+    EXPECT_TRUE(brimtool.log.empty());
+
+    script_.states[0] = kStateStopped;
+    CloseFrame();
+    EXPECT_FALSE(FrameAlive());
+    EXPECT_EQ(std::vector<std::string>{"273:57665"}, teletext.log);
+    EXPECT_TRUE(WaitFor([&] { return !brimtool.log.empty(); }));
+    EXPECT_EQ(std::vector<std::string>{"273:57665"}, brimtool.log);
+}
+
+// A suspend (or, on Vista and later, any of the three events) with the
+// devices stopped closes the program; a device that will not stop refuses
+// the suspend and keeps the window.
+TEST_F(MainFrameTest, PowerEventsCloseWhenStoppedAndRefuseWhenAStopFails) {
+    constexpr LRESULT kDeny = 0x424D5144;
+    ASSERT_TRUE(CreateFrame());
+    frame_->GetSettings().autoClose = 0;
+    const bool vista = frame_->GetOsVersionCode() == 20;
+    EXPECT_EQ(0, SendMessageA(frameWindow_, WM_POWERBROADCAST, 7, 0));
+
+    script_.states[0] = kStateLive;
+    EXPECT_EQ(kDeny, SendMessageA(frameWindow_, WM_POWERBROADCAST, 0, 0));
+    // On Vista the close is asked for even so, and refused by the close.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(kStateLive, script_.states[0]);
+    EXPECT_TRUE(FrameAlive());
+
+    script_.states[0] = kStateStopped;
+    EXPECT_EQ(vista ? kDeny : TRUE, SendMessageA(frameWindow_, WM_POWERBROADCAST, 18, 0));
+    EXPECT_TRUE(WaitFor([&] { return !FrameAlive(); }));
+    frame_ = nullptr;
+}
+
+// Record files the start could not read are not overwritten by the close,
+// and a schedule that was missing is not made.
+TEST_F(MainFrameTest, CloseLeavesUnreadRecordFilesAsTheyAre) {
+    const std::string garbled = "not a catalogue";
+    for (const char* name : {"Record.rcd", "RecordFile.rcd"}) {
+        std::ofstream(folder_.File(name), std::ios::binary) << garbled;
+    }
+    ASSERT_TRUE(CreateFrame());
+    CloseFrame();
+    ASSERT_FALSE(FrameAlive());
+    for (const char* name : {"Record.rcd", "RecordFile.rcd"}) {
+        std::ifstream in(folder_.File(name), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(garbled, text) << name;
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("Schedule.sch").c_str()));
+}
+
+TEST_F(MainFrameTest, ConstructionAsksTheOtherProgramToMakeWay) {
+    PeerWindow kestrun("KestrunClass", "Kestrun");
+    CMainFrame frame;
+    EXPECT_EQ(std::vector<std::string>{"5025:0"}, kestrun.log);
+}
+
+// The registered request closes the topmost popup, then the frame.
+TEST_F(MainFrameTest, RegisteredCloseEndsTopPopupThenFrame) {
+    ASSERT_TRUE(CreateFrame());
+    frame_->ShowWindow(SW_SHOW);
+    CDialog popup(IDD_PLEASE_WAIT, frame_);
+    ASSERT_TRUE(popup.Create(IDD_PLEASE_WAIT, frame_));
+    popup.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitFor([&] { return GetLastActivePopup(frameWindow_) == popup.m_hWnd; }));
+
+    SendMessageA(frameWindow_, g_uCloseMessage, 2, 0);
+    SendMessageA(frameWindow_, g_uCloseMessage, 1, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(popup.m_hWnd); }));
+    EXPECT_TRUE(FrameAlive());
+
+    SendMessageA(frameWindow_, g_uCloseMessage, 1, 0);
+    EXPECT_TRUE(WaitFor([&] { return !FrameAlive(); }));
+    frame_ = nullptr;
+}
+
+// What a thread timer sees of the wait dialog while it runs modally.
+struct WaitDialogProbe {
+    HWND frame = nullptr;
+    std::vector<HWND> dialogs;   // with the download text
+    std::string text;
+};
+WaitDialogProbe g_probe;
+
+BOOL CALLBACK ProbeWindow(HWND window, LPARAM) {
+    if (GetWindow(window, GW_OWNER) != g_probe.frame) {
+        return TRUE;
+    }
+    if (HWND text = GetDlgItem(window, 0xFFFF)) {
+        char buffer[64] = {};
+        GetWindowTextA(text, buffer, sizeof buffer);
+        g_probe.text = buffer;
+        if (std::find(g_probe.dialogs.begin(), g_probe.dialogs.end(), window) == g_probe.dialogs.end()) {
+            g_probe.dialogs.push_back(window);
+        }
+    }
+    return TRUE;
+}
+
+// Runs in the dialog's modal loop: once the text shows, the download ends.
+void CALLBACK ProbeTick(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), ProbeWindow, 0);
+    if (!g_probe.text.empty()) {
+        PostMessageA(g_probe.frame, WM_APP_DOWNLOAD_PROGRESS, 3, 0);
+    }
+}
+
+// 1 opens the wait dialog, 4 shows "String15" without its dots, 3 ends it;
+// 3 without a dialog, a second 1 while it is open and other values do
+// nothing.
+TEST_F(MainFrameTest, DownloadProgressOpensTextsAndClosesTheWaitDialog) {
+    ASSERT_TRUE(CreateFrame());
+    frame_->ShowWindow(SW_SHOW);
+    SendMessageA(frameWindow_, WM_APP_DOWNLOAD_PROGRESS, 3, 0);
+    SendMessageA(frameWindow_, WM_APP_DOWNLOAD_PROGRESS, 7, 0);
+
+    g_probe = WaitDialogProbe{frameWindow_, {}, {}};
+    PostMessageA(frameWindow_, WM_APP_DOWNLOAD_PROGRESS, 1, 0);
+    PostMessageA(frameWindow_, WM_APP_DOWNLOAD_PROGRESS, 1, 0);
+    PostMessageA(frameWindow_, WM_APP_DOWNLOAD_PROGRESS, 4, 0);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, ProbeTick);
+    // The wait ends once the modal loop has ended.
+    EXPECT_TRUE(WaitFor([&] { return !g_probe.text.empty(); }));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ("Downloading", g_probe.text);
+    ASSERT_EQ(1u, g_probe.dialogs.size());
+    EXPECT_FALSE(IsWindow(g_probe.dialogs.front()));
+    EXPECT_TRUE(FrameAlive());
+    CloseFrame();
+}
+
+}  // namespace

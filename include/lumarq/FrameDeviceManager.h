@@ -1,0 +1,87 @@
+// What the main frame asks of the device manager. CDeviceManager implements
+// it; tests of the frame script a fake. Device arguments follow the device
+// manager's convention: -1 the current device, 100 the one that last started.
+#pragma once
+
+#include <windows.h>
+
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/SplitterInterfaces.h"
+
+// The module's CI menu as the application holds it (1,680 bytes).
+struct CIMenuData;
+constexpr int kCIMenuDataSize = 1680;
+
+class IFrameDeviceManager {
+public:
+    virtual ~IFrameDeviceManager() = default;
+
+    // Set-up before and after discovery.
+    virtual void SetWindows(HWND mainWindow, const HWND* videoWindows, int count) = 0;
+    virtual void SetOverlayEnabled(int flag) = 0;
+    virtual void SetDecoderOptions(int decoderSet, int value) = 0;
+    virtual void SetTunerInputMap(const int* table, int rows, int cols) = 0;
+    // 1 when at least one receiver could be set up.
+    virtual int Initshow() = 0;
+    virtual void SetScanLockCheck(int flag, int value1, int value2) = 0;
+    virtual void SetAudioMixerId(int id) = 0;
+    virtual void SetVolumeSettings(int step, int value1, int value2) = 0;
+    virtual void SetWindowsVersion(int code) = 0;
+    // Null when discovery found no map; 8 ints (4 rows of 2).
+    virtual const int* GetDefaultTunerInputMap() = 0;
+    virtual int SetSplitterCallback(SplitterSubtitleCallback callback, int dev) = 0;
+    virtual int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType) = 0;
+    virtual int MixerCommand(int op, DWORD a, int b, int dev) = 0;
+
+    // Receivers.
+    virtual DWORD GetAllDeviceKinds() const = 0;
+    virtual int GetDeviceKind(int dev) = 0;
+    virtual int GetTunerCount() const = 0;
+    virtual int GetDeviceCount() const = 0;
+    virtual int GetLastActiveDevice() = 0;
+    virtual int SetSatelliteSelector(int value) = 0;
+    // Sends the dish of a satellite receiver (-2: every one) to position 0.
+    virtual int MotorGotoReference(int index) = 0;
+
+    // Play state.
+    virtual int GetGraphMode(int dev) = 0;
+    virtual int SetGraphMode(int mode, int dev) = 0;
+    virtual int GetDeviceState(int dev) = 0;
+    virtual int SetDeviceState(int state, int dev) = 0;
+    // Index + 1 of the first device in the state, 0 when none is.
+    virtual int FindDeviceByState(int state) = 0;
+    virtual BOOL AllDevicesInState(int state) = 0;
+    virtual int GetSignalStatus(BYTE* locked, int* strength, int* quality, int dev) = 0;
+    // Asks a running channel scan to stop, and aborts the source's scan.
+    virtual void SetScanStopRequest(int flag) = 0;
+    virtual void AbortSourceScan() = 0;
+
+    // FM tuning of every receiver.
+    virtual void SetFMFrequency(int frequency) = 0;
+    virtual void SetFMStep(int step) = 0;
+    virtual void SetFMScanLevels(int level1, int level2) = 0;
+
+    // Disc burner.
+    virtual int GetDvdBurnDeviceCount() = 0;
+    virtual HRESULT GetDvdBurnDeviceName(int index, char* name) = 0;
+
+    // What the frame's timer ticks read and drive.
+    virtual int GetFilePlayDevice() const = 0;
+    virtual const ChannelRecord* GetPlayingChannel(int dev) = 0;
+    virtual int FindDeviceForSource(int input, int preferred, int sourceType) = 0;
+    virtual int TimeShiftControl(int op, int dev) = 0;
+    virtual void GetPlayPosition(LONGLONG* position, int dev) = 0;
+    virtual void GetPlayLength(LONGLONG* length, int dev) = 0;
+    virtual void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev) = 0;
+    virtual LONGLONG GetDvdBurnedBytes() = 0;
+    virtual int SetSourceDataFolder(const char* path, int dev) = 0;
+    virtual void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen) = 0;
+    virtual int MotorGotoPosition(int position, int dev) = 0;
+    virtual int StopSourceRecording(int dev) = 0;
+    virtual HRESULT StopAnalogRecording(int dev) = 0;
+    virtual HRESULT StopAnalogRecord(ChannelRecord channel) = 0;
+    // Common Interface of the receiver: the module and menu states (left
+    // untouched without a CI device), and the module's menu with its type.
+    virtual int GetCIStatus(int* moduleState, int* menuState, int dev) = 0;
+    virtual int GetCIMenu(CIMenuData* menu, int* menuType, int dev) = 0;
+};
