@@ -64,7 +64,10 @@ int CDeviceGraph::SaveVideoSnapshot(const char* path) {
         ShowDecoderPropertyPages();
         return 1;
     case 2: {
-        if (!m_pVideoDecoder)
+        // While the play thread renders it holds the renderer's lock across
+        // the connection, and an image request from this thread would wait
+        // on it for good: a snapshot in the middle of a switch fails.
+        if (!m_pVideoDecoder || m_playThreadBusy)
             return 0;
         ComRef<IBasicVideo> video = ConnectedVideoRenderer(m_pGraph.get());
         if (!video || !GrabRendererImage(video.get(), file))

@@ -522,6 +522,34 @@ TEST_F(PlayTest, AStopInTheRenderCompleteHandlerReturnsAtOnce) {
     EXPECT_EQ(kStateLive, manager().GetDeviceState(kTerrestrialSlot));
 }
 
+// A snapshot asked while the play thread is still busy with the picture
+// chain is refused without waiting on the renderer; once the play is
+// complete the picture is saved.
+TEST_F(PlayTest, ASnapshotDuringThePlayIsRefusedUntilThePlayIsComplete) {
+    lumarq::test::TempFolder folder("lumarq_play_shot_");
+    const std::string during = folder.File("during.bmp");
+    const std::string after = folder.File("after.bmp");
+    CDeviceGraph* graph = manager().GetGraph(kTerrestrialSlot);
+    int duringResult = -1;
+    main().OnMessage([&](const MainWindow::Message& m) {
+        if (m.message == WM_APP_RENDER_COMPLETE && duringResult == -1)
+            duringResult = graph->SaveVideoSnapshot(during.c_str());
+    });
+    ChannelRecord record = Record("Terra One");
+    ASSERT_EQ(1, manager().PlayChannel(&record));
+    ASSERT_TRUE(main().PumpUntil([&] { return main().Count(WM_PLAYCALL_COMPLETE) == 1; }));
+    main().OnMessage(nullptr);
+    EXPECT_EQ(0, duringResult);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(during.c_str()));
+    const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
+    uint32_t pixel = 0;
+    ASSERT_TRUE(main().PumpUntil([&] {
+        return !graph->HasPlayThread() && ShownPixel(graph->GetVmr9Renderer(), pixel) && pixel == colour;
+    }));
+    EXPECT_EQ(1, graph->SaveVideoSnapshot(after.c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(after.c_str()));
+}
+
 // LNB frequencies that fit no band refuse the tune; with a retune after a
 // dish move pending, the dish is asked to move.
 TEST_F(PlayTest, RefusedLnbWithARetunePendingAsksForAMotorMove) {
