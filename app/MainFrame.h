@@ -21,6 +21,7 @@
 #include "app/DeviceSlotState.h"
 #include "app/DeviceMonitor.h"
 #include "app/FrameClock.h"
+#include "app/FrameWorkers.h"
 #include "app/MultiCapture.h"
 #include "app/ScheduleCheck.h"
 #include "app/ProgramCounts.h"
@@ -217,8 +218,9 @@ public:
     static DWORD WINAPI RecordStartThread(LPVOID frame);
     static DWORD WINAPI CloseRequestThread(LPVOID frame);
     static DWORD WINAPI DownloadThread(LPVOID frame);
-    // Starts a worker with the frame and lets it run on its own. Plain
-    // threads: the workers use nothing of the class library's thread state.
+    // Starts a worker with the frame; the frame's teardown asks it to stop
+    // and waits for it. Plain threads: the workers use nothing of the class
+    // library's thread state.
     BOOL StartWorker(LPTHREAD_START_ROUTINE routine);
     // Called by the splitter on its own thread: sets the slot's subtitle
     // event and nothing else.
@@ -409,6 +411,7 @@ private:
     int m_nRecordStartSwitchDevice = -1;
 
     // Threads and flags.
+    FrameWorkers m_workers;
     HANDLE m_hMonitorThread = nullptr;
     std::atomic<int> m_bMonitorRunning{0};
     std::atomic<int> m_bMonitorPolling{1};

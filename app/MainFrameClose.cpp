@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kTeletextViewerTitle = "Teletext Viewer";
 constexpr const char* kBrimtoolTitle = "Brimtool";
 constexpr UINT kPeerTimeoutMs = 5000;
+// Workers end within a poll step once asked; the wait only ends a stuck one.
+constexpr DWORD kWorkerStopWaitMs = 10000;
 
 constexpr DWORD kSatelliteKinds = 0x103;
 constexpr DWORD kCableKinds = 0x700084;
@@ -172,6 +174,7 @@ void CMainFrame::KillFrameTimers() {
 }
 
 void CMainFrame::OnDestroy() {
+    m_workers.StopAll(kWorkerStopWaitMs);
     // A frame that never finished its creation tears nothing down here.
     if (!m_bClosing) {
         return;

@@ -14,14 +14,7 @@ constexpr DWORD kRecordStartPollMs = 100;
 
 }  // namespace
 
-BOOL CMainFrame::StartWorker(LPTHREAD_START_ROUTINE routine) {
-    const HANDLE thread = ::CreateThread(nullptr, 0, routine, this, 0, nullptr);
-    if (thread == nullptr) {
-        return FALSE;
-    }
-    ::CloseHandle(thread);
-    return TRUE;
-}
+BOOL CMainFrame::StartWorker(LPTHREAD_START_ROUTINE routine) { return m_workers.Start(routine, this); }
 
 DWORD WINAPI CMainFrame::MonitorThreadStart(LPVOID frame) {
     static_cast<CMainFrame*>(frame)->DeviceMonitorLoop();
@@ -36,7 +29,8 @@ DWORD WINAPI CMainFrame::RecordStartThread(LPVOID param) {
             ::OutputDebugStringA("RecordStartThread: playback did not settle, no recording\n");
             return 0;
         }
-        ::Sleep(kRecordStartPollMs);
+        if (frame->m_workers.WaitForStop(kRecordStartPollMs))
+            return 0;   // the frame closes
         waited += kRecordStartPollMs;
     }
     const int device = frame->m_nRecordStartSwitchDevice;
