@@ -23,6 +23,7 @@ CString g_strSkinFolder;
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_DESTROY()
     ON_COMMAND(ID_CMD_TOP_MOST, OnCmdTopMost)
@@ -220,6 +221,10 @@ void CMainFrame::OnPaint() {
 
 void CMainFrame::OnCmdTopMost() {
     m_settings.topMost = m_settings.topMost ? 0 : 1;
+    ApplyTopMost();
+}
+
+void CMainFrame::ApplyTopMost() {
     const HWND order = m_settings.topMost ? HWND_TOPMOST : HWND_NOTOPMOST;
     if (IsZoomed()) {
         ModifyStyleEx(0, WS_EX_TOPMOST);

@@ -15,9 +15,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "app/DeviceSlotState.h"
 #include "app/DeviceMonitor.h"
 #include "app/FrameClock.h"
+#include "app/MultiCapture.h"
+#include "app/ScheduleCheck.h"
 #include "app/ProgramCounts.h"
 #include "app/RecordFiles.h"
 #include "app/RegistrySettings.h"
@@ -191,6 +195,8 @@ public:
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg void OnCmdTopMost();
+    // Places the frame topmost or not by "Top Most", keeping its place.
+    void ApplyTopMost();
     afx_msg void OnCmdNothing();
     afx_msg void OnUpdateCmdNothing(CCmdUI* cmdUi);
 
@@ -248,6 +254,39 @@ public:
 
     // --- Timer: OnTimer and its rows -----------------------------------------
     afx_msg void OnTimer(UINT_PTR id);
+    // Starts the schedule's due check from now; OnCreate calls it when it
+    // arms the one-second timer.
+    void StartScheduleCheck();
+    // The task due now, null when none; closes the preview popup when a task
+    // starts within five seconds.
+    CRecordTask* FindDueRecordTask(CTime now);
+    // Plays the task's channel and starts its recording.
+    void StartScheduledChannel(ChannelRecord* record);
+    DeviceSlotState& GetSlotState(int slot) { return m_SlotState[slot]; }
+    // The preview dialog while it is open, else null.
+    void SetOpenPopup(CWnd* popup) { m_pOpenPopup = popup; }
+    // Missing: the window layout comes with the viewer windows; nothing moves.
+    void PlaceVideoWindows(int mode);
+    // Missing: the source aspect comes with the viewer windows; 0 is unknown.
+    int GetSourceAspect(int device);
+    // Missing: as PlaceVideoWindows.
+    void ApplySourceAspect(int code);
+    // Missing: as PlaceVideoWindows.
+    void OnSwitchVideoWindow(int device, int flag);
+    // Missing: the information display comes later; nothing is shown.
+    void ShowProgramInfo();
+    void BuildInfoText();
+    // Missing: recording comes with the record start; FALSE, nothing records.
+    BOOL BeginRecord();
+    // Missing: as BeginRecord; nothing is checked.
+    void MonitorRecording();
+    void CheckRecordLimits();
+    // Missing: snapshots come with the snapshot tools; nothing is saved.
+    void CaptureSnapshot(int mode);
+    // Missing: the FM scan comes with FM radio control; nothing is scanned.
+    void RunPendingFmScan();
+    // Missing: comes with playback; FALSE, no two programs count as one.
+    BOOL IsSameProgram(const ChannelRecord* a, const ChannelRecord* b);
 
     // --- Events: asynchronous device events, power, monitor ----------------
     afx_msg LRESULT OnPlaybackEnd(WPARAM device, LPARAM reason);
@@ -395,6 +434,59 @@ private:
     int m_nSortColumn = -1;
     BOOL m_bSortAscending = TRUE;
 
+    // --- Timer state ---------------------------------------------------------
+    void OnSecondTick();
+    void UpdateVideoAspects(BOOL forced);
+    void WatchTeletextViewer();
+    void CheckSchedule(CTime now);
+    void StartDueTask(CRecordTask* task, CTime now);
+    void StopScheduledEnds(CTime now);
+    void OnNumericCommit();
+    void OnMultiCaptureTick();
+    void OnFullScreenHideTick();
+    void OnBurnMonitorTick();
+    void AdvanceSlotProgress(UINT_PTR id);
+    CTime Now() const;
+
+    std::array<DeviceSlotState, kSlotCount> m_SlotState{};
+    std::optional<ScheduleCheck> m_scheduleCheck;
+    CWnd* m_pOpenPopup = nullptr;          // the preview dialog while it is open
+    UINT_PTR m_nChannelEntryTimer = 0;
+    UINT_PTR m_nProgramNameTimer = 0;
+    UINT_PTR m_nHyperLinkTimer = 0;
+    BOOL m_bChannelEntryTimedOut = FALSE;
+    BOOL m_bPlayReady = FALSE;
+    BOOL m_bStartGuard = FALSE;
+    BOOL m_bFileStartGuard = FALSE;
+    BOOL m_bOsdMessageTimed = FALSE;
+    BOOL m_bChannelChosen = FALSE;
+    BOOL m_bDisplayRefresh = FALSE;
+    BOOL m_bHyperLinkBusy = FALSE;
+    BOOL m_bTeletextViewerOpen = FALSE;
+    BOOL m_bAskParentalPassword = TRUE;
+    BOOL m_bScanBusy = FALSE;
+    BOOL m_bScanBusyWizard = FALSE;
+    int m_nFmScanTicks = 0;
+    int m_nMotorTargetPosition = 0;
+    int m_nTeletextDevice = 0;
+    int m_nDiscCapacity = 0;
+    std::array<int, kSlotCount + 1> m_nRememberedAspect{};
+    // Numeric channel entry.
+    CString m_strEnteredDigits;
+    BOOL m_bEntryCommit = FALSE;
+    BOOL m_bEntryBusy = FALSE;
+    BOOL m_bRecordPending = FALSE;
+    // Multi-capture, started by the Capture command.
+    MultiCaptureSeries m_multiCapture;
+    CString m_strCaptureName;
+    BOOL m_bCaptureDone = FALSE;
+    // The schedule task being started.
+    ChannelRecord* m_pScheduledProgram = nullptr;
+    int m_nScheduleAudioPid = 0;
+    CTime m_tScheduleEnd;
+    CTime m_tTaskEnd;
+    int m_nRecordLength = 0;
+    int m_nRecordLengthChoice = 0;
     // --- Events: signal, CI menu, power and the monitor ----------------------
     class MonitorHost;
     class PowerHost;

@@ -63,7 +63,7 @@ void CMainFrame::OnClose() {
             m_RecordFileList.Save(InProgramFolder("RecordFile.rcd"));
         }
         if (m_bScheduleLoaded) {
-            m_RecordTaskList.Save(m_strSchedulePath);
+            m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 1);
         }
     }
     UninitFlatScrollBars();

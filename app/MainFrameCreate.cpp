@@ -155,6 +155,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_bMonitorRunning = 0;
     }
     m_nSecondTimer = SetTimer(kTimerSecond, 1000);
+    StartScheduleCheck();
 
     LoadLists();
     CreateMainPanel();
@@ -162,7 +163,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_bRecordCatalogLoaded = m_RecordCatalog.Load(InProgramFolder("Record.rcd"));
     m_bRecordFileListLoaded = m_RecordFileList.Load(InProgramFolder("RecordFile.rcd"));
     m_strSchedulePath = ChooseScheduleFile();
-    m_bScheduleLoaded = m_RecordTaskList.Load(m_strSchedulePath);
+    m_bScheduleLoaded = m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 0);
 
     int guideFlag = 0;
     if (!ParseWindowPos(m_settings.epgWindowPos, m_rcGuide, guideFlag)) {
@@ -181,9 +182,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_bSplashShown = FALSE;
     }
 
-    // The command inverts the member again.
-    m_settings.topMost = m_settings.topMost ? 0 : 1;
-    OnCmdTopMost();
+    // As the command does it, without inverting the stored value first and
+    // back: a value other than 0 and 1 stays as it is.
+    ApplyTopMost();
     InitSystemCountry();
 
     RunFirstUseCheck();

@@ -2,5 +2,3 @@
 
 BOOL CRecordFileCatalog::Load(const char*) { return FALSE; }
 BOOL CRecordFileCatalog::Save(const char*) const { return FALSE; }
-BOOL CRecordTaskList::Load(const char*) { return FALSE; }
-BOOL CRecordTaskList::Save(const char*) const { return FALSE; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/PortableTypes.h"
+#include "recordings/RecordTask.h"
 
 // Missing: the catalogue's records and file format come with the recording
 // dialogs; until then nothing is read and nothing is written, so a file of
@@ -12,13 +13,5 @@ public:
     // FALSE: the file was not read.
     BOOL Load(const char* path);
     // FALSE: nothing was written.
-    BOOL Save(const char* path) const;
-};
-
-// Missing: the schedule's tasks and file format come with the recording
-// dialogs; until then the list is empty and nothing is written.
-class CRecordTaskList {
-public:
-    BOOL Load(const char* path);
     BOOL Save(const char* path) const;
 };

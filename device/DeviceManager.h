@@ -96,11 +96,11 @@ public:
     int GetActivityFlags() const { return m_activityFlags; }
     BOOL IsPlayThreadRunning();
     int GetPlayThreadFlag(int dev);
-    const ChannelRecord* GetPlayingChannel(int dev);
+    const ChannelRecord* GetPlayingChannel(int dev) override;
     // The played file's title (CDeviceGraph::GetPlayFileTitle); none
     // without a graph.
     std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
-    int GetFilePlayDevice() const;
+    int GetFilePlayDevice() const override;
     int GetPlaySourceType(int dev);
 
     // --- Device facts -----------------------------------------------------
@@ -134,7 +134,7 @@ public:
     // Chooses a device for a channel of the source type on tuner input n.
     int SelectDeviceForSource(int input, int preferred, int sourceType);
     // The same search without choosing; -1 when no device serves the type.
-    int FindDeviceForSource(int input, int preferred, int sourceType);
+    int FindDeviceForSource(int input, int preferred, int sourceType) override;
     // Stores the tuner input (value when input < 0) in the device's graph
     // and chooses the device. Every caller passes identifier filter 0.
     int SetDeviceInput(int input, int value, int dev, int identifierFilter);
@@ -159,6 +159,8 @@ public:
     // Missing: the positioner and FM tuning operations come with the
     // receivers' motor and FM back-ends; until then they reach no receiver.
     int MotorGotoReference(int index) override;
+    // Missing: the positioner is not driven yet; 0 says the dish did not move.
+    int MotorGotoPosition(int position, int dev) override;
     void SetFMFrequency(int frequency) override;
     void SetFMStep(int step) override;
     void SetFMScanLevels(int level1, int level2) override;
@@ -253,16 +255,16 @@ public:
 
     // 1 start, 2 back to live, 6 resume, 7 pause: 1; 0 for other ops or
     // without a device.
-    int TimeShiftControl(int op, int dev);
+    int TimeShiftControl(int op, int dev) override;
     // The current graph's time-shift folder prefix; FALSE (the old one
     // kept) for null, 260 characters or more, or without a device.
     BOOL SetTimeShiftPath(const char* text);
     BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev);
     // Untouched when the mode has no position.
-    void GetPlayPosition(LONGLONG* position, int dev);
-    void GetPlayLength(LONGLONG* length, int dev);
+    void GetPlayPosition(LONGLONG* position, int dev) override;
+    void GetPlayLength(LONGLONG* length, int dev) override;
     // Shrinks the time-shift ring, never grows it.
-    void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev);
+    void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev) override;
     void StartFastForward(int dev);
     void StartFastBackward(int dev);
     // value 1: to the newest (forward) resp. oldest (backward) data.
@@ -280,7 +282,7 @@ public:
     HRESULT SetDvdBurnDevice(int index);
     HRESULT GetDvdBurnDeviceName(int index, char* name) override;
     int GetDvdBurnDeviceCount() override;
-    LONGLONG GetDvdBurnedBytes();
+    LONGLONG GetDvdBurnedBytes() override;
     LONGLONG GetDvdDiscCapacity();
     int GetDvdDiscStatus();
     HRESULT FinalizeDvdDisc();
@@ -309,12 +311,15 @@ public:
     // frees it with FreeEpgEvents (lumarq/EpgEvent.h).
     HRESULT GetEpgEvents(char** buffer, int* count, int dev);
     int RefreshSourceProgramInfo();
-    int SetSourceDataFolder(const char* path, int dev);
+    int SetSourceDataFolder(const char* path, int dev) override;
     int StartSourceRecording(const char* text, int value1, int value2, int dev);
     // An index stops that graph's recording. A negative index stops the
     // current graph's when it records (state 4), else every recording
     // graph's. 0.
-    int StopSourceRecording(int dev);
+    int StopSourceRecording(int dev) override;
+    // Missing: analog and FM recording come with the analog graphs; E_FAIL.
+    HRESULT StopAnalogRecording(int dev) override;
+    HRESULT StopAnalogRecord(ChannelRecord channel) override;
     int BeginPreviewGrab(void* recordData, const char* pathPrefix, int slot);
     int EndPreviewGrab();
     int GetPreviewGrabStatus(int* status, int* value);
@@ -345,7 +350,7 @@ public:
 
     // The current device.
     void ShowVideo(int on);
-    void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen);
+    void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen) override;
     // The graph that renders into the window; none: nothing.
     void SetVideoPositionForWindow(const RECT* rectangle, HWND videoWindow, int fullScreen);
     // Analog graphs: the video window owns the analog renderer again.

@@ -154,3 +154,6 @@ int CDeviceManager::SetAudioPid(int pid, int spdifValue) {
     CDeviceGraph* graph = GraphAt(m_currentDevice);
     return graph ? graph->SetAudioPid(pid, spdifValue) : E_FAIL;
 }
+
+HRESULT CDeviceManager::StopAnalogRecording(int) { return E_FAIL; }
+HRESULT CDeviceManager::StopAnalogRecord(ChannelRecord) { return E_FAIL; }

@@ -37,6 +37,7 @@ void CDeviceManager::SetFMFrequency(int) {}
 void CDeviceManager::SetFMStep(int) {}
 void CDeviceManager::SetFMScanLevels(int, int) {}
 
+int CDeviceManager::MotorGotoPosition(int, int) { return 0; }
 // Missing: the receivers' CI back-end; no device has a CI slot yet.
 int CDeviceManager::GetCIStatus(int*, int*, int) { return 0; }
 int CDeviceManager::GetCIMenu(CIMenuData*, int*, int) { return 0; }

@@ -73,6 +73,7 @@ if [ -d "$root/data" ]; then
         esac
     done
 fi
+"$root/scripts/set-default-language.sh"
 # The skins the build made from data/skins/.
 rm -rf "$program_dir/Skins"
 cp -R "$build/i686/data/Skins" "$program_dir/Skins"

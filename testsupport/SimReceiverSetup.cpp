@@ -41,6 +41,12 @@ void SimReceiverSetup::SetLockDelay(DWORD lockDelayMs) {
                                              REG_DWORD, &lockDelayMs, sizeof(lockDelayMs)));
 }
 
+void SimReceiverSetup::SetPresent(bool present) {
+    const DWORD value = present ? 1 : 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, ProgramKey().c_str(), sim::kPresentValue, REG_DWORD,
+                                             &value, sizeof(value)));
+}
+
 void SimReceiverSetup::SetSignalFigures(int strength, int quality) {
     for (const auto& [name, figure] : {std::pair{sim::kSignalStrengthValue, strength},
                                        std::pair{sim::kSignalQualityValue, quality}}) {

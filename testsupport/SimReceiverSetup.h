@@ -27,6 +27,9 @@ public:
     // The raw figures the tuners' signal statistics report (for tuners
     // created from now on).
     void SetSignalFigures(int strength, int quality);
+    // Whether the tuners created from now on exist (false: their creation
+    // fails as for a card that is not plugged in).
+    void SetPresent(bool present);
 
 private:
     TempFolder m_folder{"lumarq_sim_"};

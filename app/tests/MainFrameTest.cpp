@@ -16,12 +16,16 @@
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
 #include "app/resource.h"
+#include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/WindowMessages.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
+using lumarq::test::FakeDevices;
+using lumarq::test::FindCardDialog;
+using lumarq::test::MessageBoxAnswers;
 using lumarq::test::WaitFor;
 
 constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
@@ -31,101 +35,6 @@ public:
     FrameTestApp() : CWinApp("Frame Tests") {}
 };
 FrameTestApp g_app;
-
-// Devices whose states the test sets; the frame's stops change nothing, as
-// a device that refuses to stop.
-class FakeDevices : public IFrameDeviceManager {
-public:
-    struct Script {
-        std::atomic<int> initshowResult{1};
-        std::atomic<DWORD> kinds{4};
-        std::atomic<int> initshowCalls{0};
-        int states[kSlotCount] = {2, 2, 2, 2, 2};
-        SplitterSubtitleCallback callbacks[kSlotCount] = {};
-    };
-    explicit FakeDevices(Script& script) : script_(script) {}
-
-    void SetWindows(HWND, const HWND*, int) override {}
-    void SetOverlayEnabled(int) override {}
-    void SetDecoderOptions(int, int) override {}
-    void SetTunerInputMap(const int*, int, int) override {}
-    int Initshow() override {
-        ++script_.initshowCalls;
-        return script_.initshowResult;
-    }
-    void SetScanLockCheck(int, int, int) override {}
-    void SetAudioMixerId(int) override {}
-    void SetVolumeSettings(int, int, int) override {}
-    void SetWindowsVersion(int) override {}
-    const int* GetDefaultTunerInputMap() override { return nullptr; }
-    int SetSplitterCallback(SplitterSubtitleCallback callback, int dev) override {
-        script_.callbacks[dev] = callback;
-        return dev;
-    }
-    int OpenMixerControl(HWND, DWORD, int, DWORD) override { return 0; }
-    int MixerCommand(int, DWORD, int, int) override { return 0; }
-    DWORD GetAllDeviceKinds() const override { return script_.kinds; }
-    int GetDeviceKind(int) override { return static_cast<int>(script_.kinds.load()); }
-    int GetTunerCount() const override { return 1; }
-    int GetDeviceCount() const override { return kSlotCount; }
-    int GetLastActiveDevice() override { return kSlotCount - 1; }
-    int SetSatelliteSelector(int) override { return 0; }
-    int MotorGotoReference(int) override { return 0; }
-    int GetGraphMode(int) override { return 0; }
-    int SetGraphMode(int, int dev) override { return dev; }
-    int GetDeviceState(int dev) override { return script_.states[Index(dev)]; }
-    int SetDeviceState(int state, int dev) override {
-        script_.states[Index(dev)] = state;
-        return dev;
-    }
-    int FindDeviceByState(int state) override {
-        for (int i = 0; i < kSlotCount; ++i) {
-            if (script_.states[i] == state) {
-                return i + 1;
-            }
-        }
-        return 0;
-    }
-    BOOL AllDevicesInState(int state) override { return FindDeviceByState(state) == 0 ? FALSE : TRUE; }
-    int GetSignalStatus(BYTE*, int*, int*, int) override { return 0; }
-    void SetScanStopRequest(int) override {}
-    void AbortSourceScan() override {}
-    void SetFMFrequency(int) override {}
-    void SetFMStep(int) override {}
-    void SetFMScanLevels(int, int) override {}
-    int GetDvdBurnDeviceCount() override { return 0; }
-    HRESULT GetDvdBurnDeviceName(int, char*) override { return E_FAIL; }
-    int GetCIStatus(int*, int*, int) override { return 0; }
-    int GetCIMenu(CIMenuData*, int*, int) override { return 0; }
-
-private:
-    static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }
-    Script& script_;
-};
-
-// Answers every message box of the frame and keeps its text.
-class MessageBoxAnswers {
-public:
-    explicit MessageBoxAnswers(std::vector<int> answers) : answers_(std::move(answers)) {
-        current_ = this;
-        previous_ = fw::SetMessageBoxHandler(Answer);
-    }
-    ~MessageBoxAnswers() {
-        fw::SetMessageBoxHandler(previous_);
-        current_ = nullptr;
-    }
-    std::vector<std::string> texts;
-
-private:
-    static int Answer(HWND, const char* text, const char*, UINT) {
-        current_->texts.push_back(text != nullptr ? text : "");
-        const size_t n = current_->texts.size() - 1;
-        return n < current_->answers_.size() ? current_->answers_[n] : IDNO;
-    }
-    static inline MessageBoxAnswers* current_ = nullptr;
-    std::vector<int> answers_;
-    fw::MessageBoxHandler previous_ = nullptr;
-};
 
 // A window of another program as the frame looks for it by title, keeping
 // the messages it gets.
@@ -287,21 +196,6 @@ TEST_F(MainFrameTest, NoDeviceKindRefusesWithString69) {
     EXPECT_FALSE(CreateFrame());
     EXPECT_EQ(1, g_bCreateFailed);
     EXPECT_EQ(std::vector<std::string>{"No device"}, answers.texts);
-}
-
-// The unsupported-card dialog while it runs modally inside the creation.
-BOOL CALLBACK FindCardDialogWindow(HWND window, LPARAM context) {
-    if (GetDlgItem(window, IDC_UNSUPPORTED_CARD_TEXT) != nullptr && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(context) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindCardDialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindCardDialogWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 std::atomic<int> g_cardDialogSeen{0};

@@ -12,6 +12,8 @@
 
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
+#include "sim/receivers/ReceiverConfig.h"
+#include "testsupport/PeerWindowProcess.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
@@ -302,7 +304,9 @@ TEST_F(ViewerStartTest, FirstRunMarkStaysWhileNoFirstSheetCanOpen) {
     ViewerProcess viewer(program_.Path());
     const HWND frame = viewer.WaitForFrame();
     ASSERT_NE(nullptr, frame);
-    EXPECT_TRUE(TopLevelWindows(viewer.Id(), kDialogClass).empty()) << "no sheet without pages";
+    for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
+        EXPECT_FALSE(IsWindowVisible(dialog)) << "no sheet without pages";
+    }
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.WaitForExit());
     EXPECT_EQ(1u, ReadSetting("FirstRun", 99));
@@ -530,6 +534,95 @@ TEST_F(ViewerStartTest, PlayWindowPosPlacesTheFrame) {
         }
         RemoveSettings();
     }
+}
+
+// The other programs' windows hear the viewer: the one that makes way at
+// the start, and the teletext viewer and the tool asked to exit at the close.
+TEST_F(ViewerStartTest, OtherProgramsHearTheStartAndTheClose) {
+    constexpr UINT kMakeWay = 5025;
+    constexpr UINT kExit = 57665;
+    lumarq::test::PeerWindowProcess kestrun(SIM_PEERWINDOW_EXE, "KestrunClass");
+    lumarq::test::PeerWindowProcess teletext(SIM_PEERWINDOW_EXE, "Teletext Viewer");
+    lumarq::test::PeerWindowProcess brimtool(SIM_PEERWINDOW_EXE, "Brimtool");
+    for (const auto* peer : {&kestrun, &teletext, &brimtool}) {
+        ASSERT_NE(nullptr, peer->WaitForWindow());
+    }
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(kestrun.WaitForMessage(kMakeWay, 0));
+    EXPECT_TRUE(teletext.Messages().empty());
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.WaitForExit());
+    EXPECT_TRUE(teletext.WaitForMessage(WM_COMMAND, kExit));
+    EXPECT_TRUE(brimtool.WaitForMessage(WM_COMMAND, kExit));
+}
+
+// The simulated tuners refuse to come up while the viewer's "Present" is 0.
+class AbsentReceivers {
+public:
+    AbsentReceivers() { Set(0); }
+    ~AbsentReceivers() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, Key().c_str()); }
+    AbsentReceivers(const AbsentReceivers&) = delete;
+    AbsentReceivers& operator=(const AbsentReceivers&) = delete;
+
+    void Set(DWORD present) {
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, Key().c_str(), sim::kPresentValue, REG_DWORD, &present, sizeof present);
+    }
+
+private:
+    static std::wstring Key() { return sim::ProgramConfigKey(sim::kReceiverConfigKey, L"Lumarq.exe"); }
+};
+
+bool IsCardDialog(HWND dialog) { return GetDlgItem(dialog, 2158) != nullptr && IsWindowVisible(dialog); }
+
+HWND WaitForCardDialog(const ViewerProcess& viewer) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
+            if (IsCardDialog(dialog)) {
+                found = dialog;
+                return true;
+            }
+        }
+        return viewer.HasExited();
+    });
+    return found;
+}
+
+// Without a receiver the unsupported-card dialog waits; once the receiver
+// is there, the dialog closes by itself and the frame comes up.
+TEST_F(ViewerStartTest, UnsupportedCardDialogClosesWhenTheReceiverAppears) {
+    AbsentReceivers receivers;
+    ViewerProcess viewer(program_.Path());
+    const HWND dialog = WaitForCardDialog(viewer);
+    ASSERT_NE(nullptr, dialog);
+    for (HWND frame : TopLevelWindows(viewer.Id(), kFrameClass)) {
+        EXPECT_FALSE(IsWindowVisible(frame));
+    }
+
+    receivers.Set(1);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// OK in the dialog gives up: the start is refused and a fresh installation
+// keeps its mark.
+TEST_F(ViewerStartTest, UnsupportedCardDialogOkRefusesTheStart) {
+    AbsentReceivers receivers;
+    WriteMachineWide("FirstRun", 2);
+    ViewerProcess viewer(program_.Path());
+    const HWND dialog = WaitForCardDialog(viewer);
+    ASSERT_NE(nullptr, dialog);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+    EXPECT_TRUE(TopLevelWindows(viewer.Id(), kFrameClass).empty());
+    EXPECT_EQ(2u, ReadSetting("FirstRun", 0));
+    EXPECT_FALSE(AnySettingsFile());
 }
 
 }  // namespace

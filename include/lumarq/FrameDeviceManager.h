@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "lumarq/ChannelRecord.h"
 #include "lumarq/SplitterInterfaces.h"
 
 // The module's CI menu as the application holds it (1,680 bytes).
@@ -64,6 +65,21 @@ public:
     virtual int GetDvdBurnDeviceCount() = 0;
     virtual HRESULT GetDvdBurnDeviceName(int index, char* name) = 0;
 
+    // What the frame's timer ticks read and drive.
+    virtual int GetFilePlayDevice() const = 0;
+    virtual const ChannelRecord* GetPlayingChannel(int dev) = 0;
+    virtual int FindDeviceForSource(int input, int preferred, int sourceType) = 0;
+    virtual int TimeShiftControl(int op, int dev) = 0;
+    virtual void GetPlayPosition(LONGLONG* position, int dev) = 0;
+    virtual void GetPlayLength(LONGLONG* length, int dev) = 0;
+    virtual void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev) = 0;
+    virtual LONGLONG GetDvdBurnedBytes() = 0;
+    virtual int SetSourceDataFolder(const char* path, int dev) = 0;
+    virtual void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen) = 0;
+    virtual int MotorGotoPosition(int position, int dev) = 0;
+    virtual int StopSourceRecording(int dev) = 0;
+    virtual HRESULT StopAnalogRecording(int dev) = 0;
+    virtual HRESULT StopAnalogRecord(ChannelRecord channel) = 0;
     // Common Interface of the receiver: the module and menu states (left
     // untouched without a CI device), and the module's menu with its type.
     virtual int GetCIStatus(int* moduleState, int* menuState, int dev) = 0;

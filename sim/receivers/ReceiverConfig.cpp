@@ -29,6 +29,8 @@ void ReadValues(HKEY root, const std::wstring& path, ReceiverConfig& config) {
         config.satellitePrivateRequests = value != 0;
     if (readDword(kSatelliteLnbInfoValue, value))
         config.satelliteLnbInfo = value != 0;
+    if (readDword(kPresentValue, value))
+        config.present = value != 0;
     RegCloseKey(key);
 }
 

@@ -27,6 +27,9 @@ inline constexpr wchar_t kDefaultBroadcastFileName[] = L"default.broadcast";
 // leaves out their LNB information; both default to 1.
 inline constexpr wchar_t kSatellitePrivateRequestsValue[] = L"SatellitePrivateRequests";
 inline constexpr wchar_t kSatelliteLnbInfoValue[] = L"SatelliteLnbInfo";
+// DWORD read at each creation of a tuner: 0 refuses it, as if the card were
+// not plugged in; defaults to 1.
+inline constexpr wchar_t kPresentValue[] = L"Present";
 // DWORD read at registration: 2 registers a second satellite tuner.
 inline constexpr wchar_t kSatelliteTunersValue[] = L"SatelliteTuners";
 inline constexpr uint32_t kDefaultLockDelayMs = 150;
@@ -40,6 +43,7 @@ struct ReceiverConfig {
     int32_t signalQuality = kDefaultSignalQuality;
     bool satellitePrivateRequests = true;
     bool satelliteLnbInfo = true;
+    bool present = true;
 };
 
 // The number of satellite tuners to register (1 or 2).

@@ -445,7 +445,12 @@ STDMETHODIMP CSimDemodulatorNode::get_SpectralInversion(SpectralInversion* inver
 
 CUnknown* CSimTunerFilter::CreateInstance(const sim::TunerProfile& profile, LPUNKNOWN outer, HRESULT* phr) {
     try {
-        return new CSimTunerFilter(profile, ReadConfig(), outer, phr);
+        const sim::ReceiverConfig config = ReadConfig();
+        if (!config.present) {
+            *phr = HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+            return nullptr;
+        }
+        return new CSimTunerFilter(profile, config, outer, phr);
     } catch (const std::bad_alloc&) {
         *phr = E_OUTOFMEMORY;
         return nullptr;

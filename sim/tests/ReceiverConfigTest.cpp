@@ -33,6 +33,16 @@ TEST_F(ReceiverConfigTest, NothingStoredGivesTheDefaults) {
     EXPECT_EQ(sim::kDefaultLockDelayMs, config.lockDelayMs);
     EXPECT_EQ(80, config.signalStrength);
     EXPECT_EQ(90, config.signalQuality);
+    EXPECT_TRUE(config.present);
+}
+
+TEST_F(ReceiverConfigTest, PresenceIsPerProgram) {
+    SetDword(key, sim::kPresentValue, 0);
+    SetDword(sim::ProgramConfigKey(key, L"viewer.exe"), sim::kPresentValue, 1);
+    SetDword(sim::ProgramConfigKey(key, L"other.exe"), sim::kPresentValue, 7);
+    EXPECT_TRUE(Read(L"viewer.exe").present);
+    EXPECT_TRUE(Read(L"other.exe").present);
+    EXPECT_FALSE(Read(L"third.exe").present);
 }
 
 TEST_F(ReceiverConfigTest, SignalFiguresAreSignedAndPerProgram) {

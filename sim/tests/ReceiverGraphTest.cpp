@@ -376,6 +376,26 @@ TEST_F(ReceiverGraphTest, LockedTunerDeliversItsMultiplexToTheDumpAsDescribed) {
     }
 }
 
+// Presence is read at each creation: a tuner refused while absent binds as
+// soon as the card is back, and one made before stays usable.
+TEST_F(ReceiverGraphTest, AnAbsentCardRefusesEveryTunerUntilItIsBack) {
+    ComRef<IBaseFilter> before = BindTuner(sim::kTunerProfiles[0]);
+    ASSERT_TRUE(before);
+    config.SetPresent(false);
+    for (const sim::TunerProfile& profile : sim::kTunerProfiles) {
+        SCOPED_TRACE(NameOf(profile));
+        EXPECT_FALSE(BindTuner(profile));
+        EXPECT_TRUE(BindReceiver(profile));
+    }
+    CLSID clsid = CLSID_NULL;
+    EXPECT_EQ(S_OK, before->GetClassID(&clsid));
+    config.SetPresent(true);
+    for (const sim::TunerProfile& profile : sim::kTunerProfiles) {
+        SCOPED_TRACE(NameOf(profile));
+        EXPECT_TRUE(BindTuner(profile));
+    }
+}
+
 TEST_F(ReceiverGraphTest, WithoutADescriptionInTheRegistryTheDefaultNextToTheModuleIsRead) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, sim::kReceiverConfigKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {

@@ -1,0 +1,232 @@
+// The frame's timer in this process: ticks are sent as WM_TIMER while a
+// clock of the test stands for "now", on devices the test scripts.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/LanguageFile.h"
+#include "app/MainFrame.h"
+#include "app/ViewerApp.h"
+#include "app/resource.h"
+#include "app/tests/ScriptedFrameDevices.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
+
+class TimerTestApp : public CWinApp {
+public:
+    TimerTestApp() : CWinApp("Frame Timer Tests") {}
+};
+TimerTestApp g_app;
+
+using lumarq::test::FakeDevices;
+using lumarq::test::FindCardDialog;
+using lumarq::test::MessageBoxAnswers;
+
+// Plugs the receiver in once the unsupported-card dialog shows, noting how
+// often the frame had tried by then.
+FakeDevices::Script* g_cardScript = nullptr;
+std::atomic<int> g_triesWhenPlugged{-1};
+
+void CALLBACK PlugInWhenCardDialogShows(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_triesWhenPlugged < 0 && FindCardDialog() != nullptr) {
+        g_triesWhenPlugged = g_cardScript->initshowCalls.load();
+        g_cardScript->initshowResult = 1;
+    }
+}
+
+SYSTEMTIME Jan5(int hour, int minute, int second) {
+    SYSTEMTIME time{};
+    time.wYear = 2026;
+    time.wMonth = 1;
+    time.wDay = 5;
+    time.wDayOfWeek = 1;
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    return time;
+}
+
+class MainFrameTimerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
+        CMainFrame::RegisterFrameClass();
+    }
+
+    void SetUp() override {
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        RemoveSettings();
+        std::ofstream(folder_.File("English.txt"), std::ios::binary)
+            << "String201=Channel %s of the schedule is not in the lists\r\n";
+        g_strLanguageFile = folder_.File("English.txt").c_str();
+    }
+
+    // The frame on the scripted devices at 19:59:50, with only the ticks
+    // the test sends; false when the creation refused.
+    bool CreateFrame() {
+        frame_ = new CMainFrame;
+        frame_->GetSettings().appPath = folder_.Path().c_str();
+        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
+        auto clock = std::make_unique<FakeFrameClock>(Jan5(19, 59, 50));
+        clock_ = clock.get();
+        frame_->SetClock(std::move(clock));
+        g_app.m_pMainWnd = frame_;
+        if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {
+            frame_ = nullptr;   // the class library deleted it with its window
+            g_app.m_pMainWnd = nullptr;
+            return false;
+        }
+        frameWindow_ = frame_->m_hWnd;
+        KillTimer(frameWindow_, kTimerSecond);
+        return true;
+    }
+    void TearDown() override {
+        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
+            DestroyWindow(frameWindow_);
+        g_app.m_pMainWnd = nullptr;
+        g_strLanguageFile = "";
+        RemoveSettings();
+    }
+    static void RemoveSettings() {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            RegDeleteTreeA(root, kSettingsKey);
+    }
+
+    void Tick(UINT_PTR id) { SendMessageA(frameWindow_, WM_TIMER, id, 0); }
+    void SecondAt(int hour, int minute, int second) {
+        clock_->Set(Jan5(hour, minute, second));
+        Tick(kTimerSecond);
+    }
+    // Timers of the frame are armed by the frame itself; KillTimer tells
+    // whether one still runs (and ends it).
+    bool TimerRuns(UINT_PTR id) { return KillTimer(frameWindow_, id) != FALSE; }
+
+    CRecordTask* AddOnceTask(const char* channel, int hour, int minute, int second) {
+        auto* task = new CRecordTask;
+        const CString name(channel);
+        task->ChannelName(&name);
+        task->SetStartTime(CTime(Jan5(hour, minute, second)));
+        task->SetEndTime(CTime(Jan5(hour + 1, minute, second)));
+        frame_->GetRecordTaskList()->Add(task);
+        return task;
+    }
+
+    lumarq::test::TempFolder folder_{"lumarq_timer_"};
+    FakeDevices::Script script_;
+    FakeFrameClock* clock_ = nullptr;
+    CMainFrame* frame_ = nullptr;
+    HWND frameWindow_ = nullptr;
+};
+
+}  // namespace
+
+// A start that falls between two ticks is due at the later one, and a
+// start five seconds ahead closes the preview popup first.
+TEST_F(MainFrameTimerTest, AStartBetweenTwoTicksIsDueAtTheLaterOne) {
+    ASSERT_TRUE(CreateFrame());
+    AddOnceTask("Nowhere", 20, 0, 0);
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, "STATIC", "Preview", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    const HWND popupWindow = popup.m_hWnd;
+    frame_->SetOpenPopup(&popup);
+    MessageBoxAnswers boxes({});
+
+    SecondAt(19, 59, 54);
+    EXPECT_TRUE(IsWindow(popupWindow)) << "six seconds ahead";
+    SecondAt(19, 59, 55);
+    EXPECT_FALSE(IsWindow(popupWindow)) << "five seconds ahead";
+    frame_->SetOpenPopup(nullptr);
+
+    SecondAt(19, 59, 58);
+    EXPECT_TRUE(boxes.texts.empty());
+    SecondAt(20, 0, 3);
+    EXPECT_EQ(std::vector<std::string>{"Channel Nowhere of the schedule is not in the lists"}, boxes.texts);
+    SecondAt(20, 0, 4);
+    EXPECT_EQ(1u, boxes.texts.size()) << "a Once task is asked for once";
+    EXPECT_EQ(0, frame_->GetRecordTaskList()->GetCount());
+}
+
+// "String201" is used as the format only when it reads the one name.
+TEST_F(MainFrameTimerTest, AChannelNotInTheListsIsReportedWithASafeText) {
+    ASSERT_TRUE(CreateFrame());
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"String201=Kanal %s fehlt\r\n", "Kanal Nowhere fehlt"},
+        {"String201=Kanal %s fehlt auf %s\r\n", "The channel Nowhere of the scheduled recording cannot be found."},
+        {"String201=Kanal %d fehlt\r\n", "The channel Nowhere of the scheduled recording cannot be found."},
+        {"", "The channel Nowhere of the scheduled recording cannot be found."},
+    };
+    int second = 51;
+    for (const auto& c : cases) {
+        std::ofstream(folder_.File("English.txt"), std::ios::binary | std::ios::trunc) << c.text;
+        AddOnceTask("Nowhere", 19, 59, second);
+        MessageBoxAnswers boxes({});
+        SecondAt(19, 59, second++);
+        EXPECT_EQ(std::vector<std::string>{c.shown}, boxes.texts) << c.text;
+    }
+}
+
+// The card retry closes the unsupported-card dialog at the first or second
+// tick after a receiver appears, and the frame comes up.
+TEST_F(MainFrameTimerTest, UnsupportedCardDialogClosesWithinTwoTicksOnceAReceiverAppears) {
+    script_.initshowResult = 0;
+    g_cardScript = &script_;
+    g_triesWhenPlugged = -1;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, PlugInWhenCardDialogShows);
+    const bool created = CreateFrame();
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(created);
+    ASSERT_GE(g_triesWhenPlugged.load(), 1);
+    EXPECT_LE(script_.initshowCalls.load() - g_triesWhenPlugged.load(), 2);
+    EXPECT_EQ(nullptr, FindCardDialog());
+    EXPECT_TRUE(IsWindow(frameWindow_));
+}
+
+// The recording monitor's tick is no one-second tick: a scheduled end is
+// only reached by the one-second tick.
+TEST_F(MainFrameTimerTest, RecordMonitorTickSkipsTheSecondTick) {
+    ASSERT_TRUE(CreateFrame());
+    script_.states[0] = kStateRecording;
+    frame_->GetSlotState(0).scheduleEnd = CTime(Jan5(19, 59, 50));
+
+    Tick(kTimerRecordMonitor);
+    EXPECT_EQ(0u, frame_->GetSlotState(0).elapsedSeconds);
+    EXPECT_TRUE(script_.recordingsStopped.empty());
+
+    Tick(kTimerSecond);
+    EXPECT_EQ(1u, frame_->GetSlotState(0).elapsedSeconds);
+    EXPECT_EQ(std::vector<int>{0}, script_.recordingsStopped);
+    EXPECT_EQ(kStateLive, script_.states[0]);
+}
+
+// One-shot timers end in their own tick; the motor timer drives once; the
+// FM scan timer acts at its sixth tick.
+TEST_F(MainFrameTimerTest, OneShotTimersEndInTheirTick) {
+    ASSERT_TRUE(CreateFrame());
+    for (UINT_PTR id : {kTimerCreated, kTimerPlayReady, kTimerStartGuard, kTimerOsdClear, kTimerMoveMotor}) {
+        SetTimer(frameWindow_, id, 60000, nullptr);
+        Tick(id);
+        EXPECT_FALSE(TimerRuns(id)) << id;
+    }
+    EXPECT_EQ(1, script_.motorDrives);
+
+    SetTimer(frameWindow_, kTimerFmScan, 60000, nullptr);
+    for (int tick = 1; tick <= 5; ++tick)
+        Tick(kTimerFmScan);
+    EXPECT_TRUE(TimerRuns(kTimerFmScan)) << "five ticks";
+    SetTimer(frameWindow_, kTimerFmScan, 60000, nullptr);
+    Tick(kTimerFmScan);
+    EXPECT_FALSE(TimerRuns(kTimerFmScan)) << "the sixth";
+}
