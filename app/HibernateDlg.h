@@ -3,12 +3,13 @@
 #pragma once
 
 #include "app/HibernateCountdown.h"
+#include "app/resource.h"
 #include "framework/Ui.h"
 
 class CHibernateDlg : public CDialog {
 public:
-    enum { IDD = 225 };
-    static constexpr int kCountControl = 2154;
+    enum { IDD = IDD_HIBERNATE };
+    static constexpr int kCountControl = IDC_HIBERNATE_COUNT;
     static constexpr UINT_PTR kCountdownTimer = 101;
 
     explicit CHibernateDlg(CWnd* parent = nullptr);

@@ -499,6 +499,33 @@ private:
     // --- Events: signal, CI menu, power and the monitor ----------------------
     class MonitorHost;
     class PowerHost;
+    class PlaybackEndHost;
+    class TrickBoundaryHost;
+    class RenderCompleteHost;
+    // Missing: subtitles come with the viewer windows; none are drawn, so
+    // none are stopped or stepped.
+    void StopSubtitles(int device);
+    void CycleSubtitles(BOOL forward);
+    // Missing: teletext subtitles come with the teletext commands; nothing
+    // is suspended.
+    void SuspendTeletextSubtitles(BOOL suspend);
+    // Missing: recorded-file playback and the play list come with the play
+    // code; FALSE, nothing plays.
+    BOOL PlayFile(const char* path);
+    void PlayAdjacentVolume(BOOL forward);
+    void PlayNextListFile();
+    // Missing: with the play code; the device's graph keeps running.
+    void StopDeviceGraph(int mode, int device);
+    // Missing: the window layouts come with the viewer windows; every slot
+    // shows alone (0), never PIP (1) or POP (2).
+    int GetVideoLayout() const;
+    // Missing: closed captions come with the device layer's caption
+    // operations; the slot's setting reaches no device.
+    void PassClosedCaptionSetting(int slot);
+    // Missing: as ShowPanelSignalLevels.
+    void ShowPanelWindow();
+    void ResetPanelPlaybackTime();
+    void BlankPanelTimeShiftDigits();
     // The signal figures of the current device on the panel and the open
     // setup pages.
     void ShowSignalLevels();
@@ -519,6 +546,16 @@ private:
     void ShowNoSignalNote();
 
     DeviceMonitor m_monitor;
+    // The play list (its mode and position) and the device that rendered
+    // last.
+    BOOL m_bPlayListMode = FALSE;
+    int m_nPlayListPosition = 0;
+    int m_nRenderCompleteDevice = -1;
+    BOOL m_bTrickBoundary = FALSE;
+    // Per slot: closed captions on, and a subtitle step asked for while the
+    // trick play ran.
+    std::array<int, kSlotCount> m_nClosedCaption{};
+    std::array<BOOL, kSlotCount> m_bSubtitleStepMark{};
     BOOL m_bCiMenuPosted = FALSE;
     // The open CI menu sheet, and whether the program opened it (the module
     // may then close it).

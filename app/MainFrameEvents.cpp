@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "app/DeviceEvents.h"
 #include "app/PowerEvents.h"
+#include "app/ViewerWindows.h"
 #include "app/SignalDisplay.h"
 #include "lumarq/WindowMessages.h"
 
@@ -76,6 +78,172 @@ public:
 private:
     CMainFrame& m_frame;
 };
+
+class CMainFrame::PlaybackEndHost : public device_events::PlaybackEndHost {
+public:
+    explicit PlaybackEndHost(CMainFrame& frame) : m_frame(frame) {}
+
+    void SetPlayReady() override { m_frame.m_bPlayReady = TRUE; }
+    void StopSubtitles(int device) override { m_frame.StopSubtitles(device); }
+    void PlayCurrentFileAgain() override { m_frame.PlayFile(m_frame.m_strPlayingFilePath); }
+    bool IsPlayListMode() override { return m_frame.m_bPlayListMode != FALSE; }
+    int DeviceState(int device) override { return m_frame.GetPlayState(FALSE, device); }
+    void MovePlayListPosition(int step) override { m_frame.m_nPlayListPosition += step; }
+    bool AllDevicesStopped() override {
+        return m_frame.m_pDeviceManager == nullptr || m_frame.m_pDeviceManager->AllDevicesInState(kStateStopped);
+    }
+    bool IsPipOrPopLayout() override { return m_frame.GetVideoLayout() != 0; }
+    int ActiveSlot() override { return m_frame.m_nActiveWindow; }
+    void StopDeviceGraph(int device) override { m_frame.StopDeviceGraph(0, device); }
+    void PlayNextListFile() override { m_frame.PlayNextListFile(); }
+    void ResetPlaybackSlider() override { m_frame.ResetPanelPlaybackTime(); }
+    void KillProgressTimer(int device) override {
+        if (device < 0 || device >= kSlotCount) {
+            return;
+        }
+        DeviceSlotState& slot = m_frame.m_SlotState[device];
+        if (slot.progressTimer != 0) {
+            m_frame.KillTimer(slot.progressTimer);
+            slot.progressTimer = 0;
+        }
+    }
+    void EndListFileOnGraph(int device) override {
+        if (m_frame.m_pDeviceManager != nullptr) {
+            m_frame.m_pDeviceManager->SetDeviceState(kStateStopped, device);
+            m_frame.m_pDeviceManager->SetGraphMode(kGraphModeStopped, device);
+        }
+    }
+    void PlayAdjacentVolume(bool forward) override { m_frame.PlayAdjacentVolume(forward ? TRUE : FALSE); }
+    void RepaintFrame() override { m_frame.Invalidate(); }
+    void BlankTimeShiftDigits() override { m_frame.BlankPanelTimeShiftDigits(); }
+    void RefreshPanel() override { m_frame.RefreshPanel(); }
+
+private:
+    static constexpr int kGraphModeStopped = 7;
+    CMainFrame& m_frame;
+};
+
+class CMainFrame::TrickBoundaryHost : public device_events::TrickBoundaryHost {
+public:
+    explicit TrickBoundaryHost(CMainFrame& frame) : m_frame(frame) {}
+
+    void SuspendTeletextSubtitles() override { m_frame.SuspendTeletextSubtitles(TRUE); }
+    int SlotOfDevice(int device) override {
+        if (device == device_events::kLastStartedDevice && m_frame.m_pDeviceManager != nullptr) {
+            device = m_frame.m_pDeviceManager->GetLastActiveDevice();
+        }
+        return device >= 0 && device < kSlotCount ? device : m_frame.m_nActiveWindow;
+    }
+    int BufferPercent(int slot) override { return m_frame.m_SlotState[slot].bufferPercent; }
+    int MaxTimeShiftSpan() override { return static_cast<int>(m_frame.m_settings.maxTimeShiftSpan); }
+    void SetSlotPosition(int slot, int sliderPos, int playSeconds) override {
+        m_frame.m_SlotState[slot].sliderPos = sliderPos;
+        m_frame.m_SlotState[slot].playSeconds = playSeconds;
+    }
+    void PassClosedCaptionSetting() override { m_frame.PassClosedCaptionSetting(m_frame.m_nActiveWindow); }
+    bool TakeSubtitleStepMark() override {
+        BOOL& mark = m_frame.m_bSubtitleStepMark[m_frame.m_nActiveWindow];
+        const bool set = mark != FALSE;
+        mark = FALSE;
+        return set;
+    }
+    void StepSubtitles() override { m_frame.CycleSubtitles(FALSE); }
+    void SetTrickBoundaryFlag(bool set) override { m_frame.m_bTrickBoundary = set ? TRUE : FALSE; }
+    void RefreshPanel() override { m_frame.RefreshPanel(); }
+    void PlaceVideoWindows() override { m_frame.PlaceVideoWindows(1); }
+    void SetDisplayRefresh() override { m_frame.m_bDisplayRefresh = TRUE; }
+
+private:
+    CMainFrame& m_frame;
+};
+
+class CMainFrame::RenderCompleteHost : public device_events::RenderCompleteHost {
+public:
+    explicit RenderCompleteHost(CMainFrame& frame) : m_frame(frame) {}
+
+    bool HasDeviceManager() override { return m_frame.m_pDeviceManager != nullptr; }
+    void NoteRenderDevice(int device) override { m_frame.m_nRenderCompleteDevice = device; }
+    int ActiveSlot() override { return m_frame.m_nActiveWindow; }
+    bool IsFrameMaximised() override { return m_frame.IsZoomed() != FALSE; }
+    bool IsFrameMinimised() override { return m_frame.IsIconic() != FALSE; }
+    bool ShowsPanelInFullScreen() override {
+        return m_frame.m_settings.showPanelFullScreen == 1 && m_frame.m_pMainPanel != nullptr;
+    }
+    void ShowPanel() override { m_frame.ShowPanelWindow(); }
+    void HideVideo() override { m_frame.m_pDeviceManager->ShowVideo(FALSE); }
+    void ApplySourceAspect() override {
+        m_frame.ApplySourceAspect(m_frame.GetSourceAspect(m_frame.m_nActiveWindow));
+    }
+    void RestartInfoTextTimer() override { m_frame.SetTimer(kTimerInfoText, 3000); }
+    void RefreshPanel() override { m_frame.RefreshPanel(); }
+    device_events::VideoLayout Layout() override {
+        switch (m_frame.GetVideoLayout()) {
+        case 1:
+            return device_events::VideoLayout::Pip;
+        case 2:
+            return device_events::VideoLayout::Pop;
+        default:
+            return device_events::VideoLayout::Single;
+        }
+    }
+    bool HasVideoWindow(int device) override {
+        return device >= 0 && device < kSlotCount && m_frame.m_pVideoWnd[device] != nullptr;
+    }
+    device_events::VideoRect WindowRectOf(int device, device_events::VideoLayout layout) override {
+        RECT rect{};
+        if (layout == device_events::VideoLayout::Pop) {
+            if (m_frame.m_pSubPlayDlg[device] != nullptr) {
+                ::GetWindowRect(m_frame.m_pSubPlayDlg[device]->m_hWnd, &rect);
+            }
+        } else {
+            ::GetWindowRect(m_frame.m_pVideoWnd[device]->m_hWnd, &rect);
+            ::MapWindowPoints(nullptr, m_frame.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        }
+        return {rect.left, rect.top, rect.right, rect.bottom};
+    }
+    int SourceAspect(int device) override { return m_frame.GetSourceAspect(device); }
+    bool IsAnalogOrFm(int device) override {
+        return m_frame.m_pDeviceManager->IsAnalogTVDevice(device) || m_frame.m_pDeviceManager->IsFMDevice(device);
+    }
+    void MoveVideoWindow(int device, const device_events::VideoRect& rect) override {
+        ::MoveWindow(m_frame.m_pVideoWnd[device]->m_hWnd, rect.left, rect.top, rect.right - rect.left,
+                     rect.bottom - rect.top, TRUE);
+    }
+    void MoveSubPlayWindow(int device, const device_events::VideoRect& rect) override {
+        CSubPlayDlg* subPlay = m_frame.m_pSubPlayDlg[device];
+        if (subPlay == nullptr) {
+            return;
+        }
+        ::MoveWindow(subPlay->m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+        RECT client{};
+        ::GetClientRect(subPlay->m_hWnd, &client);
+        ::MapWindowPoints(subPlay->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        m_frame.m_pDeviceManager->SetVideoPosition(&client, device, 0);
+    }
+    void RestartGuideRefreshTimer() override { m_frame.SetTimer(kTimerGuideRefresh, 3000); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+LRESULT CMainFrame::OnPlaybackEnd(WPARAM device, LPARAM reason) {
+    PlaybackEndHost host(*this);
+    device_events::HandlePlaybackEnd(static_cast<int>(device), static_cast<int>(reason), host);
+    return 0;
+}
+
+LRESULT CMainFrame::OnTrickBoundary(WPARAM state, LPARAM device) {
+    TrickBoundaryHost host(*this);
+    device_events::HandleTrickBoundary(static_cast<int>(state), static_cast<int>(device), host);
+    return 0;
+}
+
+LRESULT CMainFrame::OnRenderComplete(WPARAM hideVideo, LPARAM device) {
+    ::OutputDebugStringA("CMainFrame::OnRenderComplete\n");
+    RenderCompleteHost host(*this);
+    device_events::HandleRenderComplete(hideVideo == 1, static_cast<int>(device), host);
+    return 0;
+}
 
 LRESULT CMainFrame::OnSignalUpdate(WPARAM source, LPARAM kind) {
     switch (kind) {
@@ -225,3 +393,27 @@ void CMainFrame::ShowPanelCamState(BOOL) {}
 void CMainFrame::RunCiMenuSheet(const CString&) {}
 
 void CMainFrame::ShowNoSignalNote() {}
+
+void CMainFrame::StopSubtitles(int) {}
+
+void CMainFrame::CycleSubtitles(BOOL) {}
+
+void CMainFrame::SuspendTeletextSubtitles(BOOL) {}
+
+BOOL CMainFrame::PlayFile(const char*) { return FALSE; }
+
+void CMainFrame::PlayAdjacentVolume(BOOL) {}
+
+void CMainFrame::PlayNextListFile() {}
+
+void CMainFrame::StopDeviceGraph(int, int) {}
+
+int CMainFrame::GetVideoLayout() const { return 0; }
+
+void CMainFrame::PassClosedCaptionSetting(int) {}
+
+void CMainFrame::ShowPanelWindow() {}
+
+void CMainFrame::ResetPanelPlaybackTime() {}
+
+void CMainFrame::BlankPanelTimeShiftDigits() {}

@@ -113,8 +113,8 @@ public:
     // OR of the kinds of all three tables.
     DWORD GetAllDeviceKinds() const override;
     int GetDeviceKind(int dev) override;
-    BOOL IsAnalogTVDevice(int dev);
-    BOOL IsFMDevice(int dev);
+    BOOL IsAnalogTVDevice(int dev) override;
+    BOOL IsFMDevice(int dev) override;
     BOOL IsClearQAMDevice(int dev);
     BOOL IsSimpleScanDevice(int dev);
     int GetExtraRfInputCount(int dev);
@@ -349,7 +349,7 @@ public:
     // control" section); without a graph nothing, E_FAIL or 0.
 
     // The current device.
-    void ShowVideo(int on);
+    void ShowVideo(int on) override;
     void SetVideoPosition(const RECT* rectangle, int dev, int fullScreen) override;
     // The graph that renders into the window; none: nothing.
     void SetVideoPositionForWindow(const RECT* rectangle, HWND videoWindow, int fullScreen);

@@ -1,6 +1,6 @@
-// The hibernate countdown dialog, driven by sent timer ticks: 180, 179
-// after one, WM_APP_HIBERNATE to the main window after 180; Cancel and a
-// missing main window post nothing.
+// The hibernate countdown dialog on the viewer's template, driven by sent
+// timer ticks: 180, 179 after one, WM_APP_HIBERNATE to the main window after
+// 180; Cancel and a missing main window post nothing.
 #include "app/HibernateDlg.h"
 
 #include <gtest/gtest.h>

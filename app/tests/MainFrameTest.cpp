@@ -274,6 +274,21 @@ TEST_F(MainFrameTest, RefusedStopKeepsWindowMonitorAndPeers) {
     EXPECT_EQ(std::vector<std::string>{"273:57665"}, brimtool.log);
 }
 
+// Fast motion that reached the end or the start of the buffer places the
+// device's slot there.
+TEST_F(MainFrameTest, TrickBoundaryPlacesTheSlotAtTheBufferEdge) {
+    ASSERT_TRUE(CreateFrame());
+    frame_->GetSettings().maxTimeShiftSpan = 30;
+    DeviceSlotState& slot = frame_->GetSlotState(1);
+    slot.bufferPercent = 150;
+    SendMessageA(frameWindow_, WM_APP_TRICK_BOUNDARY, 8, 1);
+    EXPECT_EQ(100, slot.sliderPos);
+    EXPECT_EQ(2700, slot.playSeconds);
+    SendMessageA(frameWindow_, WM_APP_TRICK_BOUNDARY, 9, 1);
+    EXPECT_EQ(0, slot.sliderPos);
+    EXPECT_EQ(900, slot.playSeconds);
+}
+
 // A suspend (or, on Vista and later, any of the three events) with the
 // devices stopped closes the program; a device that will not stop refuses
 // the suspend and keeps the window.

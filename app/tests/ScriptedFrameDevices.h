@@ -79,6 +79,9 @@ public:
     HRESULT GetDvdBurnDeviceName(int, char*) override { return E_FAIL; }
     int GetCIStatus(int*, int*, int) override { return 0; }
     int GetCIMenu(CIMenuData*, int*, int) override { return 0; }
+    void ShowVideo(int) override {}
+    BOOL IsAnalogTVDevice(int) override { return FALSE; }
+    BOOL IsFMDevice(int) override { return FALSE; }
     int GetFilePlayDevice() const override { return -1; }
     const ChannelRecord* GetPlayingChannel(int) override { return nullptr; }
     int FindDeviceForSource(int, int, int) override { return -1; }

@@ -84,4 +84,10 @@ public:
     // untouched without a CI device), and the module's menu with its type.
     virtual int GetCIStatus(int* moduleState, int* menuState, int dev) = 0;
     virtual int GetCIMenu(CIMenuData* menu, int* menuType, int dev) = 0;
+
+    // What the render-complete answer needs: the current device's video
+    // shown or hidden, and the receivers whose picture is always 4:3.
+    virtual void ShowVideo(int on) = 0;
+    virtual BOOL IsAnalogTVDevice(int dev) = 0;
+    virtual BOOL IsFMDevice(int dev) = 0;
 };
