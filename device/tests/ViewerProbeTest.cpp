@@ -1,7 +1,8 @@
 // The viewer's first-run probe on the receivers registered in the test
 // prefix: started as a fresh installation, the built viewer discovers the
-// receivers through the device manager before its frame comes up, and says
-// so in the debugger output. The output is read the way a debug monitor
+// receivers through a device manager of the probe's own, then the frame
+// discovers them with its own manager, and both say so in the debugger
+// output. The output is read the way a debug monitor
 // reads it, through the system-wide debug buffer.
 #include <windows.h>
 
@@ -74,7 +75,7 @@ protected:
     void TearDown() override { RemoveSettings(); }
 };
 
-TEST_F(ViewerProbeTest, AFreshInstallationDiscoversTheReceiversBeforeTheFrameComesUp) {
+TEST_F(ViewerProbeTest, AFreshInstallationProbesTheReceiversThenTheFrameDiscoversThem) {
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                                              nullptr, &key, nullptr));
@@ -101,22 +102,26 @@ TEST_F(ViewerProbeTest, AFreshInstallationDiscoversTheReceiversBeforeTheFrameCom
     }));
     ASSERT_NE(nullptr, frame);
 
-    // The monitor may still be taking the last texts written before the
-    // frame came up.
+    // Two discoveries: the start-up probe's, on a manager of its own, then
+    // the frame's. The monitor may still be taking the last texts written
+    // before the frame came up.
     std::vector<std::string> texts;
     const auto count = [&](const char* text) { return std::count(texts.begin(), texts.end(), text); };
     EXPECT_TRUE(WaitFor([&] {
         texts = monitor.TextsOf(viewer.dwProcessId);
-        return count(kSuccessTrace) > 0;
+        return count(kSuccessTrace) >= 2;
     }));
-    // One BDA build per simulated receiver, then the end of discovery.
-    EXPECT_EQ(4, count(kBuildTrace));
-    EXPECT_EQ(1, count(kSuccessTrace));
     EXPECT_EQ(0, count(kNoGraphTrace));
     EXPECT_EQ(0, count(kMismatchTrace));
-    const auto success = std::find(texts.begin(), texts.end(), kSuccessTrace);
-    const auto lastBuild = std::find(texts.rbegin(), texts.rend(), kBuildTrace);
-    EXPECT_TRUE(lastBuild != texts.rend() && success != texts.end() && lastBuild.base() <= success);
+    // Each discovery builds one BDA graph per simulated receiver and then ends.
+    std::string order;
+    for (const std::string& text : texts) {
+        if (text == kBuildTrace)
+            order += 'B';
+        else if (text == kSuccessTrace)
+            order += 'S';
+    }
+    EXPECT_EQ("BBBBSBBBBS", order);
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return WaitForSingleObject(viewer.hProcess, 0) == WAIT_OBJECT_0; }));
