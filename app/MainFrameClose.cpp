@@ -1,5 +1,6 @@
 // The orderly close of the main window: first what may keep the program
 // running (recordings, the current device), then the teardown.
+#include "app/DeviceKindGroups.h"
 #include "app/MainFrame.h"
 
 #include "app/ViewerApp.h"
@@ -18,15 +19,6 @@ constexpr UINT kPeerTimeoutMs = 5000;
 // Workers end within a poll step once asked; the wait only ends a stuck one.
 constexpr DWORD kWorkerStopWaitMs = 10000;
 
-constexpr DWORD kSatelliteKinds = 0x103;
-constexpr DWORD kCableKinds = 0x700084;
-constexpr DWORD kTerrestrialKinds = 0x78;
-
-constexpr DWORD kAnalogListKind = 16;
-constexpr DWORD kFmListKind = 8;
-constexpr DWORD kFavoriteListKind = 0;
-constexpr DWORD kCableListKind = 2;
-constexpr DWORD kTerrestrialListKind = 4;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/DeviceKindGroups.h"
 #include "app/MainFrame.h"
 #include "app/RegistryKey.h"
 #include "app/StartupDialogs.h"
@@ -22,21 +23,6 @@ constexpr const char* kFernlinkRunning = "Fernlink is running in your system, pl
 
 constexpr const char* kProgramName = "Lumarq";
 
-// Device kind bits.
-constexpr DWORD kOutsideSourceKinds = 0x1FE00;
-constexpr DWORD kSatelliteKinds = 0x103;
-constexpr DWORD kCableKinds = 0x700084;
-constexpr DWORD kTerrestrialKinds = 0x78;
-constexpr DWORD kWizardCableKinds = 0x700000;
-constexpr DWORD kAnalogKinds = 0x19800;
-constexpr DWORD kScanFirstKinds = 0x84;
-
-// List kinds of the list files.
-constexpr DWORD kFavoriteListKind = 0;
-constexpr DWORD kCableListKind = 2;
-constexpr DWORD kTerrestrialListKind = 4;
-constexpr DWORD kFmListKind = 8;
-constexpr DWORD kAnalogListKind = 16;
 
 // "FirstRun": a fresh installation.
 constexpr DWORD kFreshInstallation = 2;

@@ -1,5 +1,6 @@
 #include "app/ViewerApp.h"
 
+#include "app/DeviceKindGroups.h"
 #include "app/LanguageFile.h"
 #include "app/MainFrame.h"
 #include "skin/windows/SplashWnd.h"
@@ -21,13 +22,6 @@ constexpr const char* kRegistryKey = "Pellmark Technology";
 constexpr DWORD kFreshInstallation = 2;
 constexpr DWORD kWizardDone = 1;
 
-// Device kind bits.
-constexpr DWORD kAnalogKinds = 0x19800;
-constexpr DWORD kSatelliteKinds = 0x103;
-constexpr DWORD kTerrestrialKinds = 0x78;
-constexpr DWORD kCableKinds = 0x700000;
-constexpr DWORD kCableTuner = 4;
-constexpr DWORD kClearQamTuner = 128;
 // Receivers that work through the outside source filter: one bit each from
 // 0x200 to 0x10000.
 bool IsSingleSourceFilterKind(DWORD kinds) {
@@ -117,7 +111,7 @@ void CTVViewerApp::ProbeReceivers() {
         g_bWizardSatelliteTuner = 1;
     } else if (kinds & kTerrestrialKinds) {
         g_bWizardTerrestrialTuner = 1;
-    } else if (kinds & kCableKinds) {
+    } else if (kinds & kWizardCableKinds) {
         g_bWizardCableTuner = 1;
     }
 }
