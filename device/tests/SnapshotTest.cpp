@@ -14,6 +14,7 @@
 
 #include "device/DeviceGraph.h"
 #include "device/DeviceManager.h"
+#include "device/tests/DecoderSetGraph.h"
 #include "sim/sourcefilters/SimFilterIds.h"
 #include "testsupport/BroadcastChannels.h"
 #include "testsupport/Com.h"
@@ -66,22 +67,6 @@ BitmapFacts ReadBitmap(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// A playback graph of one decoder set, built as the device layer builds it.
-class DecoderSetGraph {
-public:
-    DecoderSetGraph(int mpeg2Set, int h264Set) {
-        m_graph.SetDecoderChoice(mpeg2Set, h264Set);
-        m_built = SUCCEEDED(m_graph.BuildPlaybackGraph());
-    }
-    ~DecoderSetGraph() { m_graph.TeardownPlaybackGraph(); }
-    bool Built() const { return m_built; }
-    CDeviceGraph& Graph() { return m_graph; }
-
-private:
-    CDeviceGraph m_graph;
-    bool m_built = false;
-};
 
 TEST(Snapshot, EachDecoderSetGrabsItsWayOrAnswersWithoutAFile) {
     ComInit com;

@@ -15,6 +15,7 @@
 #include "device/DeviceManager.h"
 #include "device/DeviceTables.h"
 #include "device/PictureLevels.h"
+#include "device/tests/DecoderSetGraph.h"
 #include "dshow/Filter.h"
 #include "dshow/Pin.h"
 #include "lumarq/WindowMessages.h"
@@ -316,31 +317,18 @@ TEST_F(GraphVideoTest, PictureLevelsOutsideTheScaleSetNothing) {
 
 // --- Picture levels and the output choice through the decoder stand-ins ----------
 
-// A playback graph of one decoder set, built as the device layer builds it.
-class DecoderSetGraph {
-public:
-    DecoderSetGraph(int mpeg2Set, int h264Set) {
-        graph.SetDecoderChoice(mpeg2Set, h264Set);
-        built = SUCCEEDED(graph.BuildPlaybackGraph());
-    }
-    ~DecoderSetGraph() { graph.TeardownPlaybackGraph(); }
-
-    CDeviceGraph graph;
-    bool built = false;
-};
-
 TEST(DecoderPictureLevels, EveryLevelSetReadsBackThroughEachSetsDecoder) {
     lumarq::test::ComInit com;
     for (const auto& [mpeg2Set, h264Set] : {std::pair{2, 2}, std::pair{4, 2}, std::pair{5, 5}}) {
         SCOPED_TRACE(testing::Message() << "set " << mpeg2Set);
         DecoderSetGraph decoders(mpeg2Set, h264Set);
-        ASSERT_TRUE(decoders.built);
+        ASSERT_TRUE(decoders.Built());
         for (int level = 0; level <= picture_levels::kMaxLevel; ++level) {
             // Each level at a different place, so that swapped values show.
             const int set[5] = {level, (level + 10) % 51, (level + 20) % 51, (level + 30) % 51, (level + 40) % 51};
-            ASSERT_EQ(1, decoders.graph.SetVideoProcAmpEx(set));
+            ASSERT_EQ(1, decoders.Graph().SetVideoProcAmpEx(set));
             int read[5] = {-1, -1, -1, -1, -1};
-            ASSERT_EQ(1, decoders.graph.ReadVideoProcAmp(read));
+            ASSERT_EQ(1, decoders.Graph().ReadVideoProcAmp(read));
             for (int i = 0; i < 5; ++i) {
                 // Set 4 carries no sharpness.
                 EXPECT_EQ(mpeg2Set == 4 && i == 2 ? -1 : set[i], read[i]) << "level " << level << " value " << i;
@@ -352,14 +340,14 @@ TEST(DecoderPictureLevels, EveryLevelSetReadsBackThroughEachSetsDecoder) {
 TEST(DecoderOutputChoice, SetFiveHearsTheRendererChoice) {
     lumarq::test::ComInit com;
     DecoderSetGraph decoders(5, 5);
-    ASSERT_TRUE(decoders.built);
-    decoders.graph.SetWindowsVersion(CDeviceGraph::kFirstVersionWithEvr);
+    ASSERT_TRUE(decoders.Built());
+    decoders.Graph().SetWindowsVersion(CDeviceGraph::kFirstVersionWithEvr);
     ComRef<IBaseFilter> audio;
-    ASSERT_EQ(S_OK, decoders.graph.GetPlaybackGraph()->FindFilterByName(L"Audio Decoder", audio.put()));
+    ASSERT_EQ(S_OK, decoders.Graph().GetPlaybackGraph()->FindFilterByName(L"Audio Decoder", audio.put()));
     ComRef<IDecoderOutputSettings> output = audio.As<IDecoderOutputSettings>(IID_IDecoderOutputSettings);
     ASSERT_TRUE(output);
     for (int on : {1, 0}) {
-        decoders.graph.SetUseEvr(on);
+        decoders.Graph().SetUseEvr(on);
         DecoderOutputSettings settings = {-1, -1};
         ASSERT_EQ(0, output->GetOutputSettings(&settings));
         EXPECT_EQ(on, settings.useEvr);

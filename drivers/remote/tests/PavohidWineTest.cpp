@@ -14,16 +14,19 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <tuple>
 #include <string>
 #include <vector>
 
 #include "sim/remote/SimRemoteControl.h"
+#include "testsupport/ProgramRun.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
+
+using lumarq::test::RunProgramToEnd;
+using lumarq::test::WindowsPath;
 
 using Report = std::vector<unsigned char>;
 
@@ -34,26 +37,10 @@ constexpr USHORT kVersionNumber = 0x1015;
 constexpr char kBusHardwareId[] = "Root\\LumarqSimRemote";
 constexpr char kReceiverHardwareId[] = "QVRemote\\IrReceiver";
 
-std::string WindowsPath(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 // Runs the 64-bit device installer; its exit code, or -1 when it could not
 // be started or did not end.
 long RunInstaller(const std::string& arguments) {
-    std::string commandLine = "\"" + WindowsPath(SIM_DEVINSTALL_PATH) + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    CloseHandle(process.hThread);
-    DWORD exitCode = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, lumarq::test::kHangLimitMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
-    return static_cast<long>(exitCode);
+    return RunProgramToEnd("\"" + WindowsPath(SIM_DEVINSTALL_PATH) + "\" " + arguments);
 }
 
 std::string Quoted(const std::string& text) {

@@ -5,35 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-
 #include "setup/library/tests/SetupExportsSupport.h"
+#include "testsupport/ProgramRun.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
-std::string WindowsPath(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
+using lumarq::test::RunProgramToEnd;
+using lumarq::test::WindowsPath;
 
 // Runs the 64-bit device installer on the stand-in driver's INF; its exit
 // code, or -1 when it could not be started or did not end.
 long InstallStandInDevice() {
-    std::string commandLine = "\"" + WindowsPath(SIM_DEVINSTALL_PATH) + "\" \"" + WindowsPath(SIM_DTV_INF_PATH) +
-                              "\" Root\\LumarqSimDtv";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    CloseHandle(process.hThread);
-    DWORD exitCode = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, lumarq::test::kHangLimitMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
-    return static_cast<long>(exitCode);
+    return RunProgramToEnd("\"" + WindowsPath(SIM_DEVINSTALL_PATH) + "\" \"" + WindowsPath(SIM_DTV_INF_PATH) +
+                           "\" Root\\LumarqSimDtv");
 }
 
 TEST(DriverDevices, AreFoundOpenedAndRemovedThroughTheirInterfaces) {
