@@ -189,6 +189,7 @@ public:
     BOOL IsDeviceMonitorRunning() const {
         return m_hMonitorThread != nullptr && ::WaitForSingleObject(m_hMonitorThread, 0) == WAIT_TIMEOUT;
     }
+    HANDLE GetDeviceMonitorThread() const { return m_hMonitorThread; }
     const FavoriteProgramCounts& GetProgramCounts() const { return m_ProgramCounts; }
 
     // --- Creation and close ------------------------------------------------

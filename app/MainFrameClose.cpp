@@ -167,6 +167,9 @@ void CMainFrame::KillFrameTimers() {
 
 void CMainFrame::OnDestroy() {
     m_workers.StopAll(kWorkerStopWaitMs);
+    // A window destroyed without its close still ends the monitor, which
+    // uses this object.
+    OnStopMonitor(0, 0);
     // A frame that never finished its creation tears nothing down here.
     if (!m_bClosing) {
         return;

@@ -189,6 +189,19 @@ TEST_F(MainFrameTest, SubtitleCallbackOfASlotSetsThatSlotsEventOnly) {
     CloseFrame();
 }
 
+// The monitor thread uses the frame: a window destroyed without a close
+// (the frame goes with it) has ended the monitor by then.
+TEST_F(MainFrameTest, DestroyedWithoutCloseEndsTheMonitor) {
+    ASSERT_TRUE(CreateFrame());
+    HANDLE monitor = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), frame_->GetDeviceMonitorThread(), GetCurrentProcess(), &monitor,
+                                SYNCHRONIZE, FALSE, 0));
+    DestroyWindow(frameWindow_);
+    frame_ = nullptr;
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(monitor, 0));
+    CloseHandle(monitor);
+}
+
 // Without receiver kinds the frame says so and refuses; a fresh
 // installation keeps its mark.
 TEST_F(MainFrameTest, NoDeviceKindRefusesWithString69) {
