@@ -358,6 +358,9 @@ private:
     HBITMAP m_hDigitalRadioPicture = nullptr;
     HBITMAP m_hFmRadioPicture = nullptr;
     BOOL m_bSplashShown = FALSE;
+    // The splash window shows this picture without owning it.
+    HBITMAP m_hSplashPicture = nullptr;
+    void EndSplash();
 
     // Devices.
     FrameDeviceManagerFactory m_deviceManagerFactory;
@@ -407,6 +410,9 @@ private:
     int m_nFmScanLevel1 = 0;
     int m_nFmScanLevel2 = 0;
     // The three record-start requests and the start permission.
+    // Missing: the permission is given when a started play settles, which
+    // comes with the play core; until then a scheduled recording's start
+    // waits its 60 s and gives up with a debug text.
     std::atomic<int> m_bRecordStartAllowed{0};
     std::array<BOOL, 3> m_bRecordStartRequest{};
     int m_nRecordStartSwitchDevice = -1;

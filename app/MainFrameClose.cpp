@@ -170,6 +170,7 @@ void CMainFrame::OnDestroy() {
     // A window destroyed without its close still ends the monitor, which
     // uses this object.
     OnStopMonitor(0, 0);
+    EndSplash();
     // A frame that never finished its creation tears nothing down here.
     if (!m_bClosing) {
         return;

@@ -69,11 +69,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
     CString splashPath;
     splashPath.Format("%s\\Skins\\%s\\Splash.bmp", m_settings.appPath.GetString(), m_settings.skin.GetString());
-    if (auto splash = static_cast<HBITMAP>(::LoadImageA(nullptr, splashPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))) {
-        m_bSplashShown = CSplashWnd::ShowSplashScreen(0, splash, this);
-        if (!m_bSplashShown) {
-            ::DeleteObject(splash);
-        }
+    m_hSplashPicture = static_cast<HBITMAP>(::LoadImageA(nullptr, splashPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    m_bSplashShown = CSplashWnd::ShowSplashScreen(0, m_hSplashPicture, this);
+    if (!m_bSplashShown) {
+        EndSplash();
     }
 
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -163,10 +162,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
     // Missing: the seven on-screen displays come with the video windows'
     // code; until then nothing is shown over the video.
-    if (m_bSplashShown) {
-        CSplashWnd::HideSplashScreen();
-        m_bSplashShown = FALSE;
-    }
+    EndSplash();
 
     // As the command does it, without inverting the stored value first and
     // back: a value other than 0 and 1 stays as it is.
@@ -449,5 +445,16 @@ void CMainFrame::RunFirstUseCheck() {
         g_bOpenScanSheetFirst = 1;
     } else {
         RunSetupWizard();
+    }
+}
+
+void CMainFrame::EndSplash() {
+    if (m_bSplashShown) {
+        CSplashWnd::HideSplashScreen();
+        m_bSplashShown = FALSE;
+    }
+    if (m_hSplashPicture != nullptr) {
+        ::DeleteObject(m_hSplashPicture);
+        m_hSplashPicture = nullptr;
     }
 }
