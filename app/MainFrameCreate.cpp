@@ -175,8 +175,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_bRecordStartRequest = {};
     StopOtherDevices();
 
-    // Missing: the seven on-screen displays come with the video windows'
-    // code; until then nothing is shown over the video.
+    CreateOsdWindows();
     if (m_bSplashShown) {
         CSplashWnd::HideSplashScreen();
         m_bSplashShown = FALSE;
