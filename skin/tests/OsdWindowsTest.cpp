@@ -16,15 +16,20 @@ using lumarq::test::WaitFor;
 
 namespace {
 
-// Counts the display timer's ticks, which end a text unless it is held.
+// Counts the display timer's ticks, which end a text unless it is held; can
+// keep them from the display, so a slow machine cannot end a text early.
 class CountingOsd : public CSkOSD {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_TIMER && wParam == kDisplayTimer)
+        if (message == WM_TIMER && wParam == kDisplayTimer) {
             ++displayTicks;
+            if (swallowDisplayTicks)
+                return 0;
+        }
         return CSkOSD::WindowProc(message, wParam, lParam);
     }
     int displayTicks = 0;
+    bool swallowDisplayTicks = false;
 };
 
 SkinRect WindowRectOf(const CWnd& window) {
@@ -89,15 +94,33 @@ TEST_F(OsdWindow, LinesSizeTheWindowAndEmptyTextStaysSized) {
 }
 
 TEST_F(OsdWindow, FollowsAMovedAnchor) {
-    CSkOSD osd;
-    ASSERT_TRUE(osd.Create(&start, &frame, TRUE, FALSE, FALSE, kOsdRight, kOsdTop));
-    osd.ShowText("Volume 12");
-    const SkinRect before = WindowRectOf(osd);
-    frame.SetWindowPos(nullptr, 40 + 37, 40 + 23, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-    const SkinRect wanted{before.left + 37, before.top + 23, before.right + 37, before.bottom + 23};
-    ASSERT_TRUE(WaitFor([&] { return WindowRectOf(osd) == wanted; }));
-    EXPECT_EQ(wanted, osd.PlacedRect());
-    EXPECT_TRUE(osd.IsWindowVisible());
+    struct Case {
+        const char* name;
+        BOOL autoHide;
+        UINT showTime;
+    };
+    // A show time of 999 once shared its timer with the follow ticks, which
+    // then ended the text at the first tick.
+    const Case cases[] = {{"no auto-hide", FALSE, 0}, {"show time 999", TRUE, 999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingOsd osd;
+        osd.swallowDisplayTicks = true;
+        osd.SetShowTime(c.showTime);
+        ASSERT_TRUE(osd.Create(&start, &frame, TRUE, c.autoHide, FALSE, kOsdRight, kOsdTop));
+        osd.ShowText("Volume 12");
+        const SkinRect before = WindowRectOf(osd);
+        const SkinRect anchor = WindowRectOf(frame);
+        frame.SetWindowPos(nullptr, anchor.left + 37, anchor.top + 23, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+        const SkinRect wanted{before.left + 37, before.top + 23, before.right + 37, before.bottom + 23};
+        ASSERT_TRUE(WaitFor([&] { return WindowRectOf(osd) == wanted; }));
+        EXPECT_EQ(wanted, osd.PlacedRect());
+        EXPECT_TRUE(osd.IsWindowVisible());
+        if (c.autoHide) {
+            osd.swallowDisplayTicks = false;
+            EXPECT_TRUE(WaitFor([&] { return !osd.IsWindowVisible(); }));
+        }
+    }
 }
 
 TEST_F(OsdWindow, HeldTextStaysUntilTheHoldEnds) {
