@@ -21,6 +21,8 @@ namespace {
 class CountingOsd : public CSkOSD {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_TIMER && wParam == kFollowTimer)
+            ++followTicks;
         if (message == WM_TIMER && wParam == kDisplayTimer) {
             ++displayTicks;
             if (swallowDisplayTicks)
@@ -29,6 +31,7 @@ public:
         return CSkOSD::WindowProc(message, wParam, lParam);
     }
     int displayTicks = 0;
+    int followTicks = 0;
     bool swallowDisplayTicks = false;
 };
 
@@ -75,13 +78,22 @@ TEST_F(OsdWindow, ShowTimeEndsTheText) {
 }
 
 TEST_F(OsdWindow, LinesSizeTheWindowAndEmptyTextStaysSized) {
-    CSkOSD osd;
+    CountingOsd osd;
     ASSERT_TRUE(osd.Create(&start, &frame, TRUE, FALSE, FALSE, kOsdLeft, kOsdTop));
-    const int cell = OsdFollowFontHeight(OsdArea(ClientOnScreen(frame)));
+    const SkinRect area = OsdArea(ClientOnScreen(frame));
+    const int cell = OsdFollowFontHeight(area);
+    // The follow ticks keep what the text was laid out for.
+    auto afterFollowTicks = [&osd] {
+        const int seen = osd.followTicks;
+        return WaitFor([&] { return osd.followTicks >= seen + 2; });
+    };
     osd.ShowTextLines("one\ntwo\nthree", 3);
     EXPECT_EQ(3 * cell + 2, osd.PlacedRect().Height());
     osd.ShowText("one");
     EXPECT_EQ(cell + 2, osd.PlacedRect().Height());
+    ASSERT_TRUE(afterFollowTicks());
+    EXPECT_EQ(cell + 2, osd.PlacedRect().Height());
+    EXPECT_EQ(osd.PlacedRect(), WindowRectOf(osd));
     // No lines only stores the text.
     osd.ShowTextLines("stored", 0);
     EXPECT_STREQ("stored", osd.Text());
@@ -89,8 +101,11 @@ TEST_F(OsdWindow, LinesSizeTheWindowAndEmptyTextStaysSized) {
     // Nothing to say: a single space is laid out, so the window keeps a size.
     osd.ShowText("");
     EXPECT_TRUE(osd.IsWindowVisible());
-    EXPECT_GT(osd.PlacedRect().Width(), 0);
-    EXPECT_LT(osd.PlacedRect().Width(), OsdArea(ClientOnScreen(frame)).Width() - kOsdWidthMargin);
+    const SkinRect space = osd.PlacedRect();
+    EXPECT_GT(space.Width(), 0);
+    EXPECT_LT(space.Width(), area.Width() - kOsdWidthMargin);
+    ASSERT_TRUE(afterFollowTicks());
+    EXPECT_EQ(space, osd.PlacedRect());
 }
 
 TEST_F(OsdWindow, FollowsAMovedAnchor) {
