@@ -153,7 +153,7 @@ void CSkOSD::Present(const CString& text, int lines, bool centreOverAnchor) {
     if (m_bAutoHide)
         m_nDisplayTimer = SetTimer(kDisplayTimer, m_nShowTime);
     KillTimer(kFollowTimer);
-    m_nFollowTimer = SetTimer(kFollowTimer, kFollowPeriodMs);
+    SetTimer(kFollowTimer, kFollowPeriodMs);
 }
 
 void CSkOSD::StopDisplayTimer() {
@@ -177,7 +177,6 @@ void CSkOSD::OnTimer(UINT_PTR id) {
         ShowWindow(SW_HIDE);
         StopDisplayTimer();
         KillTimer(kFollowTimer);
-        m_nFollowTimer = 0;
     } else if (id == kFollowTimer) {
         FollowAnchor();
     }

@@ -78,6 +78,5 @@ private:
     CString m_strText;
     SetLayeredAttributesFn m_pfnSetLayered = nullptr;
     int m_nPaintCount = 0;
-    UINT_PTR m_nFollowTimer = 0;
     int m_nLines = 1;
 };
