@@ -32,6 +32,7 @@
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
 #include "skin/SkinFrame.h"
+#include "skin/windows/SkOSD.h"
 
 // The class library's frame style that adds the document name to the title.
 #ifndef FWS_ADDTOTITLE
@@ -181,6 +182,20 @@ public:
     int GetActiveWindow() const { return m_nActiveWindow; }
     CVideoWnd* GetVideoWnd(int slot) const { return m_pVideoWnd[slot]; }
     CSubPlayDlg* GetSubPlayDlg(int slot) const { return m_pSubPlayDlg[slot]; }
+
+    // The on-screen displays; the last one is never created.
+    enum OsdIndex {
+        kOsdMainText,
+        kOsdRightCorner,
+        kOsdLeftCorner,
+        kOsdFixedPlace,
+        kOsdBottomLine,
+        kOsdHeldCentre,
+        kOsdBanner,
+        kOsdCreated,
+        kOsdObjects = 8
+    };
+    CSkOSD& GetOsd(int index) { return m_Osd[index]; }
     // The monitor stops polling the devices until ResumeDeviceMonitor.
     void PauseDeviceMonitor() { m_bMonitorPolling = 0; }
     void ResumeDeviceMonitor() { m_bMonitorPolling = 1; }
@@ -337,6 +352,8 @@ private:
     BOOL StopCurrentDeviceForClose();
     void SaveAndFreeLists();
     void DestroyChildren();
+    void CreateOsdWindows();
+    void DestroyOsdWindows();
 
     RegistrySettings m_settings;
     SetupSettingsFiles m_setupFiles;
@@ -361,6 +378,7 @@ private:
     // The splash window shows this picture without owning it.
     HBITMAP m_hSplashPicture = nullptr;
     void EndSplash();
+    std::array<CSkOSD, kOsdObjects> m_Osd;
 
     // Devices.
     FrameDeviceManagerFactory m_deviceManagerFactory;

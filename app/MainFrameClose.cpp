@@ -73,6 +73,7 @@ void CMainFrame::OnClose() {
         SaveAndFreeLists();
     }
     KillFrameTimers();
+    DestroyOsdWindows();
     InstallTeletextFonts(false);
     ::OutputDebugStringA("CMainFrame::OnClose end\n");
     CFrameWnd::OnClose();

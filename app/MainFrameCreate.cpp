@@ -160,8 +160,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_bRecordStartRequest = {};
     StopOtherDevices();
 
-    // Missing: the seven on-screen displays come with the video windows'
-    // code; until then nothing is shown over the video.
+    CreateOsdWindows();
     EndSplash();
 
     // As the command does it, without inverting the stored value first and

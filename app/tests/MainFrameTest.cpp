@@ -173,6 +173,31 @@ TEST_F(MainFrameTest, CreationMakesFiveVideoWindowsAndFiveHiddenSubPlayDialogs) 
     EXPECT_FALSE(FrameAlive());
 }
 
+TEST_F(MainFrameTest, CreationMakesSevenOnScreenDisplaysOwnedByTheFrame) {
+    ASSERT_TRUE(CreateFrame());
+    for (int index = 0; index < CMainFrame::kOsdCreated; ++index) {
+        SCOPED_TRACE(index);
+        const HWND osd = frame_->GetOsd(index).GetSafeHwnd();
+        ASSERT_NE(nullptr, osd);
+        char title[16] = {};
+        GetWindowTextA(osd, title, sizeof title);
+        EXPECT_STREQ("CSkOSD", title);
+        EXPECT_EQ(frameWindow_, GetWindow(osd, GW_OWNER));
+        EXPECT_TRUE(GetWindowLongPtrA(osd, GWL_STYLE) & WS_POPUP);
+        EXPECT_TRUE(GetWindowLongPtrA(osd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    }
+    EXPECT_EQ(nullptr, frame_->GetOsd(CMainFrame::kOsdCreated).GetSafeHwnd());
+    // The fixed display stays where it was made.
+    RECT fixed{};
+    GetWindowRect(frame_->GetOsd(CMainFrame::kOsdFixedPlace).m_hWnd, &fixed);
+    EXPECT_EQ(100, fixed.left);
+    EXPECT_EQ(100, fixed.top);
+    const HWND mainText = frame_->GetOsd(CMainFrame::kOsdMainText).m_hWnd;
+    CloseFrame();
+    EXPECT_FALSE(FrameAlive());
+    EXPECT_FALSE(IsWindow(mainText));
+}
+
 // Each slot's splitter callback sets that slot's own event.
 TEST_F(MainFrameTest, SubtitleCallbackOfASlotSetsThatSlotsEventOnly) {
     ASSERT_TRUE(CreateFrame());
