@@ -25,8 +25,9 @@ uint32_t U32(const std::vector<uint8_t>& bytes, std::size_t at) {
 std::vector<uint8_t> Dib(int32_t width, int32_t height, uint16_t bits, std::size_t extra = 0) {
     const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
     const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
-    std::vector<uint8_t> dib(40 + (bits <= 8 ? 4u << bits : 0) + stride * rows + extra, 0x5A);
-    std::memset(dib.data(), 0, 40);
+    // A zeroed header, then palette, pixels and any extra bytes filled.
+    std::vector<uint8_t> dib(40, 0);
+    dib.resize(dib.size() + (bits <= 8 ? 4u << bits : 0) + stride * rows + extra, 0x5A);
     PutU32(dib, 0, 40);
     PutU32(dib, 4, static_cast<uint32_t>(width));
     PutU32(dib, 8, static_cast<uint32_t>(height));

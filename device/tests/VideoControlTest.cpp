@@ -103,8 +103,9 @@ TEST(PlayFileTitleTable, NameWithoutFolderAndExtensionOrTheWholePath) {
         SCOPED_TRACE(c.path);
         const std::optional<std::string> title = CDeviceGraph::PlayFileTitle(c.path, c.fullPath);
         ASSERT_EQ(c.title != nullptr, title.has_value());
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(c.title, *title);
+        }
     }
 }
 
