@@ -200,9 +200,7 @@ public:
     // Missing: the PIP layout records come with the window layouts; nothing
     // is remembered.
     void RememberPipPositions() override;
-    // Missing: recording comes with the record start; nothing records, so
-    // there is nothing to confirm.
-    BOOL ConfirmStopRecording(int device) override;
+    BOOL ConfirmStopDeviceRecording(int device) override;
     BOOL HasDeviceManager() const override { return m_pDeviceManager != nullptr; }
     // Missing: the device's aspect code is not on the frame's device
     // interface yet; 0 keeps no aspect.

@@ -39,7 +39,9 @@ BOOL CMainFrame::ActivateVideoWindow(int) { return FALSE; }
 
 void CMainFrame::RememberPipPositions() {}
 
-BOOL CMainFrame::ConfirmStopRecording(int) { return TRUE; }
+BOOL CMainFrame::ConfirmStopDeviceRecording(int device) {
+    return GetPlayState(FALSE, device) != kStateRecording || ConfirmStopRecording();
+}
 
 int CMainFrame::GetDeviceAspectCode(int) { return 0; }
 

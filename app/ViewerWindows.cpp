@@ -400,7 +400,7 @@ void CSubPlayDlg::OnClose() {
     }
     // Closing stops the device; a recording one asks first and a No keeps
     // the window.
-    if (m_pFrame->GetVideoDeviceState(m_nSlot) != kStateStopped && !m_pFrame->ConfirmStopRecording(m_nSlot)) {
+    if (m_pFrame->GetVideoDeviceState(m_nSlot) != kStateStopped && !m_pFrame->ConfirmStopDeviceRecording(m_nSlot)) {
         return;
     }
     while (m_pFrame->GetVideoDeviceState(m_nSlot) != kStateStopped) {

@@ -50,7 +50,7 @@ public:
     virtual void RememberPipPositions() = 0;
     virtual void StopDevicePlay(int device) = 0;
     // Asks "String93" when the device records; FALSE when the user keeps it.
-    virtual BOOL ConfirmStopRecording(int device) = 0;
+    virtual BOOL ConfirmStopDeviceRecording(int device) = 0;
     virtual int GetSourceAspect(int device) = 0;
     virtual BOOL HasDeviceManager() const = 0;
     // The device's aspect code: 2 is 4:3, 3 is 16:9.

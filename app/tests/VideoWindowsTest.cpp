@@ -41,9 +41,9 @@ public:
         if (stopWorks)
             states[device] = 2;
     }
-    BOOL ConfirmStopRecording(int) override { return keepsRecording ? FALSE : TRUE; }
+    BOOL ConfirmStopDeviceRecording(int) override { return keepsRecording ? FALSE : TRUE; }
     int GetSourceAspect(int) override { return sourceAspect; }
-    BOOL HasDeviceManager() const override { return TRUE; }
+    BOOL HasDeviceManager() const override { return hasDevices; }
     int GetDeviceAspectCode(int) override { return sourceAspect; }
     int GetPlayingSourceType(int) override { return 1; }
     void SetVideoPosition(const RECT&, int) override {}
@@ -53,6 +53,7 @@ public:
 
     int active = 0;
     BOOL removed = FALSE;
+    BOOL hasDevices = TRUE;
     std::map<int, int> states{{0, 1}, {1, 1}};
     int stops = 0;
     bool stopWorks = true;
@@ -183,6 +184,17 @@ TEST_F(VideoWindowsTest, MaximisingAppliesTheAspectRule) {
     frame_.aspectSetting = 1;
     dialog.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_EQ((std::vector<int>{2, 2, 7}), frame_.aspectModes) << "maximised, restored, maximised";
+    dialog.DestroyWindow();
+}
+
+TEST_F(VideoWindowsTest, SystemCommandsWithoutDevicesStillWork) {
+    frame_.hasDevices = FALSE;
+    CSubPlayDlg dialog(&frame_, 1);
+    ASSERT_TRUE(dialog.CreateFor(&frame_));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(dialog.IsZoomed());
+    EXPECT_TRUE(frame_.aspectModes.empty());
     dialog.DestroyWindow();
 }
 
