@@ -1,7 +1,11 @@
 #include "app/ViewerWindows.h"
 
-#include "app/ViewerApp.h"
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
 #include "app/MainFrame.h"
+#include "app/ViewerApp.h"
 
 namespace {
 
