@@ -97,7 +97,7 @@ using FrameDeviceManagerFactory = std::function<std::unique_ptr<IFrameDeviceMana
 extern HANDLE g_hSubtitleEvents[kSlotCount];
 extern CString g_strSkinFolder;
 
-class CMainFrame : public CFrameWnd, public ISkinFrame {
+class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -180,6 +180,38 @@ public:
     int IsTeletextEnabled() const { return static_cast<int>(m_settings.enableTeletext); }
     int GetOsVersionCode() const { return m_nOsVersionCode; }
     int GetActiveWindow() const { return m_nActiveWindow; }
+
+    // --- Video windows (MainFrameVideo.cpp) ----------------------------------
+    HWND GetFrameWindow() const override { return m_hWnd; }
+    int GetActiveVideoIndex() const override { return m_nActiveWindow; }
+    // Missing: device removal is tracked with the device layer's removal
+    // handling; no receiver counts as removed.
+    BOOL IsDeviceRemoved() const override;
+    BOOL IsMultiWindowLayout() const override;
+    BOOL IsSeparateWindowLayout() const override;
+    // Missing: the programme-guide window comes later; it is never open.
+    BOOL IsGuideWindowOpen() const override;
+    BOOL IsActiveOrIdleVideoWindow(int device) const override;
+    int GetVideoGraphMode(int device) const override;
+    int GetVideoDeviceState(int device) const override;
+    HBITMAP GetIdlePicture(int kind) const override;
+    // Missing: switching the active slot comes with the window layouts;
+    // FALSE, nothing switches.
+    BOOL ActivateVideoWindow(int device) override;
+    // Missing: the PIP layout records come with the window layouts; nothing
+    // is remembered.
+    void RememberPipPositions() override;
+    BOOL ConfirmStopDeviceRecording(int device) override;
+    BOOL HasDeviceManager() const override { return m_pDeviceManager != nullptr; }
+    // Missing: the device's aspect code is not on the frame's device
+    // interface yet; 0 keeps no aspect.
+    int GetDeviceAspectCode(int device) override;
+    int GetPlayingSourceType(int device) override;
+    void SetVideoPosition(const RECT& rect, int device) override;
+    // Missing: as GetDeviceAspectCode; the renderer's mode stays.
+    void SetAspectRatioMode(int mode, int device) override;
+    int GetAspectSetting() const override { return static_cast<int>(m_settings.aspectRatio); }
+    int GetFullScreenRatio() const override { return static_cast<int>(m_settings.fullScreenRatio); }
     CVideoWnd* GetVideoWnd(int slot) const { return m_pVideoWnd[slot]; }
     CSubPlayDlg* GetSubPlayDlg(int slot) const { return m_pSubPlayDlg[slot]; }
 
@@ -259,7 +291,7 @@ public:
 
     // --- Play (declared here, built later) ----------------------------------
     void StopPlay();
-    void StopDevicePlay(int device);
+    void StopDevicePlay(int device) override;
     void StopRecord(int device);
     void StartPlay(ChannelRecord* program);
     void ReleasePlaybackResources();
@@ -292,7 +324,7 @@ public:
     // Missing: the window layout comes with the viewer windows; nothing moves.
     void PlaceVideoWindows(int mode);
     // Missing: the source aspect comes with the viewer windows; 0 is unknown.
-    int GetSourceAspect(int device);
+    int GetSourceAspect(int device) override;
     // Missing: as PlaceVideoWindows.
     void ApplySourceAspect(int code);
     // Missing: as PlaceVideoWindows.

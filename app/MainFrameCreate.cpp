@@ -81,7 +81,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     }
     if (CVideoWnd* active = m_pVideoWnd[m_nActiveWindow]) {
         active->ShowWindow(SW_SHOW);
-        active->SetIdle(FALSE);
+        active->SetShowFrame(FALSE);
     }
 
     SetWindowText(kProgramName);
@@ -219,7 +219,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CMainFrame::CreateVideoWindow(int slot) {
-    auto* window = new CVideoWnd(slot);
+    auto* window = new CVideoWnd(this, slot);
     if (!window->CreateFor(this)) {
         delete window;
         return;
@@ -228,7 +228,7 @@ void CMainFrame::CreateVideoWindow(int slot) {
 }
 
 void CMainFrame::CreateSubPlayDialog(int slot) {
-    auto* dialog = new CSubPlayDlg(slot);
+    auto* dialog = new CSubPlayDlg(this, slot);
     if (!dialog->CreateFor(this)) {
         delete dialog;
         return;

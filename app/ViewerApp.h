@@ -19,6 +19,9 @@ extern int g_bWizardCableTuner;
 extern int g_bCreateFailed;           // the frame refused to come up
 extern int g_bOpenScanSheetFirst;     // a first run opens the channel-scan sheet
 extern int g_bCommandLineW;           // started with "/w"
+// A play was asked for: set when the list starts a channel and while the
+// active device is live, cleared by the play and stop paths.
+extern int g_bPlayRequested;
 
 class CTVViewerApp : public CWinApp {
 public:

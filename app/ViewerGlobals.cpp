@@ -11,3 +11,4 @@ int g_bWizardCableTuner = 0;
 int g_bCreateFailed = 0;
 int g_bOpenScanSheetFirst = 0;
 int g_bCommandLineW = 0;
+int g_bPlayRequested = 0;

@@ -21,3 +21,45 @@ public:
 // The calling thread's main window as a frame; null when there is none or it
 // is no frame.
 ISkinFrame* GetSkinFrame();
+
+// What the video windows and their sub-play windows ask of the frame.
+class IVideoFrame {
+public:
+    virtual ~IVideoFrame() = default;
+    // Where the video windows' mouse input, commands and layout requests go.
+    virtual HWND GetFrameWindow() const = 0;
+    virtual int GetActiveVideoIndex() const = 0;
+    // A receiver was unplugged and not found again.
+    virtual BOOL IsDeviceRemoved() const = 0;
+    // Picture in picture or outside picture is on.
+    virtual BOOL IsMultiWindowLayout() const = 0;
+    // Non-active slots show in their sub-play windows.
+    virtual BOOL IsSeparateWindowLayout() const = 0;
+    virtual BOOL IsGuideWindowOpen() const = 0;
+    // The slot is the active one or its device is stopped or absent.
+    virtual BOOL IsActiveOrIdleVideoWindow(int device) const = 0;
+    virtual int GetVideoGraphMode(int device) const = 0;
+    // The device state of the slot; 2 stopped, 0 none, 12 scanning.
+    virtual int GetVideoDeviceState(int device) const = 0;
+    // The skin's idle pictures: 0 main, 1 digital radio, 2 FM radio; null
+    // when missing.
+    virtual HBITMAP GetIdlePicture(int kind) const = 0;
+    // Makes the slot active; FALSE when it already was or its device is
+    // stopped or absent.
+    virtual BOOL ActivateVideoWindow(int device) = 0;
+    virtual void RememberPipPositions() = 0;
+    virtual void StopDevicePlay(int device) = 0;
+    // Asks "String93" when the device records; FALSE when the user keeps it.
+    virtual BOOL ConfirmStopDeviceRecording(int device) = 0;
+    virtual int GetSourceAspect(int device) = 0;
+    virtual BOOL HasDeviceManager() const = 0;
+    // The device's aspect code: 2 is 4:3, 3 is 16:9.
+    virtual int GetDeviceAspectCode(int device) = 0;
+    // Source type of the channel the device plays, 0 when none.
+    virtual int GetPlayingSourceType(int device) = 0;
+    virtual void SetVideoPosition(const RECT& rect, int device) = 0;
+    virtual void SetAspectRatioMode(int mode, int device) = 0;
+    // "Aspect Radio" and "FullScreen Ratio".
+    virtual int GetAspectSetting() const = 0;
+    virtual int GetFullScreenRatio() const = 0;
+};

@@ -161,7 +161,7 @@ TEST_F(MainFrameTest, CreationMakesFiveVideoWindowsAndFiveHiddenSubPlayDialogs) 
         const LONG_PTR exStyle = GetWindowLongPtrA(video->m_hWnd, GWL_EXSTYLE);
         EXPECT_TRUE((exStyle & WS_EX_CONTROLPARENT) && (exStyle & WS_EX_TOOLWINDOW));
         shown += (GetWindowLongPtrA(video->m_hWnd, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;
-        EXPECT_EQ(slot != 0, video->IsIdle() != FALSE) << "only the active slot's window plays";
+        EXPECT_EQ(slot != 0, video->GetShowFrame() != FALSE) << "only the active slot's window starts unframed";
 
         CSubPlayDlg* dialog = frame_->GetSubPlayDlg(slot);
         ASSERT_NE(nullptr, dialog);
