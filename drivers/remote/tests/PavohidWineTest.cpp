@@ -285,9 +285,13 @@ public:
         if (m_device.IsOpen() && GetCaps(m_device.Get(), &caps))
             m_buffer.resize(caps.InputReportByteLength);
     }
+    // A cancelled read still completes into this object's OVERLAPPED and
+    // buffer: wait for that before they are gone.
     ~ReportReader() {
-        if (m_pending)
-            CancelIo(m_device.Get());
+        if (m_pending && CancelIo(m_device.Get())) {
+            DWORD read = 0;
+            GetOverlappedResult(m_device.Get(), &m_overlapped, &read, TRUE);
+        }
     }
     ReportReader(const ReportReader&) = delete;
     ReportReader& operator=(const ReportReader&) = delete;
