@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include "drivers/remote/RemoteRequests.h"
 #include "drivers/tuner/SatelliteFrontEnd.h"
 #include "filters/receive/LargeFile.h"
+#include "guide/EpgRecordStore.h"
 #include "filters/receive/LiveBuffer.h"
 #include "filters/receive/PesPacketSplitter.h"
 #include "filters/receive/ProgramStreamWriter.h"
@@ -414,6 +416,27 @@ TEST(FuzzCorpus, TunerInput) {
     WriteSeed("tuner", "broken-length-7", broken);
     tuner::DiseqcRecord record;
     EXPECT_FALSE(tuner::ParseDiseqcRecord(broken.data(), 16, &record));
+}
+
+// The saved guide store: two services, and a file that ends inside its
+// second block, which loads its first block alone and reports the cut.
+TEST(FuzzCorpus, EpgRecordFile) {
+    EpgServiceEntry news{"BBC One", 101, std::vector<EpgEvent>(2)};
+    EpgServiceEntry film{"ZDF", 7, std::vector<EpgEvent>(1)};
+    std::strcpy(news.events[0].startText, "108,05,12  20:00:00");
+    std::strcpy(news.events[0].durationText, "00:30:00");
+    std::strcpy(news.events[0].title, "News");
+    news.events[0].flag = 1;
+    std::strcpy(film.events[0].title, "Film");
+    const Bytes file = EpgRecordStore::Encode({news, film});
+    WriteSeed("epg_record_file", "two-services", file);
+    const Bytes cut(file.begin(), file.end() - 100);
+    WriteSeed("epg_record_file", "broken-cut", cut);
+
+    EpgLoadReport report;
+    EXPECT_EQ(1u, EpgRecordStore::Decode(cut.data(), cut.size(), report).size());
+    EXPECT_TRUE(report.truncated);
+    EXPECT_EQ(2, report.headerCount);
 }
 
 }  // namespace
