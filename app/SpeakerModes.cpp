@@ -1,22 +1,24 @@
 #include "app/SpeakerModes.h"
 
+#include "device/AudioRules.h"
+
 int SpeakerChannelMode(const SpeakerState& s) {
-    if (s.mute) return 1;
-    if (s.left == 0 && s.right == 0) return 0;
-    if (s.left == 1) return 3;
-    if (s.right == 1) return 2;
-    if (s.left == 2) return 5;
-    if (s.right == 2) return 4;
-    return 0;
+    if (s.mute) return kAudioModeMuted;
+    if (s.left == 0 && s.right == 0) return kAudioModeNormal;
+    if (s.left == 1) return kAudioModeRightSpeaker;
+    if (s.right == 1) return kAudioModeLeftSpeaker;
+    if (s.left == 2) return kAudioModeRightLanguage;
+    if (s.right == 2) return kAudioModeLeftLanguage;
+    return kAudioModeNormal;
 }
 
 SpeakerState SpeakerStateFromChannelMode(int mode) {
     switch (mode) {
-    case 1: return {1, 1, true};
-    case 2: return {0, 1, false};
-    case 3: return {1, 0, false};
-    case 4: return {0, 2, false};
-    case 5: return {2, 0, false};
+    case kAudioModeMuted: return {1, 1, true};
+    case kAudioModeLeftSpeaker: return {0, 1, false};
+    case kAudioModeRightSpeaker: return {1, 0, false};
+    case kAudioModeLeftLanguage: return {0, 2, false};
+    case kAudioModeRightLanguage: return {2, 0, false};
     default: return {};
     }
 }
@@ -34,16 +36,17 @@ SpeakerStep StepSpeaker(const SpeakerState& state, SpeakerSide side, bool remote
     int& other = left ? step.state.right : step.state.left;
     switch (mine) {
     case 0:
-        step.audioOperations = {left ? 4 : 7};
+        step.audioOperations = {left ? kAudioOpRightOnly : kAudioOpLeftOnly};
         mine = 1;
         break;
     case 1:
-        step.audioOperations = left ? std::vector<int>{3, 8} : std::vector<int>{6, 5};
+        step.audioOperations = left ? std::vector<int>{kAudioOpBothLeft, kAudioOpRightLanguage}
+                                    : std::vector<int>{kAudioOpBothRight, kAudioOpLeftLanguage};
         mine = 2;
         other = 0;
         break;
     default:
-        step.audioOperations = {left ? 3 : 6};
+        step.audioOperations = {left ? kAudioOpBothLeft : kAudioOpBothRight};
         mine = 0;
         break;
     }

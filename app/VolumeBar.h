@@ -4,8 +4,6 @@
 
 #include <string>
 
-constexpr int kVolumeLevels = 25;
-
 // 0 and 1 go to 0, a level above 25 comes back to 25, else one less.
 int VolumeStepDown(int level);
 // -1 (never set) goes to 0, else one more, at most 25.
