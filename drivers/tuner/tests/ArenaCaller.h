@@ -4,6 +4,8 @@
 // address fails them in the driver.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -37,7 +39,7 @@ public:
     // Places bytes at an address of the arena and gives it.
     uint64_t Put(const std::vector<uint8_t>& bytes) {
         const uint64_t address = kBase + m_next;
-        std::memcpy(m_memory.data() + m_next, bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), m_memory.begin() + static_cast<std::ptrdiff_t>(m_next));
         m_next += (bytes.size() + 15) / 16 * 16 + 16;
         return address;
     }
