@@ -128,10 +128,10 @@ NTSTATUS BusPnp(PDEVICE_OBJECT device, PIRP irp) {
         seam = g_busDevices[device].seam;
         later = g_completeLater;
     }
-    auto answer = [seam, irp, stack] {
+    auto answer = [seam, device, irp, stack] {
         const auto& query = stack->Parameters.QueryInterface;
         const NTSTATUS status =
-            seam ? seam->QueryInterface(*query.InterfaceType, query.Size, query.Version, query.Interface)
+            seam ? seam->QueryInterface(device, *query.InterfaceType, query.Size, query.Version, query.Interface)
                  : STATUS_NOT_SUPPORTED;
         // A bus leaves the status as it came for an interface it does not know.
         if (status != STATUS_NOT_SUPPORTED)

@@ -12,8 +12,9 @@
 // KeQuerySystemTime, KeQueryInterruptTime).
 //
 // Waits run on a virtual clock: a delay or a wait's time-out first lets the
-// harness's system threads run until each is blocked or gone, then moves the
-// clock on instead of sleeping.
+// harness's system threads run until each is blocked or gone, and the
+// earliest deadline goes first; the clock then moves to it instead of
+// anyone sleeping. The test's own threads are not waited for.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +57,12 @@ std::vector<std::string> DebugLines();
 // --- The bus below the driver --------------------------------------------
 
 // What the bus driver answers to IRP_MN_QUERY_INTERFACE on a child it
-// created; buffer is the requester's, size bytes long, as it was sent.
+// created (device); buffer is the requester's, size bytes long, as it was
+// sent. STATUS_NOT_SUPPORTED leaves the IRP's status as it came.
 class BridgeSeam {
 public:
-    virtual NTSTATUS QueryInterface(const GUID& type, USHORT size, USHORT version, PINTERFACE buffer) = 0;
+    virtual NTSTATUS QueryInterface(PDEVICE_OBJECT device, const GUID& type, USHORT size, USHORT version,
+                                    PINTERFACE buffer) = 0;
 
 protected:
     ~BridgeSeam() = default;

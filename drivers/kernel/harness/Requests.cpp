@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drivers/kernel/harness/HarnessCalls.h"
 #include "drivers/kernel/harness/HarnessInternal.h"
 
 namespace kharness {
@@ -220,3 +221,15 @@ Reply DataIntersection(PFILE_OBJECT filter, ULONG pinId, const KSDATARANGE* rang
 }
 
 }  // namespace kharness
+
+namespace kharness::calls {
+
+CallReply DeviceControl(void* fileObject, uint32_t code, void* input, uint32_t inputSize, void* output,
+                        uint32_t outputSize, bool from32bitProgram) {
+    const Reply reply = kharness::DeviceControl(static_cast<PFILE_OBJECT>(fileObject), code, input, inputSize,
+                                                output, outputSize,
+                                                from32bitProgram ? kFrom32bitProgram : kFrom64bitProgram);
+    return {reply.status, reply.information};
+}
+
+}  // namespace kharness::calls

@@ -37,6 +37,7 @@ ULONGLONG g_clock = 0;
 ULONG g_liveThreads = 0;     // system threads not ended
 ULONG g_blockedThreads = 0;  // of those, waiting in the harness
 std::vector<SystemThread*> g_threads;
+std::multiset<ULONGLONG> g_deadlines;  // of the timed waits and delays under way
 thread_local SystemThread* t_self = nullptr;
 
 struct ObjectRecord {
@@ -65,6 +66,24 @@ bool OthersQuiet() {
     // The calling thread, when it is a system thread, counts itself blocked.
     return g_blockedThreads >= g_liveThreads;
 }
+
+// A timed wait may end by its time-out once nothing else can run and no
+// other timed wait is due earlier.
+bool MayTimeOut(ULONGLONG deadline) {
+    return OthersQuiet() && (g_deadlines.empty() || deadline <= *g_deadlines.begin());
+}
+
+class DeadlineHere {
+public:
+    explicit DeadlineHere(ULONGLONG deadline) : m_entry(g_deadlines.insert(deadline)) {}
+    ~DeadlineHere() {
+        g_deadlines.erase(m_entry);
+        g_changed.notify_all();
+    }
+
+private:
+    std::multiset<ULONGLONG>::iterator m_entry;
+};
 
 class BlockedHere {
 public:
@@ -104,7 +123,8 @@ NTSTATUS Wait(DISPATCHER_HEADER* header, const LARGE_INTEGER* timeout) {
     if (!timeout) {
         g_changed.wait(lock, [&] { return Signalled(header); });
     } else {
-        g_changed.wait(lock, [&] { return Signalled(header) || OthersQuiet(); });
+        DeadlineHere due(deadline);
+        g_changed.wait(lock, [&] { return Signalled(header) || MayTimeOut(deadline); });
         if (!Signalled(header)) {
             AdvanceTo(deadline);
             return STATUS_TIMEOUT;
@@ -195,6 +215,7 @@ void ResetSync() {
     g_clock = 0;
     g_liveThreads = 0;
     g_blockedThreads = 0;
+    g_deadlines.clear();
 }
 
 }  // namespace detail
@@ -245,7 +266,8 @@ NTSTATUS NTAPI KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER i
     const ULONGLONG deadline = Deadline(interval->QuadPart);
     {
         BlockedHere blocked;
-        g_changed.wait(lock, [] { return OthersQuiet(); });
+        DeadlineHere due(deadline);
+        g_changed.wait(lock, [&] { return MayTimeOut(deadline); });
     }
     AdvanceTo(deadline);
     return STATUS_SUCCESS;
