@@ -1,0 +1,144 @@
+#include "drivers/tuner/tests/BrastuneRig.h"
+
+#include <atomic>
+
+#include "drivers/kernel/harness/BridgeAdapter.h"
+#include "drivers/kernel/harness/KernelHarness.h"
+#include "drivers/tuner/tests/TunerCard.h"
+
+extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath);
+
+namespace {
+
+std::atomic<bool> g_administrator{false};
+
+}  // namespace
+
+// The kernel's privilege check, as the harness does not give it.
+extern "C" BOOLEAN NTAPI SeSinglePrivilegeCheck(LUID, KPROCESSOR_MODE) { return g_administrator.load(); }
+extern "C" {
+decltype(&SeSinglePrivilegeCheck) __imp_SeSinglePrivilegeCheck = &SeSinglePrivilegeCheck;
+}
+
+namespace tunertest {
+
+namespace {
+
+constexpr ULONG kIdentity = 0x4630;
+constexpr uint64_t kHundredNsPerMs = 10000;
+
+sim::DishSetup DishOn(uint32_t port) {
+    sim::DishSetup dish;
+    dish.switchPort = port;
+    return dish;
+}
+
+}  // namespace
+
+struct BrastuneRig::Parts {
+    Parts(const uint8_t (&mac)[6], uint32_t port)
+        : bridge(DefaultBroadcast(), DishOn(port), mac), adapter(&bridge, &bridge, kIdentity) {}
+
+    ~Parts() {
+        Unload();
+        kharness::Reset();
+    }
+
+    void Unload() {
+        if (antenna != nullptr)
+            kharness::Close(antenna);
+        if (filter != nullptr)
+            kharness::Close(filter);
+        antenna = filter = nullptr;
+        driver.reset();
+    }
+
+    sim::BridgeModel bridge;
+    kharness::BridgeAdapter adapter;
+    std::unique_ptr<kharness::Driver> driver;
+    PDEVICE_OBJECT fdo = nullptr;
+    PFILE_OBJECT filter = nullptr;
+    PFILE_OBJECT antenna = nullptr;
+    bool ready = false;
+};
+
+BrastuneRig::BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort) {
+    kharness::Reset();
+    m_parts = std::make_unique<Parts>(mac, dishSwitchPort);
+    Parts& p = *m_parts;
+    PDEVICE_OBJECT pdo = kharness::CreatePhysicalDevice(&p.adapter);
+    p.driver = std::make_unique<kharness::Driver>(DriverEntry);
+    if (!NT_SUCCESS(p.driver->EntryStatus()) || !NT_SUCCESS(p.driver->AddDevice(pdo, &p.fdo)) ||
+        !NT_SUCCESS(p.driver->Start(p.fdo)))
+        return;
+    const auto factories = kharness::FilterFactories(p.fdo);
+    if (factories.empty() || !NT_SUCCESS(kharness::OpenFilter(p.fdo, factories[0], &p.filter)) ||
+        !NT_SUCCESS(kharness::OpenPin(p.filter, 0, &p.antenna)))
+        return;
+    p.ready = true;
+}
+
+BrastuneRig::~BrastuneRig() = default;
+
+bool BrastuneRig::Ready() const { return m_parts->ready; }
+void* BrastuneRig::AntennaPin() { return m_parts->antenna; }
+sim::BridgeModel& BrastuneRig::Bridge() { return m_parts->bridge; }
+uint64_t BrastuneRig::VirtualTimeMs() const { return kharness::VirtualTime() / kHundredNsPerMs; }
+
+int32_t BrastuneRig::SetPinState(int state) {
+    return kharness::SetPinState(m_parts->antenna, static_cast<KSSTATE>(state));
+}
+
+namespace {
+
+int32_t SetWord(PFILE_OBJECT pin, ULONG node, const GUID& set, ULONG id, ULONG value) {
+    return kharness::NodeProperty(pin, node, set, id, KSPROPERTY_TYPE_SET, &value, sizeof(value)).status;
+}
+
+}  // namespace
+
+int32_t BrastuneRig::SetLnb(uint32_t lowKhz, uint32_t highKhz, uint32_t switchKhz) {
+    PFILE_OBJECT pin = m_parts->antenna;
+    NTSTATUS status = SetWord(pin, 0, KSPROPSETID_BdaLNBInfo, KSPROPERTY_BDA_LNB_LOF_LOW_BAND, lowKhz);
+    if (NT_SUCCESS(status))
+        status = SetWord(pin, 0, KSPROPSETID_BdaLNBInfo, KSPROPERTY_BDA_LNB_LOF_HIGH_BAND, highKhz);
+    if (NT_SUCCESS(status))
+        status = SetWord(pin, 0, KSPROPSETID_BdaLNBInfo, KSPROPERTY_BDA_LNB_SWITCH_FREQUENCY, switchKhz);
+    return status;
+}
+
+int32_t BrastuneRig::Tune(uint32_t kHz, int32_t polarity, uint32_t symbolRate) {
+    Parts& p = *m_parts;
+    NTSTATUS status = kharness::Method(p.filter, KSMETHODSETID_BdaChangeSync, KSMETHOD_BDA_START_CHANGES,
+                                       KSMETHOD_TYPE_NONE, nullptr, 0, nullptr, 0)
+                          .status;
+    if (NT_SUCCESS(status))
+        status = SetWord(p.antenna, 0, KSPROPSETID_BdaFrequencyFilter, KSPROPERTY_BDA_RF_TUNER_FREQUENCY, kHz);
+    if (NT_SUCCESS(status))
+        status = SetWord(p.antenna, 0, KSPROPSETID_BdaFrequencyFilter, KSPROPERTY_BDA_RF_TUNER_POLARITY,
+                         static_cast<ULONG>(polarity));
+    if (NT_SUCCESS(status))
+        status = SetWord(p.antenna, 1, KSPROPSETID_BdaDigitalDemodulator, KSPROPERTY_BDA_SYMBOL_RATE, symbolRate);
+    if (!NT_SUCCESS(status))
+        return status;
+    return kharness::Method(p.filter, KSMETHODSETID_BdaChangeSync, KSMETHOD_BDA_COMMIT_CHANGES, KSMETHOD_TYPE_NONE,
+                            nullptr, 0, nullptr, 0)
+        .status;
+}
+
+uint32_t BrastuneRig::Statistic(uint32_t id, int32_t* status) {
+    ULONG value = 0xCCCCCCCC;
+    *status = kharness::NodeProperty(m_parts->antenna, 1, KSPROPSETID_BdaSignalStats, id, KSPROPERTY_TYPE_GET, &value,
+                                     sizeof(value))
+                  .status;
+    return value;
+}
+
+std::string BrastuneRig::Unload() {
+    m_parts->Unload();
+    return kharness::DescribeOutstandingPool();
+}
+
+void BrastuneRig::SetAdministrator(bool administrator) { g_administrator.store(administrator); }
+
+}  // namespace tunertest

@@ -1,0 +1,53 @@
+// Brastune loaded into the kernel harness, one card below it: the bridge
+// model behind the bridge's query-interface answers, the device added and
+// started, a satellite filter and its antenna pin open. Plain types only, so
+// that user-mode test code (with windows.h) can drive it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sim/bridge/BridgeModel.h"
+
+namespace tunertest {
+
+class BrastuneRig {
+public:
+    // dishSwitchPort: the committed switch port the dish hangs on, 0 none.
+    BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort);
+    ~BrastuneRig();
+    BrastuneRig(const BrastuneRig&) = delete;
+    BrastuneRig& operator=(const BrastuneRig&) = delete;
+
+    // Each step of the set-up succeeded.
+    bool Ready() const;
+    // The antenna pin's file object, for the request tunnel.
+    void* AntennaPin();
+    sim::BridgeModel& Bridge();
+    uint64_t VirtualTimeMs() const;
+
+    // The antenna pin's state (KSSTATE); the NTSTATUS.
+    int32_t SetPinState(int state);
+    // The RF node's LNB oscillators and switch frequency, kHz.
+    int32_t SetLnb(uint32_t lowKhz, uint32_t highKhz, uint32_t switchKhz);
+    // A change transaction of frequency (kHz), polarity and symbol rate; the
+    // commit's NTSTATUS.
+    int32_t Tune(uint32_t kHz, int32_t polarity, uint32_t symbolRate);
+    // A signal statistic of the demodulator node (0 strength, 1 quality,
+    // 2 present, 3 locked); *status gets the NTSTATUS.
+    uint32_t Statistic(uint32_t id, int32_t* status);
+
+    // Closes the pin and filter, removes the device and unloads the driver;
+    // what the driver left in the pool ("" when nothing).
+    std::string Unload();
+
+    // The caller check of the privileged requests answers this.
+    static void SetAdministrator(bool administrator);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+}  // namespace tunertest

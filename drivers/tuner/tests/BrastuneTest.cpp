@@ -1,0 +1,153 @@
+// Brastune under the kernel harness on the bridge model: the BDA change
+// transaction tuning the card, and the private requests of the viewer's
+// tunnel (built for this tree) arriving as from the 32-bit viewer.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <iostream>
+#include <vector>
+
+#include "device/DriverRequestTunnel.h"
+#include "drivers/kernel/harness/KsPropertySetClient.h"
+#include "drivers/tuner/tests/BrastuneRig.h"
+#include "drivers/tuner/tests/PrivateRequestCases.h"
+
+namespace {
+
+using tunertest::BrastuneRig;
+using tunertest::Bytes;
+
+// The board address the satellite stand-in reports, so that one table
+// serves both.
+constexpr uint8_t kMac[6] = {0x00, 0x0E, 0xA0, 0x46, 0x30, 0x01};
+constexpr int kStop = 0, kAcquire = 1, kPause = 2;
+constexpr int32_t kHorizontal = 1, kVertical = 2;
+constexpr int32_t kSuccess = 0;
+
+tunertest::SendRequest Through(CDriverRequestTunnel& tunnel) {
+    return [&tunnel](uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t* returned) {
+        DWORD word = *returned;
+        const int result = tunnel.SendDriverRequest(code, in, inSize, out, outSize, &word);
+        *returned = word;
+        return result;
+    };
+}
+
+TEST(BrastuneTest, RequestTableThroughTheTunnel) {
+    BrastuneRig rig(kMac, 0);
+    ASSERT_TRUE(rig.Ready());
+    kharness::KsPropertySetClient client(rig.AntennaPin());
+    CDriverRequestTunnel tunnel(&client);
+    tunertest::RunRequestCases(tunertest::SharedRequestCases(kMac), Through(tunnel));
+    ASSERT_FALSE(rig.Bridge().DiseqcMessages().empty());
+    EXPECT_EQ(rig.Bridge().DiseqcMessages().back(), (Bytes{0xE0, 0x10, 0x38, 0xF3}));
+    EXPECT_EQ(rig.Unload(), "") << "pool left behind";
+}
+
+TEST(BrastuneTest, RecordsOfA64BitProgramAndBadAddresses) {
+    BrastuneRig rig(kMac, 0);
+    ASSERT_TRUE(rig.Ready());
+    kharness::KsPropertySetClient client(rig.AntennaPin(), kharness::KsPropertySetClient::Caller::Program64);
+    CDriverRequestTunnel tunnel(&client);
+    std::vector<uint8_t> info(240, 0);
+    DWORD returned = 0;
+    EXPECT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_GET_DEVICE_INFO, nullptr, 0, info.data(), 240, &returned), 1);
+    EXPECT_EQ(returned, 240u);
+    EXPECT_EQ(Bytes(info.begin() + 37, info.begin() + 43), Bytes(kMac, kMac + 6));
+
+    // A page the program cannot write, and an address above its space.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    void* page = VirtualAlloc(nullptr, system.dwPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READONLY);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_GET_DEVICE_INFO, nullptr, 0, page, 240, &returned), 0);
+    VirtualFree(page, 0, MEM_RELEASE);
+    auto* kernel = reinterpret_cast<void*>(static_cast<uintptr_t>(0xFFFF800000001000ull));
+    EXPECT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_GET_DRIVER_INFO, nullptr, 0, kernel, 256, &returned), 0);
+    EXPECT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_GET_DRIVER_INFO, nullptr, 0, info.data(), 240,
+                                       reinterpret_cast<DWORD*>(kernel)),
+              0);
+}
+
+TEST(BrastuneTest, BoardChangesNeedAnAdministrator) {
+    BrastuneRig rig(kMac, 0);
+    ASSERT_TRUE(rig.Ready());
+    kharness::KsPropertySetClient client(rig.AntennaPin());
+    CDriverRequestTunnel tunnel(&client);
+    Bytes bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint8_t back[10] = {};
+    DWORD returned = 0;
+    for (const bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        BrastuneRig::SetAdministrator(administrator);
+        EXPECT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_WRITE_EEPROM, bytes.data(), 10, nullptr, 0, &returned),
+                  administrator ? 1 : 0);
+        ASSERT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_READ_EEPROM, nullptr, 0, back, 10, &returned), 1);
+        EXPECT_EQ(returned, 10u);
+        EXPECT_EQ(Bytes(back, back + 10) == bytes, administrator);
+    }
+    BrastuneRig::SetAdministrator(false);
+}
+
+TEST(BrastuneTest, ChangeTransactionTunesOnlyDescribedQpskCarriers) {
+    struct Case {
+        const char* what;
+        uint32_t kHz;
+        int32_t polarity;
+        bool locks;
+    };
+    const Case cases[] = {
+        {"11778 MHz horizontal, 27500", 11778000, kHorizontal, true},
+        {"11778 MHz vertical", 11778000, kVertical, false},
+        {"12226 MHz vertical, 8PSK", 12226000, kVertical, false},
+        {"an undescribed frequency", 11900000, kHorizontal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrastuneRig rig(kMac, 0);
+        ASSERT_TRUE(rig.Ready());
+        ASSERT_EQ(rig.SetLnb(9750000, 10600000, 11700000), kSuccess);
+        const auto stopped = rig.Bridge().Counts();
+        ASSERT_EQ(rig.Tune(c.kHz, c.polarity, 27500), kSuccess);
+        EXPECT_EQ(rig.Bridge().Counts().registerWrites, stopped.registerWrites) << "a stopped graph tunes nothing";
+
+        ASSERT_EQ(rig.SetPinState(kPause), kSuccess);
+        const uint64_t start = rig.VirtualTimeMs();
+        ASSERT_EQ(rig.Tune(c.kHz, c.polarity, 27500), kSuccess);
+        std::cout << "virtual time of a tune to " << c.what << ": " << rig.VirtualTimeMs() - start << " ms\n";
+        int32_t status = -1;
+        EXPECT_EQ(rig.Statistic(3, &status), c.locks ? 1u : 0u);
+        EXPECT_EQ(status, kSuccess);
+        EXPECT_EQ(rig.Statistic(2, &status), c.locks ? 1u : 0u);
+        if (!c.locks)
+            continue;
+        EXPECT_GT(rig.Statistic(0, &status), 50u);
+        const auto locked = rig.Bridge().Counts();
+        ASSERT_EQ(rig.Tune(c.kHz, c.polarity, 27500), kSuccess);
+        EXPECT_EQ(rig.Bridge().Counts().registerWrites, locked.registerWrites) << "a repeated commit while locked";
+        EXPECT_EQ(rig.Bridge().Counts().gpioCalls, locked.gpioCalls);
+        EXPECT_EQ(rig.SetPinState(kStop), kSuccess);
+        EXPECT_EQ(rig.Unload(), "") << "pool left behind";
+    }
+}
+
+TEST(BrastuneTest, CommittedSwitchPortThreeHorizontalHighBand) {
+    BrastuneRig rig(kMac, 3);
+    ASSERT_TRUE(rig.Ready());
+    kharness::KsPropertySetClient client(rig.AntennaPin());
+    CDriverRequestTunnel tunnel(&client);
+    Bytes lnb = tunertest::LnbRequest(1, 0, -1, -1, -1, 0, 3);
+    ASSERT_EQ(tunnel.SendLnbData(lnb.data(), static_cast<DWORD>(lnb.size())), 1);
+    ASSERT_EQ(rig.SetLnb(9750000, 10600000, 11700000), kSuccess);
+    ASSERT_EQ(rig.SetPinState(kAcquire), kSuccess);
+    ASSERT_EQ(rig.SetPinState(kPause), kSuccess);
+    ASSERT_EQ(rig.Tune(11778000, kHorizontal, 27500), kSuccess);
+    const auto messages = rig.Bridge().DiseqcMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], (Bytes{0xE0, 0x10, 0x38, 0xFB}));
+    int32_t status = -1;
+    EXPECT_EQ(rig.Statistic(3, &status), 1u);
+}
+
+}  // namespace
