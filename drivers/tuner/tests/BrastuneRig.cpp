@@ -26,6 +26,7 @@ namespace {
 
 constexpr ULONG kIdentity = 0x4630;
 constexpr uint64_t kHundredNsPerMs = 10000;
+constexpr GUID kTunerClass = {0xACC7948A, 0xF6EB, 0x4932, {0xBD, 0x32, 0x6E, 0x40, 0xAF, 0x71, 0x77, 0x07}};
 
 sim::DishSetup DishOn(uint32_t port) {
     sim::DishSetup dish;
@@ -56,19 +57,23 @@ struct BrastuneRig::Parts {
     sim::BridgeModel bridge;
     kharness::BridgeAdapter adapter;
     std::unique_ptr<kharness::Driver> driver;
+    PDEVICE_OBJECT pdo = nullptr;
     PDEVICE_OBJECT fdo = nullptr;
     PFILE_OBJECT filter = nullptr;
     PFILE_OBJECT antenna = nullptr;
     bool ready = false;
 };
 
-BrastuneRig::BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort) {
+BrastuneRig::BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort, const std::vector<uint8_t>& tsGenSimulator) {
     kharness::Reset();
     m_parts = std::make_unique<Parts>(mac, dishSwitchPort);
     Parts& p = *m_parts;
-    PDEVICE_OBJECT pdo = kharness::CreatePhysicalDevice(&p.adapter);
+    p.pdo = kharness::CreatePhysicalDevice(&p.adapter);
+    if (!tsGenSimulator.empty())
+        kharness::SetDriverKeyValue(p.pdo, L"DriverData", L"TSGenSimulator", REG_BINARY, tsGenSimulator.data(),
+                                    static_cast<ULONG>(tsGenSimulator.size()));
     p.driver = std::make_unique<kharness::Driver>(DriverEntry);
-    if (!NT_SUCCESS(p.driver->EntryStatus()) || !NT_SUCCESS(p.driver->AddDevice(pdo, &p.fdo)) ||
+    if (!NT_SUCCESS(p.driver->EntryStatus()) || !NT_SUCCESS(p.driver->AddDevice(p.pdo, &p.fdo)) ||
         !NT_SUCCESS(p.driver->Start(p.fdo)))
         return;
     const auto factories = kharness::FilterFactories(p.fdo);
@@ -84,6 +89,20 @@ bool BrastuneRig::Ready() const { return m_parts->ready; }
 void* BrastuneRig::AntennaPin() { return m_parts->antenna; }
 sim::BridgeModel& BrastuneRig::Bridge() { return m_parts->bridge; }
 uint64_t BrastuneRig::VirtualTimeMs() const { return kharness::VirtualTime() / kHundredNsPerMs; }
+size_t BrastuneRig::FilterFactories() const { return kharness::FilterFactories(m_parts->fdo).size(); }
+
+bool BrastuneRig::TsGenSimulatorValue(std::vector<uint8_t>* data) const {
+    ULONG type = 0;
+    return kharness::GetDriverKeyValue(m_parts->pdo, L"DriverData", L"TSGenSimulator", &type, data) &&
+           type == REG_DWORD;
+}
+
+size_t BrastuneRig::EnabledInterfaces() const {
+    size_t enabled = 0;
+    for (const kharness::DeviceInterfaceRecord& record : kharness::DeviceInterfaces())
+        enabled += record.pdo == m_parts->pdo && record.enabled && IsEqualGUID(record.interfaceClass, kTunerClass) ? 1 : 0;
+    return enabled;
+}
 
 int32_t BrastuneRig::SetPinState(int state) {
     return kharness::SetPinState(m_parts->antenna, static_cast<KSSTATE>(state));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/bridge/BridgeModel.h"
 
@@ -14,8 +15,10 @@ namespace tunertest {
 
 class BrastuneRig {
 public:
-    // dishSwitchPort: the committed switch port the dish hangs on, 0 none.
-    BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort);
+    // dishSwitchPort: the committed switch port the dish hangs on, 0 none;
+    // tsGenSimulator: the data of the device's DriverData value, none when
+    // empty.
+    BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort, const std::vector<uint8_t>& tsGenSimulator = {});
     ~BrastuneRig();
     BrastuneRig(const BrastuneRig&) = delete;
     BrastuneRig& operator=(const BrastuneRig&) = delete;
@@ -26,6 +29,11 @@ public:
     void* AntennaPin();
     sim::BridgeModel& Bridge();
     uint64_t VirtualTimeMs() const;
+    size_t FilterFactories() const;
+    // The DriverData "TSGenSimulator" value as the registry holds it.
+    bool TsGenSimulatorValue(std::vector<uint8_t>* data) const;
+    // The tuner's own device interfaces registered on the card and enabled.
+    size_t EnabledInterfaces() const;
 
     // The antenna pin's state (KSSTATE); the NTSTATUS.
     int32_t SetPinState(int state);

@@ -90,6 +90,46 @@ TEST(BrastuneTest, BoardChangesNeedAnAdministrator) {
     BrastuneRig::SetAdministrator(false);
 }
 
+TEST(BrastuneTest, TsGenSimulatorOfAtMostTenBytesChoosesTheFilters) {
+    struct Case {
+        const char* what;
+        Bytes value;
+        size_t factories;
+    };
+    const Case cases[] = {
+        {"no value", {}, 1},
+        {"0x10", {0x10, 0, 0, 0}, 2},
+        {"0x10 in ten bytes", {0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
+        {"0x10 in eleven bytes: refused", {0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
+        {"0x01", {0x01, 0, 0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrastuneRig rig(kMac, 0, c.value);
+        ASSERT_TRUE(rig.Ready());
+        EXPECT_EQ(rig.FilterFactories(), c.factories);
+        EXPECT_EQ(rig.EnabledInterfaces(), 1u);
+    }
+
+    // The request writes the value for the next start, as an administrator's.
+    BrastuneRig rig(kMac, 0);
+    ASSERT_TRUE(rig.Ready());
+    kharness::KsPropertySetClient client(rig.AntennaPin());
+    CDriverRequestTunnel tunnel(&client);
+    uint8_t value = 0x10;
+    DWORD returned = 0;
+    BrastuneRig::SetAdministrator(true);
+    EXPECT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_SET_TSGEN_SIMULATOR, &value, 1, nullptr, 0, &returned), 1);
+    BrastuneRig::SetAdministrator(false);
+    Bytes stored;
+    ASSERT_TRUE(rig.TsGenSimulatorValue(&stored));
+    EXPECT_EQ(stored, (Bytes{0x10, 0, 0, 0}));
+    std::vector<uint8_t> info(256, 0);
+    ASSERT_EQ(tunnel.QueryDriverInfo(info.data(), 256), 1);
+    EXPECT_EQ(info[68], 0x10);
+    EXPECT_EQ(rig.FilterFactories(), 1u) << "until the next start";
+}
+
 TEST(BrastuneTest, ChangeTransactionTunesOnlyDescribedQpskCarriers) {
     struct Case {
         const char* what;
