@@ -24,7 +24,6 @@ namespace tunertest {
 
 namespace {
 
-constexpr ULONG kIdentity = 0x4630;
 constexpr uint64_t kHundredNsPerMs = 10000;
 constexpr GUID kTunerClass = {0xACC7948A, 0xF6EB, 0x4932, {0xBD, 0x32, 0x6E, 0x40, 0xAF, 0x71, 0x77, 0x07}};
 
@@ -37,8 +36,12 @@ sim::DishSetup DishOn(uint32_t port) {
 }  // namespace
 
 struct BrastuneRig::Parts {
-    Parts(const uint8_t (&mac)[6], uint32_t port)
-        : bridge(DefaultBroadcast(), DishOn(port), mac), adapter(&bridge, &bridge, kIdentity) {}
+    explicit Parts(const RigSetup& setup)
+        : bridge(DefaultBroadcast(), DishOn(setup.dishSwitchPort), setup.mac),
+          adapter(setup.i2c ? &bridge : nullptr, setup.gpio ? &bridge : nullptr, kIdentity) {
+        if (!setup.identity)
+            adapter.FailIdentity();
+    }
 
     ~Parts() {
         Unload();
@@ -62,19 +65,22 @@ struct BrastuneRig::Parts {
     PFILE_OBJECT filter = nullptr;
     PFILE_OBJECT antenna = nullptr;
     bool ready = false;
+    NTSTATUS addStatus = STATUS_UNSUCCESSFUL;
 };
 
-BrastuneRig::BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort, const std::vector<uint8_t>& tsGenSimulator) {
+BrastuneRig::BrastuneRig(const RigSetup& setup) {
     kharness::Reset();
-    m_parts = std::make_unique<Parts>(mac, dishSwitchPort);
+    m_parts = std::make_unique<Parts>(setup);
     Parts& p = *m_parts;
     p.pdo = kharness::CreatePhysicalDevice(&p.adapter);
-    if (!tsGenSimulator.empty())
-        kharness::SetDriverKeyValue(p.pdo, L"DriverData", L"TSGenSimulator", REG_BINARY, tsGenSimulator.data(),
-                                    static_cast<ULONG>(tsGenSimulator.size()));
+    if (!setup.tsGenSimulator.empty())
+        kharness::SetDriverKeyValue(p.pdo, L"DriverData", L"TSGenSimulator", REG_BINARY, setup.tsGenSimulator.data(),
+                                    static_cast<ULONG>(setup.tsGenSimulator.size()));
     p.driver = std::make_unique<kharness::Driver>(DriverEntry);
-    if (!NT_SUCCESS(p.driver->EntryStatus()) || !NT_SUCCESS(p.driver->AddDevice(p.pdo, &p.fdo)) ||
-        !NT_SUCCESS(p.driver->Start(p.fdo)))
+    if (!NT_SUCCESS(p.driver->EntryStatus()))
+        return;
+    p.addStatus = p.driver->AddDevice(p.pdo, &p.fdo);
+    if (!NT_SUCCESS(p.addStatus) || !NT_SUCCESS(p.driver->Start(p.fdo)))
         return;
     const auto factories = kharness::FilterFactories(p.fdo);
     if (factories.empty() || !NT_SUCCESS(kharness::OpenFilter(p.fdo, factories[0], &p.filter)) ||
@@ -86,6 +92,15 @@ BrastuneRig::BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort, const
 BrastuneRig::~BrastuneRig() = default;
 
 bool BrastuneRig::Ready() const { return m_parts->ready; }
+int32_t BrastuneRig::AddStatus() const { return m_parts->addStatus; }
+
+uint32_t BrastuneRig::TransportMediumId() const {
+    const auto factories = kharness::FilterFactories(m_parts->fdo);
+    if (factories.empty())
+        return 0;
+    const KSPIN_DESCRIPTOR& transport = factories[0]->FilterDescriptor->PinDescriptors[1].PinDescriptor;
+    return transport.MediumsCount == 1 ? transport.Mediums[0].Id : 0;
+}
 void* BrastuneRig::AntennaPin() { return m_parts->antenna; }
 sim::BridgeModel& BrastuneRig::Bridge() { return m_parts->bridge; }
 uint64_t BrastuneRig::VirtualTimeMs() const { return kharness::VirtualTime() / kHundredNsPerMs; }

@@ -13,18 +13,31 @@
 
 namespace tunertest {
 
+struct RigSetup {
+    uint8_t mac[6] = {0x00, 0x0E, 0xA0, 0x46, 0x30, 0x01};
+    uint32_t dishSwitchPort = 0;  // the committed switch port the dish hangs on, 0 none
+    std::vector<uint8_t> tsGenSimulator;  // the DriverData value's data, none when empty
+    // What the bridge lends.
+    bool i2c = true;
+    bool gpio = true;
+    bool identity = true;
+};
+
 class BrastuneRig {
 public:
-    // dishSwitchPort: the committed switch port the dish hangs on, 0 none;
-    // tsGenSimulator: the data of the device's DriverData value, none when
-    // empty.
-    BrastuneRig(const uint8_t (&mac)[6], uint32_t dishSwitchPort, const std::vector<uint8_t>& tsGenSimulator = {});
+    static constexpr uint32_t kIdentity = 0x4630;
+
+    explicit BrastuneRig(const RigSetup& setup = {});
     ~BrastuneRig();
     BrastuneRig(const BrastuneRig&) = delete;
     BrastuneRig& operator=(const BrastuneRig&) = delete;
 
     // Each step of the set-up succeeded.
     bool Ready() const;
+    // The NTSTATUS of the device's add.
+    int32_t AddStatus() const;
+    // The medium Id of the transport pin of the first filter factory.
+    uint32_t TransportMediumId() const;
     // The antenna pin's file object, for the request tunnel.
     void* AntennaPin();
     sim::BridgeModel& Bridge();

@@ -17,9 +17,10 @@ namespace {
 
 using tunertest::BrastuneRig;
 using tunertest::Bytes;
+using tunertest::RigSetup;
 
-// The board address the satellite stand-in reports, so that one table
-// serves both.
+// The rig's board carries the address the satellite stand-in reports, so
+// that one table serves both.
 constexpr uint8_t kMac[6] = {0x00, 0x0E, 0xA0, 0x46, 0x30, 0x01};
 constexpr int kStop = 0, kAcquire = 1, kPause = 2;
 constexpr int32_t kHorizontal = 1, kVertical = 2;
@@ -35,7 +36,7 @@ tunertest::SendRequest Through(CDriverRequestTunnel& tunnel) {
 }
 
 TEST(BrastuneTest, RequestTableThroughTheTunnel) {
-    BrastuneRig rig(kMac, 0);
+    BrastuneRig rig;
     ASSERT_TRUE(rig.Ready());
     kharness::KsPropertySetClient client(rig.AntennaPin());
     CDriverRequestTunnel tunnel(&client);
@@ -46,7 +47,7 @@ TEST(BrastuneTest, RequestTableThroughTheTunnel) {
 }
 
 TEST(BrastuneTest, RecordsOfA64BitProgramAndBadAddresses) {
-    BrastuneRig rig(kMac, 0);
+    BrastuneRig rig;
     ASSERT_TRUE(rig.Ready());
     kharness::KsPropertySetClient client(rig.AntennaPin(), kharness::KsPropertySetClient::Caller::Program64);
     CDriverRequestTunnel tunnel(&client);
@@ -71,7 +72,7 @@ TEST(BrastuneTest, RecordsOfA64BitProgramAndBadAddresses) {
 }
 
 TEST(BrastuneTest, BoardChangesNeedAnAdministrator) {
-    BrastuneRig rig(kMac, 0);
+    BrastuneRig rig;
     ASSERT_TRUE(rig.Ready());
     kharness::KsPropertySetClient client(rig.AntennaPin());
     CDriverRequestTunnel tunnel(&client);
@@ -90,6 +91,34 @@ TEST(BrastuneTest, BoardChangesNeedAnAdministrator) {
     BrastuneRig::SetAdministrator(false);
 }
 
+TEST(BrastuneTest, DeviceAddsOnlyWithTheBusAndTheIdentity) {
+    struct Case {
+        const char* what;
+        bool i2c, gpio, identity;
+        bool adds;
+    };
+    const Case cases[] = {
+        {"everything lent", true, true, true, true},
+        {"no GPIO interface", true, false, true, true},
+        {"no I2C interface", false, true, true, false},
+        {"no identity", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigSetup setup;
+        setup.i2c = c.i2c;
+        setup.gpio = c.gpio;
+        setup.identity = c.identity;
+        BrastuneRig rig(setup);
+        EXPECT_EQ(rig.Ready(), c.adds);
+        EXPECT_EQ(rig.AddStatus(), c.adds ? kSuccess : static_cast<int32_t>(0xC0000001));
+        if (c.adds) {
+            EXPECT_EQ(rig.TransportMediumId(), BrastuneRig::kIdentity) << "the medium joins the bridge's filter";
+        }
+        EXPECT_EQ(rig.Unload(), "") << "pool left behind";
+    }
+}
+
 TEST(BrastuneTest, TsGenSimulatorOfAtMostTenBytesChoosesTheFilters) {
     struct Case {
         const char* what;
@@ -105,14 +134,16 @@ TEST(BrastuneTest, TsGenSimulatorOfAtMostTenBytesChoosesTheFilters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BrastuneRig rig(kMac, 0, c.value);
+        RigSetup setup;
+        setup.tsGenSimulator = c.value;
+        BrastuneRig rig(setup);
         ASSERT_TRUE(rig.Ready());
         EXPECT_EQ(rig.FilterFactories(), c.factories);
         EXPECT_EQ(rig.EnabledInterfaces(), 1u);
     }
 
     // The request writes the value for the next start, as an administrator's.
-    BrastuneRig rig(kMac, 0);
+    BrastuneRig rig;
     ASSERT_TRUE(rig.Ready());
     kharness::KsPropertySetClient client(rig.AntennaPin());
     CDriverRequestTunnel tunnel(&client);
@@ -145,7 +176,7 @@ TEST(BrastuneTest, ChangeTransactionTunesOnlyDescribedQpskCarriers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BrastuneRig rig(kMac, 0);
+        BrastuneRig rig;
         ASSERT_TRUE(rig.Ready());
         ASSERT_EQ(rig.SetLnb(9750000, 10600000, 11700000), kSuccess);
         const auto stopped = rig.Bridge().Counts();
@@ -173,7 +204,9 @@ TEST(BrastuneTest, ChangeTransactionTunesOnlyDescribedQpskCarriers) {
 }
 
 TEST(BrastuneTest, CommittedSwitchPortThreeHorizontalHighBand) {
-    BrastuneRig rig(kMac, 3);
+    RigSetup setup;
+    setup.dishSwitchPort = 3;
+    BrastuneRig rig(setup);
     ASSERT_TRUE(rig.Ready());
     kharness::KsPropertySetClient client(rig.AntennaPin());
     CDriverRequestTunnel tunnel(&client);
