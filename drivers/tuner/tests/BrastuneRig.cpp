@@ -59,6 +59,8 @@ struct BrastuneRig::Parts {
 
     sim::BridgeModel bridge;
     kharness::BridgeAdapter adapter;
+    std::vector<std::unique_ptr<kharness::BridgeAdapter>> components;
+    std::vector<PDEVICE_OBJECT> componentDevices;
     std::unique_ptr<kharness::Driver> driver;
     PDEVICE_OBJECT pdo = nullptr;
     PDEVICE_OBJECT fdo = nullptr;
@@ -166,6 +168,23 @@ uint32_t BrastuneRig::Statistic(uint32_t id, int32_t* status) {
                                      sizeof(value))
                   .status;
     return value;
+}
+
+size_t BrastuneRig::AddReceiverComponent(uint32_t identity, const wchar_t* linkText) {
+    Parts& p = *m_parts;
+    p.components.push_back(std::make_unique<kharness::BridgeAdapter>(nullptr, nullptr, identity));
+    p.componentDevices.push_back(
+        kharness::CreateInterfaceDevice(KSCATEGORY_BDA_RECEIVER_COMPONENT, linkText, p.components.back().get()));
+    return p.components.size() - 1;
+}
+
+std::vector<uint32_t> BrastuneRig::ComponentNotices(size_t index) const {
+    const std::vector<ULONG> notices = m_parts->components[index]->Notices();
+    return std::vector<uint32_t>(notices.begin(), notices.end());
+}
+
+uint32_t BrastuneRig::ComponentFilesOpen(size_t index) const {
+    return kharness::OpenFileObjects(m_parts->componentDevices[index]);
 }
 
 std::string BrastuneRig::Unload() {

@@ -59,6 +59,14 @@ public:
     // 2 present, 3 locked); *status gets the NTSTATUS.
     uint32_t Statistic(uint32_t id, int32_t* status);
 
+    // A receiver component of the bridge (interface link holding linkText)
+    // answering the identity question with identity; its index.
+    size_t AddReceiverComponent(uint32_t identity, const wchar_t* linkText);
+    // The notice codes it was sent, the identity question included.
+    std::vector<uint32_t> ComponentNotices(size_t index) const;
+    // File objects opened on it and still referenced.
+    uint32_t ComponentFilesOpen(size_t index) const;
+
     // Closes the pin and filter, removes the device and unloads the driver;
     // what the driver left in the pool ("" when nothing).
     std::string Unload();

@@ -203,6 +203,29 @@ TEST(BrastuneTest, ChangeTransactionTunesOnlyDescribedQpskCarriers) {
     }
 }
 
+TEST(BrastuneTest, RetunesAreAnnouncedToTheCardsOwnReceiverComponent) {
+    BrastuneRig rig;
+    ASSERT_TRUE(rig.Ready());
+    const size_t otherCard = rig.AddReceiverComponent(0x1234, L"\\\\?\\PCI#VEN_14F1&DEV_8802#other");
+    const size_t otherMaker = rig.AddReceiverComponent(BrastuneRig::kIdentity, L"\\\\?\\PCI#VEN_1131&DEV_7146#same");
+    const size_t own = rig.AddReceiverComponent(BrastuneRig::kIdentity, L"\\\\?\\PCI#VEN_14F1&DEV_8802#own");
+    ASSERT_EQ(rig.SetLnb(9750000, 10600000, 11700000), kSuccess);
+    ASSERT_EQ(rig.SetPinState(kPause), kSuccess);
+    ASSERT_EQ(rig.Tune(11778000, kHorizontal, 27500), kSuccess);
+    ASSERT_EQ(rig.Tune(11778000, kVertical, 27500), kSuccess);
+
+    const uint32_t identity = 0x11100001, before = 0x11100002, satellite = 0x11100011, after = 0x11100003;
+    EXPECT_EQ(rig.ComponentNotices(own),
+              (std::vector<uint32_t>{identity, before, satellite, after, before, satellite, after}))
+        << "looked up once";
+    EXPECT_EQ(rig.ComponentNotices(otherCard), (std::vector<uint32_t>{identity}));
+    EXPECT_TRUE(rig.ComponentNotices(otherMaker).empty()) << "not the bridge's maker";
+    EXPECT_EQ(rig.ComponentFilesOpen(own), 1u);
+    EXPECT_EQ(rig.ComponentFilesOpen(otherCard), 0u);
+    EXPECT_EQ(rig.Unload(), "");
+    EXPECT_EQ(rig.ComponentFilesOpen(own), 0u) << "released with the device";
+}
+
 TEST(BrastuneTest, CommittedSwitchPortThreeHorizontalHighBand) {
     RigSetup setup;
     setup.dishSwitchPort = 3;
