@@ -46,3 +46,27 @@ function(lumarq_kernel_driver name)
             $<TARGET_FILE:${name}> ${ARG_MODULES})
     set_tests_properties(${LUMARQ_ARCH}.${name}_image PROPERTIES LABELS "${LUMARQ_ARCH}" TIMEOUT 60)
 endfunction()
+
+# lumarq_guarded_unit(<target> <source> [DEPENDS <headers>]): a static library
+# of one source built by clang-14 for x86_64 Windows with structured
+# exception handling, since GCC has no __try. The unit includes nothing of
+# the C++ library (clang finds none for this target) and calls every access
+# it guards (-fno-builtin keeps memcpy a call: only faults in called
+# functions are caught).
+find_program(LUMARQ_CLANG clang-14 REQUIRED)
+function(lumarq_guarded_unit target source)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    get_filename_component(name "${source}" NAME_WE)
+    get_filename_component(input "${source}" ABSOLUTE)
+    set(object "${CMAKE_CURRENT_BINARY_DIR}/${name}.guarded.obj")
+    add_custom_command(OUTPUT "${object}"
+        COMMAND "${LUMARQ_CLANG}" --target=x86_64-w64-windows-gnu -fms-extensions -fexceptions -fno-builtin
+            -fno-rtti -ffreestanding -fno-stack-protector -std=c++17 -O2 -Wall -Werror
+            -I "${CMAKE_SOURCE_DIR}" -c "${input}" -o "${object}"
+        DEPENDS "${input}" ${ARG_DEPENDS}
+        COMMENT "Building the guarded unit ${name} with clang"
+        VERBATIM)
+    set_source_files_properties("${object}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+    add_library(${target} STATIC "${object}")
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()

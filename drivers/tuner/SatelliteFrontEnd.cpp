@@ -274,6 +274,62 @@ T2SMappingEntry CDVBSDemod::MappingEntry(uint32_t index) {
     return index < kMappingEntries ? m_mapping[index] : T2SMappingEntry{};
 }
 
+bool CDVBSDemod::SetMappingEntry(const int32_t (&words)[12]) {
+    const auto index = static_cast<uint32_t>(words[0]);
+    if (index >= kMappingEntries)
+        return false;
+    LockHolder hold(m_valuesLock);
+    T2SMappingEntry& entry = m_mapping[index];
+    if (words[1] != 0)
+        entry.key = words[1];
+    entry.satelliteFrequency = words[2];
+    entry.symbolRate = words[3];
+    entry.polarisation = words[4] == 1 ? 0 : 1;
+    entry.lnbPower = words[5];
+    entry.burstSelector = words[6];
+    entry.lowOscillator = words[7];
+    entry.highOscillator = words[8];
+    entry.switchFrequency = words[9];
+    entry.toneMode = words[10];
+    entry.diseqcPort = words[11];
+
+    m_lowMhz = static_cast<uint32_t>(words[7]);
+    m_highMhz = static_cast<uint32_t>(words[8]);
+    m_switchMhz = static_cast<uint32_t>(words[9]);
+    m_diseqcPort = static_cast<uint32_t>(words[11]);
+    m_lnbPowerRequest = static_cast<uint32_t>(words[5]);
+    m_toneMode = static_cast<uint32_t>(words[10]);
+    m_burstSelector = static_cast<uint32_t>(words[6]);
+    m_tuneBlock.symbolRate = words[3];
+    m_tuneBlock.toneWord = words[10];
+    m_tuneBlock.polarity = entry.polarisation;
+    m_tuneBlock.frequency = static_cast<int32_t>(m_frequency);
+    return true;
+}
+
+void CDVBSDemod::ResetMapping() {
+    LockHolder hold(m_valuesLock);
+    ResetMappingLocked();
+}
+
+uint32_t CDVBSDemod::TsGenSimulator() {
+    LockHolder hold(m_valuesLock);
+    return m_tsGenSimulator;
+}
+
+void CDVBSDemod::SetTsGenSimulator(uint32_t value) {
+    LockHolder hold(m_valuesLock);
+    m_tsGenSimulator = value;
+}
+
+bool CDVBSDemod::ReadEeprom(uint8_t offset, uint8_t* data, uint32_t count) {
+    return m_bus.Read(kEepromAddress, offset, data, count);
+}
+
+bool CDVBSDemod::WriteEepromByte(uint8_t offset, uint8_t value) {
+    return m_bus.Write(kEepromAddress, offset, &value, 1);
+}
+
 DiseqcRecord CDVBSDemod::LastDiseqcRecord() {
     LockHolder hold(m_valuesLock);
     return m_lastDiseqc;

@@ -143,8 +143,20 @@ public:
     bool ReadMacAddress(uint8_t* mac);
 
     T2SMappingEntry MappingEntry(uint32_t index);
+    // Stores an entry in its request form (twelve words, word 0 the index)
+    // and takes its LNB values, rate, tone and polarisation over at once,
+    // whether or not the entry is ever looked up; false for an index
+    // outside the table.
+    bool SetMappingEntry(const int32_t (&words)[12]);
+    void ResetMapping();
+
     // The DriverData "TSGenSimulator" value.
-    uint32_t TsGenSimulator() const { return m_tsGenSimulator; }
+    uint32_t TsGenSimulator();
+    void SetTsGenSimulator(uint32_t value);
+
+    // Board EEPROM bytes at offset, one bus read; one byte, one bus write.
+    bool ReadEeprom(uint8_t offset, uint8_t* data, uint32_t count);
+    bool WriteEepromByte(uint8_t offset, uint8_t value);
 
 private:
     // The copy a tune works from.

@@ -3,7 +3,8 @@
 // QVBDA_PROPSET, property 0, 24 bytes of instance data that the driver does
 // not read) on the tuner's antenna input pin; the driver knows the record by
 // QVBDA_COMMAND_GUID at its head and by its length. Shared by the viewer, the
-// test program and the 64-bit driver, so it needs nothing beyond GUID.
+// test program and the 64-bit driver, so it needs nothing beyond GUID; the
+// codes, in DriverRequestCodes.h, not even that.
 #pragma once
 
 #include <guiddef.h>
@@ -11,39 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lumarq/DriverRequestCodes.h"
+
 inline constexpr GUID QVBDA_PROPSET = {
     0xE5644CC4, 0x17A1, 0x4EED, {0xBD, 0x90, 0x74, 0xFD, 0xA1, 0xD6, 0x54, 0x23}};
 inline constexpr GUID QVBDA_COMMAND_GUID = {
-    0x255E0082, 0x2017, 0x4B03, {0x90, 0xF8, 0x85, 0x6A, 0x62, 0xCB, 0x3D, 0x67}};
-
-// Request codes.
-inline constexpr uint32_t QVBDA_IOCTL_SET_LNB_POWER = 0xAA000190;
-inline constexpr uint32_t QVBDA_IOCTL_SEND_DISEQC = 0xAA0001A0;
-inline constexpr uint32_t QVBDA_IOCTL_GET_DISEQC = 0xAA0001A4;
-inline constexpr uint32_t QVBDA_IOCTL_CHECK_INTERFACE = 0xAA0001E4;
-inline constexpr uint32_t QVBDA_IOCTL_GET_DEVICE_INFO = 0xAA0001F0;
-inline constexpr uint32_t QVBDA_IOCTL_GET_DRIVER_INFO = 0xAA0001F4;
-inline constexpr uint32_t QVBDA_IOCTL_SET_LNB_DATA = 0xAA000200;
-inline constexpr uint32_t QVBDA_IOCTL_GET_LNB_DATA = 0xAA000204;
-inline constexpr uint32_t QVBDA_IOCTL_WRITE_EEPROM = 0xAA0002A8;
-inline constexpr uint32_t QVBDA_IOCTL_READ_EEPROM = 0xAA0002AC;
-inline constexpr uint32_t QVBDA_IOCTL_SET_DEVICE_ACTIVE = 0xAA0002B0;
-inline constexpr uint32_t QVBDA_IOCTL_SET_BYTE_OPTION = 0xAA0002D0;
-inline constexpr uint32_t QVBDA_IOCTL_SET_WORD_OPTION = 0xAA0002D8;
-inline constexpr uint32_t QVBDA_IOCTL_GET_CI_STATE = 0xAA000320;
-inline constexpr uint32_t QVBDA_IOCTL_GET_CI_APP_INFO = 0xAA000324;
-inline constexpr uint32_t QVBDA_IOCTL_CI_INIT = 0xAA000328;
-inline constexpr uint32_t QVBDA_IOCTL_GET_CI_MENU = 0xAA00032C;
-inline constexpr uint32_t QVBDA_IOCTL_SET_CI_MENU_ANSWER = 0xAA000330;
-inline constexpr uint32_t QVBDA_IOCTL_CI_CLOSE_MENU = 0xAA000334;
-inline constexpr uint32_t QVBDA_IOCTL_SET_CI_DATA = 0xAA000338;
-inline constexpr uint32_t QVBDA_IOCTL_SET_CI_EVENT = 0xAA000340;
-inline constexpr uint32_t QVBDA_IOCTL_CLEAR_CI_EVENT = 0xAA000344;
-inline constexpr uint32_t QVBDA_IOCTL_RESET_T2S_MAPPING = 0xAA0004B4;
-inline constexpr uint32_t QVBDA_IOCTL_SET_T2S_MAPPING = 0xAA0004B8;
-inline constexpr uint32_t QVBDA_IOCTL_GET_T2S_MAPPING = 0xAA0004BC;
-inline constexpr uint32_t QVBDA_IOCTL_ENABLE_T2S_MAPPING = 0xAA0004C0;
-inline constexpr uint32_t QVBDA_IOCTL_SET_TSGEN_SIMULATOR = 0xAA000640;
+    kQvbdaCommandGuid.data1, kQvbdaCommandGuid.data2, kQvbdaCommandGuid.data3,
+    {kQvbdaCommandGuid.data4[0], kQvbdaCommandGuid.data4[1], kQvbdaCommandGuid.data4[2], kQvbdaCommandGuid.data4[3],
+     kQvbdaCommandGuid.data4[4], kQvbdaCommandGuid.data4[5], kQvbdaCommandGuid.data4[6], kQvbdaCommandGuid.data4[7]}};
 
 // The request as the sending process builds it: 40 bytes from a 32-bit
 // process, 64 from a 64-bit one. Zeroed before it is filled; the buffers

@@ -16,7 +16,9 @@
 #include "device/ProgramListFile.h"
 #include "device/tests/TestFiles.h"
 #include "drivers/remote/RemoteRequests.h"
+#include "drivers/tuner/PrivateRequests.h"
 #include "drivers/tuner/SatelliteFrontEnd.h"
+#include "drivers/tuner/tests/ArenaCaller.h"
 #include "filters/receive/LargeFile.h"
 #include "guide/EpgRecordStore.h"
 #include "filters/receive/LiveBuffer.h"
@@ -26,7 +28,10 @@
 #include "filters/receive/tests/PesTestData.h"
 #include "filters/timeshift/MemoryFifo.h"
 #include "filters/timeshift/tests/MpegBuilder.h"
+#include "lumarq/DriverRequestCodes.h"
 #include "TeletextFont.h"
+#include "sim/bridge/BridgeModel.h"
+#include "sim/bridge/VirtualTunerPlatform.h"
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/broadcast/TransportStreamGenerator.h"
 #include "teletext/BmpReader.h"
@@ -437,6 +442,82 @@ TEST(FuzzCorpus, EpgRecordFile) {
     EXPECT_EQ(1u, EpgRecordStore::Decode(cut.data(), cut.size(), report).size());
     EXPECT_TRUE(report.truncated);
     EXPECT_EQ(2, report.headerCount);
+}
+
+// Private requests: form byte (0 the 40-byte record, 1 the 64-byte one, 2
+// inline), flags byte (1 privileged), then the caller's memory with the
+// record at its start (address 0x10000) and the buffers after it.
+TEST(FuzzCorpus, PrivateRequestInput) {
+    constexpr uint32_t kBase = 0x10000;
+    uint8_t guid[16];
+    std::memcpy(guid, &kQvbdaCommandGuid.data1, 4);
+    std::memcpy(guid + 4, &kQvbdaCommandGuid.data2, 2);
+    std::memcpy(guid + 6, &kQvbdaCommandGuid.data3, 2);
+    std::memcpy(guid + 8, kQvbdaCommandGuid.data4, 8);
+    auto put = [](Bytes& bytes, size_t at, uint64_t value, int width) {
+        if (bytes.size() < at + width)
+            bytes.resize(at + width);
+        for (int i = 0; i < width; ++i)
+            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    // Buffers: input at 0x80, output at 0x200, bytes returned at 0x400.
+    auto pointer = [&](bool wide, uint32_t code, Bytes input, uint32_t outSize) {
+        Bytes bytes = {static_cast<uint8_t>(wide ? 1 : 0), 1};
+        Bytes memory(guid, guid + 16);
+        put(memory, 16, code, 4);
+        const uint64_t in = input.empty() ? 0 : kBase + 0x80, out = outSize ? kBase + 0x200 : 0;
+        if (wide) {
+            put(memory, 24, in, 8);
+            put(memory, 32, input.size(), 4);
+            put(memory, 40, out, 8);
+            put(memory, 48, outSize, 4);
+            put(memory, 56, kBase + 0x400, 8);
+        } else {
+            put(memory, 20, in, 4);
+            put(memory, 24, input.size(), 4);
+            put(memory, 28, out, 4);
+            put(memory, 32, outSize, 4);
+            put(memory, 36, kBase + 0x400, 4);
+        }
+        memory.resize(0x404 + outSize, 0);
+        std::copy(input.begin(), input.end(), memory.begin() + 0x80);
+        bytes.insert(bytes.end(), memory.begin(), memory.end());
+        return bytes;
+    };
+    WriteSeed("private_requests", "device-info-32", pointer(false, QVBDA_IOCTL_GET_DEVICE_INFO, {}, 240));
+    WriteSeed("private_requests", "diseqc-64", pointer(true, QVBDA_IOCTL_SEND_DISEQC,
+                                                       {6, 0, 0, 0, 0xE0, 0x31, 0x6B, 1, 2, 3, 0, 0, 0, 0, 0, 0}, 0));
+    Bytes mapping(48, 0);
+    put(mapping, 0, 7, 4);
+    put(mapping, 8, 11778000, 4);
+    WriteSeed("private_requests", "set-mapping-64", pointer(true, QVBDA_IOCTL_SET_T2S_MAPPING, mapping, 0));
+    WriteSeed("private_requests", "eeprom-32", pointer(false, QVBDA_IOCTL_WRITE_EEPROM, Bytes(10, 0x5A), 0));
+
+    Bytes inlineRecord = {2, 0};
+    Bytes memory(guid, guid + 16);
+    put(memory, 16, QVBDA_IOCTL_GET_LNB_DATA, 4);
+    put(memory, 8216, 20, 4);
+    memory.resize(8224, 0);
+    inlineRecord.insert(inlineRecord.end(), memory.begin(), memory.end());
+    WriteSeed("private_requests", "lnb-data-inline", inlineRecord);
+
+    // A wrong GUID: not the channel's record.
+    Bytes broken = pointer(false, QVBDA_IOCTL_GET_DEVICE_INFO, {}, 240);
+    broken[2 + 15] ^= 1;
+    WriteSeed("private_requests", "broken-guid", broken);
+    tunertest::ArenaCaller caller;
+    const uint64_t record = caller.Put(Bytes(broken.begin() + 2, broken.end()));
+    ASSERT_EQ(record, kBase);
+    struct NoStore : tuner::DriverDataStore {
+        bool WriteTsGenSimulator(uint32_t) override { return false; }
+    } store;
+    static const sim::Broadcast empty;
+    sim::BridgeModel bridge(empty, sim::DishSetup{}, {0, 0, 0, 0, 0, 0});
+    sim::VirtualTunerPlatform platform;
+    sim::StdLock busLock, valuesLock;
+    tuner::CDVBSDemod frontEnd(bridge, busLock, &bridge, platform, valuesLock, tuner::DriverDataValues{});
+    tuner::PrivateRequestChannel channel(frontEnd, store);
+    EXPECT_EQ(channel.Handle(tuner::RequestCall{record, 40, true}, caller), tuner::RequestOutcome::NotRecognised);
 }
 
 }  // namespace

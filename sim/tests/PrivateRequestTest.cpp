@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "device/DriverRequestTunnel.h"
+#include "drivers/tuner/tests/PrivateRequestCases.h"
 #include "lumarq/DriverRequest.h"
 #include "sim/tests/ReceiverTestSupport.h"
 
@@ -81,6 +83,22 @@ protected:
     ComRef<IKsPropertySet> properties;
     uint32_t returned = kUntouched;
 };
+
+// The table the tuner driver passes under the kernel harness, sent the same
+// way: through the viewer's tunnel.
+TEST_F(PrivateRequestTest, SharedRequestTableAsTheDriverAnswersIt) {
+    constexpr uint8_t kStandInMac[6] = {0x00, 0x0E, 0xA0, 0x46, 0x30, 0x01};
+    CDriverRequestTunnel tunnel(properties.get());
+    tunertest::RunRequestCases(tunertest::SharedRequestCases(kStandInMac),
+                               [&tunnel](uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+                                         uint32_t* returned) {
+                                   DWORD word = *returned;
+                                   const int result =
+                                       tunnel.SendDriverRequest(code, in, inSize, out, outSize, &word);
+                                   *returned = word;
+                                   return result;
+                               });
+}
 
 TEST_F(PrivateRequestTest, DeviceInformationFillsItsFieldsAndNeeds240Bytes) {
     std::vector<uint8_t> info(300, kFill);
