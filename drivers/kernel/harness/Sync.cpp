@@ -34,8 +34,10 @@ struct SystemThread {
 std::mutex g_dispatch;
 std::condition_variable g_changed;
 ULONGLONG g_clock = 0;
-ULONG g_liveThreads = 0;     // system threads not ended
-ULONG g_blockedThreads = 0;  // of those, waiting in the harness
+ULONG g_liveThreads = 0;  // system threads not ended
+// Of those, the ones waiting in the harness, with the object each waits
+// for (null for a delay).
+std::map<SystemThread*, const DISPATCHER_HEADER*> g_blocked;
 std::vector<SystemThread*> g_threads;
 std::multiset<ULONGLONG> g_deadlines;  // of the timed waits and delays under way
 thread_local SystemThread* t_self = nullptr;
@@ -62,9 +64,17 @@ void Consume(DISPATCHER_HEADER* header) {
         header->SignalState = 0;
 }
 
+// Whether no other system thread can run: each is waiting, and none for an
+// object already signalled (it is about to wake). The calling thread, when
+// it is a system thread, counts itself blocked.
 bool OthersQuiet() {
-    // The calling thread, when it is a system thread, counts itself blocked.
-    return g_blockedThreads >= g_liveThreads;
+    if (g_blocked.size() < g_liveThreads)
+        return false;
+    for (const auto& entry : g_blocked) {
+        if (entry.second && entry.first != t_self && Signalled(entry.second))
+            return false;
+    }
+    return true;
 }
 
 // A timed wait may end by its time-out once nothing else can run and no
@@ -87,15 +97,15 @@ private:
 
 class BlockedHere {
 public:
-    BlockedHere() {
+    explicit BlockedHere(const DISPATCHER_HEADER* header) {
         if (t_self) {
-            ++g_blockedThreads;
+            g_blocked[t_self] = header;
             g_changed.notify_all();
         }
     }
     ~BlockedHere() {
         if (t_self)
-            --g_blockedThreads;
+            g_blocked.erase(t_self);
     }
 };
 
@@ -119,7 +129,7 @@ NTSTATUS Wait(DISPATCHER_HEADER* header, const LARGE_INTEGER* timeout) {
     if (timeout && timeout->QuadPart == 0)
         return STATUS_TIMEOUT;
     const ULONGLONG deadline = timeout ? Deadline(timeout->QuadPart) : 0;
-    BlockedHere blocked;
+    BlockedHere blocked(header);
     if (!timeout) {
         g_changed.wait(lock, [&] { return Signalled(header); });
     } else {
@@ -214,7 +224,7 @@ void ResetSync() {
     std::lock_guard<std::mutex> lock(g_dispatch);
     g_clock = 0;
     g_liveThreads = 0;
-    g_blockedThreads = 0;
+    g_blocked.clear();
     g_deadlines.clear();
 }
 
@@ -265,7 +275,7 @@ NTSTATUS NTAPI KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER i
     std::unique_lock<std::mutex> lock(g_dispatch);
     const ULONGLONG deadline = Deadline(interval->QuadPart);
     {
-        BlockedHere blocked;
+        BlockedHere blocked(nullptr);
         DeadlineHere due(deadline);
         g_changed.wait(lock, [&] { return MayTimeOut(deadline); });
     }
