@@ -48,6 +48,14 @@ struct ObjectRecord {
 };
 std::map<PVOID, ObjectRecord> g_objects;
 
+// The object types the kernel exports; only their addresses matter.
+char g_threadTypeMarker;
+char g_fileTypeMarker;
+char g_eventTypeMarker;
+POBJECT_TYPE g_threadType = reinterpret_cast<POBJECT_TYPE>(&g_threadTypeMarker);
+POBJECT_TYPE g_fileType = reinterpret_cast<POBJECT_TYPE>(&g_fileTypeMarker);
+POBJECT_TYPE g_eventType = reinterpret_cast<POBJECT_TYPE>(&g_eventTypeMarker);
+
 struct HandleEntry {
     detail::HandleKind kind;
     PVOID target;
@@ -235,6 +243,10 @@ using namespace kharness;
 
 extern "C" {
 
+POBJECT_TYPE* PsThreadType = &g_threadType;
+POBJECT_TYPE* IoFileObjectType = &g_fileType;
+POBJECT_TYPE* ExEventObjectType = &g_eventType;
+
 VOID NTAPI KeInitializeEvent(PRKEVENT event, EVENT_TYPE type, BOOLEAN state) {
     event->Header.Type = static_cast<UCHAR>(type);
     event->Header.Size = sizeof(KEVENT) / sizeof(LONG);
@@ -364,11 +376,14 @@ NTSTATUS NTAPI PsTerminateSystemThread(NTSTATUS) {
     win32::ExitCurrentThread();
 }
 
-NTSTATUS NTAPI ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK, POBJECT_TYPE, KPROCESSOR_MODE, PVOID* object,
-                                         POBJECT_HANDLE_INFORMATION) {
+// Only thread handles are given out to be referenced.
+NTSTATUS NTAPI ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK, POBJECT_TYPE type, KPROCESSOR_MODE,
+                                         PVOID* object, POBJECT_HANDLE_INFORMATION) {
     PVOID target = detail::HandleTarget(handle, detail::HandleKind::Thread);
     if (!target)
         return STATUS_INVALID_HANDLE;
+    if (type && type != g_threadType)
+        return STATUS_OBJECT_TYPE_MISMATCH;
     ObfReferenceObject(target);
     *object = target;
     return STATUS_SUCCESS;

@@ -261,7 +261,8 @@ TEST(KernelLocks, FastMutexesAndSpinLocksKeepThreadsApart) {
         HANDLE handle = nullptr;
         ASSERT_EQ(STATUS_SUCCESS,
                   PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, CountMany, &counting));
-        ASSERT_EQ(STATUS_SUCCESS, ObReferenceObjectByHandle(handle, SYNCHRONIZE, nullptr, KernelMode, &thread, nullptr));
+        ASSERT_EQ(STATUS_SUCCESS,
+                  ObReferenceObjectByHandle(handle, SYNCHRONIZE, *PsThreadType, KernelMode, &thread, nullptr));
         ZwClose(handle);
     }
     CountMany(&counting);

@@ -381,7 +381,10 @@ TEST_F(KernelHarnessTest, SystemThreadsRunBeforeALaterTimeOut) {
     HANDLE handle = nullptr;
     ASSERT_EQ(STATUS_SUCCESS, PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, Tick, &ticker));
     PVOID thread = nullptr;
-    ASSERT_EQ(STATUS_SUCCESS, ObReferenceObjectByHandle(handle, SYNCHRONIZE, nullptr, KernelMode, &thread, nullptr));
+    EXPECT_EQ(STATUS_OBJECT_TYPE_MISMATCH,
+              ObReferenceObjectByHandle(handle, SYNCHRONIZE, *IoFileObjectType, KernelMode, &thread, nullptr));
+    ASSERT_EQ(STATUS_SUCCESS,
+              ObReferenceObjectByHandle(handle, SYNCHRONIZE, *PsThreadType, KernelMode, &thread, nullptr));
     EXPECT_EQ(STATUS_SUCCESS, ZwClose(handle));
 
     // The thread is blocked until go: a delay here passes at once.
