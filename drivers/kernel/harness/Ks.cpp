@@ -589,12 +589,12 @@ NTSTATUS Automation(PIRP irp, FilterImpl* filter, PinImpl* pin, bool property) {
         }
     }
 
-    ULONG_PTR information = irp->IoStatus.Information;
+    // The handler's count is reported as it set it (a size it asks for may
+    // exceed the buffer); no more than the buffer is copied back.
+    const ULONG_PTR information = irp->IoStatus.Information;
     const bool dataOut = !property || verb != KSPROPERTY_TYPE_SET;
     if (NT_SUCCESS(status) && dataOut && dataSize)
         std::memcpy(userData, data, std::min<ULONG_PTR>(information, dataSize));
-    if (NT_SUCCESS(status) && dataOut)
-        information = std::min<ULONG_PTR>(information, dataSize);
     return detail::CompleteWith(irp, status, information);
 }
 

@@ -89,6 +89,10 @@ TEST_F(KernelHarnessTest, PropertiesGoByAutomationTableWithTheSizesChecked) {
          4, STATUS_NOT_FOUND, 0},
         {"no such node", To::Node2, &testdriver::kTestSet, testdriver::kNodeWide, KSPROPERTY_TYPE_GET, 8,
          STATUS_INVALID_DEVICE_REQUEST, 0},
+        {"handler answers the size", To::Filter, &testdriver::kTestSet, testdriver::kSizeAnswered,
+         KSPROPERTY_TYPE_GET, 0, STATUS_MORE_ENTRIES, 4},
+        {"handler fills the data", To::Filter, &testdriver::kTestSet, testdriver::kSizeAnswered, KSPROPERTY_TYPE_GET,
+         4, STATUS_SUCCESS, 4},
         {"node check on a plain property", To::Filter, &testdriver::kTestSet, testdriver::kValidatedNode,
          KSPROPERTY_TYPE_GET, 4, STATUS_INVALID_PARAMETER, 0},
     };

@@ -60,6 +60,14 @@ NTSTATUS GetValidatedNode(PIRP irp, PKSIDENTIFIER request, PVOID data) {
     return STATUS_SUCCESS;
 }
 
+NTSTATUS GetSizeAnswered(PIRP irp, PKSIDENTIFIER, PVOID data) {
+    irp->IoStatus.Information = sizeof(ULONG);
+    if (!data)
+        return STATUS_MORE_ENTRIES;
+    *static_cast<ULONG*>(data) = 0xA5A5A5A5;
+    return STATUS_SUCCESS;
+}
+
 NTSTATUS StartChanges(PIRP irp, PKSIDENTIFIER, PVOID) {
     return BdaStartChanges(irp);
 }
@@ -107,8 +115,10 @@ const KSAUTOMATION_TABLE kPinTable = {DEFINE_KSAUTOMATION_PROPERTIES(kPinSets), 
 const KSPROPERTY_ITEM kFilterItems[] = {
     DEFINE_KSPROPERTY_ITEM(kValidatedNode, GetValidatedNode, sizeof(KSPROPERTY), sizeof(ULONG), nullptr, nullptr, 0,
                            nullptr, nullptr, 0),
+    DEFINE_KSPROPERTY_ITEM(kSizeAnswered, GetSizeAnswered, sizeof(KSPROPERTY), 0, nullptr, nullptr, 0, nullptr,
+                           nullptr, 0),
 };
-const KSPROPERTY_SET kFilterSets[] = {DEFINE_KSPROPERTY_SET(&kTestSet, 1, kFilterItems, 0, nullptr)};
+const KSPROPERTY_SET kFilterSets[] = {DEFINE_KSPROPERTY_SET(&kTestSet, 2, kFilterItems, 0, nullptr)};
 const KSMETHOD_ITEM kChangeSyncItems[] = {
     DEFINE_KSMETHOD_ITEM(KSMETHOD_BDA_START_CHANGES, KSMETHOD_TYPE_NONE, StartChanges, sizeof(KSMETHOD), 0, nullptr),
     DEFINE_KSMETHOD_ITEM(KSMETHOD_BDA_CHECK_CHANGES, KSMETHOD_TYPE_NONE, CheckChanges, sizeof(KSMETHOD), 0, nullptr),

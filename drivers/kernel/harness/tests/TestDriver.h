@@ -18,6 +18,7 @@ enum : ULONG {
     kNodeWide = 1,        // nodes: get only, 8 bytes
     kPinId = 2,           // pin 0: get, 4 bytes: the pin's id
     kValidatedNode = 3,   // filter: get, 4 bytes, after the BDA node check
+    kSizeAnswered = 4,    // filter: get, no minimum; without data it asks for 4 bytes
 };
 
 inline constexpr ULONG kContextTag = 0x74784354;  // "TCxt"
