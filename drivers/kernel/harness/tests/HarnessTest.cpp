@@ -283,8 +283,8 @@ TEST_F(KernelHarnessTest, UserBuffersOfARequestAreProbed) {
         NTSTATUS status;
     } const cases[] = {
         {"good buffers", &property, &data, kharness::kFrom64bitProgram, STATUS_SUCCESS},
-        {"data above the user limit", &property, reinterpret_cast<void*>(0xFFFFF80000001000), kharness::kFrom32bitProgram,
-         STATUS_ACCESS_VIOLATION},
+        {"data above the user limit", &property, reinterpret_cast<void*>(0xFFFFF80000001000),
+         kharness::kFrom32bitProgram, STATUS_ACCESS_VIOLATION},
         {"data on no page", &property, reinterpret_cast<void*>(0x10), kharness::kFrom64bitProgram,
          STATUS_ACCESS_VIOLATION},
         {"request on no page", reinterpret_cast<void*>(0x10), &data, kharness::kFrom64bitProgram,
@@ -292,9 +292,9 @@ TEST_F(KernelHarnessTest, UserBuffersOfARequestAreProbed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.status,
-                  kharness::DeviceControl(device.pin, IOCTL_KS_PROPERTY, c.request, sizeof(property), c.data, 4, c.origin)
-                      .status);
+        const Reply reply =
+            kharness::DeviceControl(device.pin, IOCTL_KS_PROPERTY, c.request, sizeof(property), c.data, 4, c.origin);
+        EXPECT_EQ(c.status, reply.status);
     }
 }
 
@@ -383,7 +383,8 @@ TEST_F(KernelHarnessTest, SystemThreadsRunBeforeALaterTimeOut) {
     KeInitializeEvent(&ticker.done, NotificationEvent, FALSE);
     KeInitializeEvent(&ticker.go, NotificationEvent, FALSE);
     HANDLE handle = nullptr;
-    ASSERT_EQ(STATUS_SUCCESS, PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, Tick, &ticker));
+    ASSERT_EQ(STATUS_SUCCESS,
+              PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, Tick, &ticker));
     PVOID thread = nullptr;
     EXPECT_EQ(STATUS_OBJECT_TYPE_MISMATCH,
               ObReferenceObjectByHandle(handle, SYNCHRONIZE, *IoFileObjectType, KernelMode, &thread, nullptr));

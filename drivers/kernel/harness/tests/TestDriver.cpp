@@ -246,7 +246,8 @@ void FreeContext(PVOID context) {
 }
 
 NTSTATUS AddDevice(PKSDEVICE device) {
-    auto* context = static_cast<DeviceContext*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(DeviceContext), kContextTag));
+    auto* context =
+        static_cast<DeviceContext*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(DeviceContext), kContextTag));
     if (!context)
         return STATUS_INSUFFICIENT_RESOURCES;
     std::memset(context, 0, sizeof(*context));
