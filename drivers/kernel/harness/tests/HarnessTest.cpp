@@ -440,6 +440,9 @@ TEST_F(KernelHarnessTest, RemovalRunsTheObjectBagAndLeavesNoPool) {
         ASSERT_EQ(STATUS_SUCCESS, driver.Start(fdo));
         ASSERT_EQ(1u, kharness::FilterFactories(fdo).size());
         EXPECT_TRUE(kharness::FactoryCacheUpdated(kharness::FilterFactories(fdo)[0]));
+        EXPECT_TRUE(KsGetDeviceForDeviceObject(fdo)->Started);
+        EXPECT_EQ(STATUS_SUCCESS, driver.Stop(fdo));
+        EXPECT_FALSE(KsGetDeviceForDeviceObject(fdo)->Started);
         EXPECT_EQ(STATUS_SUCCESS, driver.SetPower(fdo, PowerDeviceD3));
         EXPECT_EQ(PowerDeviceD3, testdriver::Seen().lastPower);
         EXPECT_NE("", kharness::DescribeOutstandingPool());
