@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 #include "drivers/kernel/harness/KernelHarness.h"
 
@@ -16,7 +17,6 @@ std::recursive_mutex& StateLock();
 struct IrpTrailer {
     ULONG magic;
     bool is32bit;
-    bool ownedByHarness;  // freed by the request that sent it, not by completion
 };
 IrpTrailer* TrailerOf(PIRP irp);
 
@@ -63,6 +63,9 @@ struct CreateRequest {
     PKSFILTER filter;          // or a pin of this filter
     ULONG pinId;
 };
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+std::wstring GuidText(const GUID& guid);
 
 // The Pool tag of the kernel's own string allocations.
 constexpr ULONG kStringTag = 0x72745355;  // "UStr"

@@ -1,6 +1,6 @@
 // Code built for a kernel image calls the kernel's functions through the
 // import pointers __imp_<name>; in a test program these point at the
-// harness's definitions.
+// harness's definitions (for the exported object types, at its variables).
 
 #include "drivers/kernel/harness/HarnessInternal.h"
 
@@ -72,5 +72,8 @@ KHARNESS_IMPORT(KsGetPinFromIrp)
 KHARNESS_IMPORT(KsGetNodeIdFromIrp)
 KHARNESS_IMPORT(KsAcquireControl)
 KHARNESS_IMPORT(KsReleaseControl)
+KHARNESS_IMPORT(PsThreadType)
+KHARNESS_IMPORT(IoFileObjectType)
+KHARNESS_IMPORT(ExEventObjectType)
 
 }  // extern "C"

@@ -44,10 +44,6 @@ struct KeyHandle {
     std::wstring path;
 };
 
-struct InterfaceEntry {
-    DeviceInterfaceRecord record;
-};
-
 DRIVER_OBJECT* g_busDriver = nullptr;
 std::map<PDEVICE_OBJECT, BusDevice> g_busDevices;
 std::map<PDEVICE_OBJECT, DriverKey> g_driverKeys;
@@ -68,14 +64,6 @@ std::wstring FromCounted(const UNICODE_STRING* string) {
     if (!string || !string->Buffer)
         return {};
     return std::wstring(string->Buffer, string->Length / sizeof(WCHAR));
-}
-
-std::wstring GuidText(const GUID& guid) {
-    wchar_t text[40];
-    std::swprintf(text, 40, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
-                  guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-    return text;
 }
 
 NTSTATUS CopyToPoolString(const std::wstring& text, PUNICODE_STRING target) {
@@ -257,6 +245,14 @@ std::vector<DeviceInterfaceRecord> DeviceInterfaces() {
 
 namespace detail {
 
+std::wstring GuidText(const GUID& guid) {
+    wchar_t text[40];
+    std::swprintf(text, 40, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
+                  guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+    return text;
+}
+
 IrpTrailer* TrailerOf(PIRP irp) {
     auto* stacks = reinterpret_cast<PIO_STACK_LOCATION>(irp + 1);
     auto* trailer = reinterpret_cast<IrpTrailer*>(stacks + irp->StackCount);
@@ -278,7 +274,6 @@ PIRP AllocateRequest(PDEVICE_OBJECT device, Origin origin) {
     PIRP irp = IoAllocateIrp(device->StackSize, FALSE);
     IrpTrailer* trailer = TrailerOf(irp);
     trailer->is32bit = origin.is32bit;
-    trailer->ownedByHarness = true;
     irp->RequestorMode = origin.mode;
     return irp;
 }
@@ -539,7 +534,8 @@ NTSTATUS NTAPI IoRegisterDeviceInterface(PDEVICE_OBJECT pdo, CONST GUID* interfa
             record.referenceString == reference)
             return CopyToPoolString(record.link, link);
     }
-    std::wstring text = L"\\??\\HARNESS#BUS#" + std::to_wstring(g_nextInstance++) + L"#" + GuidText(*interfaceClass);
+    std::wstring text =
+        L"\\??\\HARNESS#BUS#" + std::to_wstring(g_nextInstance++) + L"#" + detail::GuidText(*interfaceClass);
     if (!reference.empty())
         text += L"\\" + reference;
     g_interfaces.push_back({*interfaceClass, pdo, reference, text, false});
@@ -568,7 +564,8 @@ NTSTATUS NTAPI IoGetDeviceInterfaces(CONST GUID* interfaceClass, PDEVICE_OBJECT 
         }
     }
     texts += L'\0';
-    auto* buffer = static_cast<PWSTR>(ExAllocatePoolWithTag(PagedPool, texts.size() * sizeof(WCHAR), detail::kStringTag));
+    auto* buffer =
+        static_cast<PWSTR>(ExAllocatePoolWithTag(PagedPool, texts.size() * sizeof(WCHAR), detail::kStringTag));
     if (!buffer)
         return STATUS_INSUFFICIENT_RESOURCES;
     std::wmemcpy(buffer, texts.data(), texts.size());

@@ -190,16 +190,6 @@ void DestroyDevice(DeviceImpl* device) {
     delete device;
 }
 
-std::wstring ReferenceText(const GUID* guid) {
-    if (!guid)
-        return {};
-    wchar_t text[40];
-    std::swprintf(text, 40, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned long>(guid->Data1), guid->Data2, guid->Data3, guid->Data4[0], guid->Data4[1],
-                  guid->Data4[2], guid->Data4[3], guid->Data4[4], guid->Data4[5], guid->Data4[6], guid->Data4[7]);
-    return text;
-}
-
 NTSTATUS CreateFactory(DeviceImpl* device, const KSFILTER_DESCRIPTOR* descriptor, const BDA_FILTER_TEMPLATE* bda,
                        PKSFILTERFACTORY* made) {
     auto* factory = new FactoryImpl;
@@ -209,7 +199,7 @@ NTSTATUS CreateFactory(DeviceImpl* device, const KSFILTER_DESCRIPTOR* descriptor
     factory->device = device;
     factory->bdaTemplate = bda;
     // A factory shows itself as a device interface of each of its categories.
-    std::wstring reference = ReferenceText(descriptor->ReferenceGuid);
+    const std::wstring reference = descriptor->ReferenceGuid ? detail::GuidText(*descriptor->ReferenceGuid) : L"";
     UNICODE_STRING referenceString;
     RtlInitUnicodeString(&referenceString, reference.empty() ? nullptr : reference.c_str());
     for (ULONG i = 0; i < descriptor->CategoriesCount; ++i) {
@@ -589,12 +579,12 @@ NTSTATUS Automation(PIRP irp, FilterImpl* filter, PinImpl* pin, bool property) {
         }
     }
 
-    ULONG_PTR information = irp->IoStatus.Information;
+    // The handler's count is reported as it set it (a size it asks for may
+    // exceed the buffer); no more than the buffer is copied back.
+    const ULONG_PTR information = irp->IoStatus.Information;
     const bool dataOut = !property || verb != KSPROPERTY_TYPE_SET;
     if (NT_SUCCESS(status) && dataOut && dataSize)
         std::memcpy(userData, data, std::min<ULONG_PTR>(information, dataSize));
-    if (NT_SUCCESS(status) && dataOut)
-        information = std::min<ULONG_PTR>(information, dataSize);
     return detail::CompleteWith(irp, status, information);
 }
 

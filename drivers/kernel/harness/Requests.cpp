@@ -30,7 +30,7 @@ Reply PnpRequest(PDEVICE_OBJECT fdo, UCHAR minor) {
     return detail::SendAndWait(top, irp);
 }
 
-Reply CreateRequest(PDEVICE_OBJECT device, PFILE_OBJECT file, detail::CreateRequest* request) {
+Reply SendCreate(PDEVICE_OBJECT device, PFILE_OBJECT file, detail::CreateRequest* request) {
     PIRP irp = detail::AllocateRequest(device, kFrom64bitProgram);
     irp->AssociatedIrp.SystemBuffer = request;
     irp->Tail.Overlay.OriginalFileObject = file;
@@ -43,7 +43,7 @@ Reply CreateRequest(PDEVICE_OBJECT device, PFILE_OBJECT file, detail::CreateRequ
 NTSTATUS OpenObject(PDEVICE_OBJECT device, PFILE_OBJECT related, detail::CreateRequest request, PFILE_OBJECT* opened) {
     PFILE_OBJECT file = detail::NewFileObject(device);
     file->RelatedFileObject = related;
-    const Reply reply = CreateRequest(device, file, &request);
+    const Reply reply = SendCreate(device, file, &request);
     if (!NT_SUCCESS(reply.status)) {
         detail::DeleteFileObject(file);
         return reply.status;

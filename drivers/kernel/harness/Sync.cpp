@@ -34,8 +34,10 @@ struct SystemThread {
 std::mutex g_dispatch;
 std::condition_variable g_changed;
 ULONGLONG g_clock = 0;
-ULONG g_liveThreads = 0;     // system threads not ended
-ULONG g_blockedThreads = 0;  // of those, waiting in the harness
+ULONG g_liveThreads = 0;  // system threads not ended
+// Of those, the ones waiting in the harness, with the object each waits
+// for (null for a delay).
+std::map<SystemThread*, const DISPATCHER_HEADER*> g_blocked;
 std::vector<SystemThread*> g_threads;
 std::multiset<ULONGLONG> g_deadlines;  // of the timed waits and delays under way
 thread_local SystemThread* t_self = nullptr;
@@ -45,6 +47,14 @@ struct ObjectRecord {
     void (*destroy)(PVOID);
 };
 std::map<PVOID, ObjectRecord> g_objects;
+
+// The object types the kernel exports; only their addresses matter.
+char g_threadTypeMarker;
+char g_fileTypeMarker;
+char g_eventTypeMarker;
+POBJECT_TYPE g_threadType = reinterpret_cast<POBJECT_TYPE>(&g_threadTypeMarker);
+POBJECT_TYPE g_fileType = reinterpret_cast<POBJECT_TYPE>(&g_fileTypeMarker);
+POBJECT_TYPE g_eventType = reinterpret_cast<POBJECT_TYPE>(&g_eventTypeMarker);
 
 struct HandleEntry {
     detail::HandleKind kind;
@@ -62,9 +72,17 @@ void Consume(DISPATCHER_HEADER* header) {
         header->SignalState = 0;
 }
 
+// Whether no other system thread can run: each is waiting, and none for an
+// object already signalled (it is about to wake). The calling thread, when
+// it is a system thread, counts itself blocked.
 bool OthersQuiet() {
-    // The calling thread, when it is a system thread, counts itself blocked.
-    return g_blockedThreads >= g_liveThreads;
+    if (g_blocked.size() < g_liveThreads)
+        return false;
+    for (const auto& entry : g_blocked) {
+        if (entry.second && entry.first != t_self && Signalled(entry.second))
+            return false;
+    }
+    return true;
 }
 
 // A timed wait may end by its time-out once nothing else can run and no
@@ -87,15 +105,15 @@ private:
 
 class BlockedHere {
 public:
-    BlockedHere() {
+    explicit BlockedHere(const DISPATCHER_HEADER* header) {
         if (t_self) {
-            ++g_blockedThreads;
+            g_blocked[t_self] = header;
             g_changed.notify_all();
         }
     }
     ~BlockedHere() {
         if (t_self)
-            --g_blockedThreads;
+            g_blocked.erase(t_self);
     }
 };
 
@@ -119,7 +137,7 @@ NTSTATUS Wait(DISPATCHER_HEADER* header, const LARGE_INTEGER* timeout) {
     if (timeout && timeout->QuadPart == 0)
         return STATUS_TIMEOUT;
     const ULONGLONG deadline = timeout ? Deadline(timeout->QuadPart) : 0;
-    BlockedHere blocked;
+    BlockedHere blocked(header);
     if (!timeout) {
         g_changed.wait(lock, [&] { return Signalled(header); });
     } else {
@@ -214,7 +232,7 @@ void ResetSync() {
     std::lock_guard<std::mutex> lock(g_dispatch);
     g_clock = 0;
     g_liveThreads = 0;
-    g_blockedThreads = 0;
+    g_blocked.clear();
     g_deadlines.clear();
 }
 
@@ -224,6 +242,10 @@ void ResetSync() {
 using namespace kharness;
 
 extern "C" {
+
+POBJECT_TYPE* PsThreadType = &g_threadType;
+POBJECT_TYPE* IoFileObjectType = &g_fileType;
+POBJECT_TYPE* ExEventObjectType = &g_eventType;
 
 VOID NTAPI KeInitializeEvent(PRKEVENT event, EVENT_TYPE type, BOOLEAN state) {
     event->Header.Type = static_cast<UCHAR>(type);
@@ -265,7 +287,7 @@ NTSTATUS NTAPI KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER i
     std::unique_lock<std::mutex> lock(g_dispatch);
     const ULONGLONG deadline = Deadline(interval->QuadPart);
     {
-        BlockedHere blocked;
+        BlockedHere blocked(nullptr);
         DeadlineHere due(deadline);
         g_changed.wait(lock, [&] { return MayTimeOut(deadline); });
     }
@@ -354,11 +376,14 @@ NTSTATUS NTAPI PsTerminateSystemThread(NTSTATUS) {
     win32::ExitCurrentThread();
 }
 
-NTSTATUS NTAPI ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK, POBJECT_TYPE, KPROCESSOR_MODE, PVOID* object,
-                                         POBJECT_HANDLE_INFORMATION) {
+// Only thread handles are given out to be referenced.
+NTSTATUS NTAPI ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK, POBJECT_TYPE type, KPROCESSOR_MODE,
+                                         PVOID* object, POBJECT_HANDLE_INFORMATION) {
     PVOID target = detail::HandleTarget(handle, detail::HandleKind::Thread);
     if (!target)
         return STATUS_INVALID_HANDLE;
+    if (type && type != g_threadType)
+        return STATUS_OBJECT_TYPE_MISMATCH;
     ObfReferenceObject(target);
     *object = target;
     return STATUS_SUCCESS;
