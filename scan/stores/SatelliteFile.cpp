@@ -176,7 +176,6 @@ CSatelliteFile::CSatelliteFile(std::string folder, MessageSink showMessage)
 
 CSatelliteFile::~CSatelliteFile() {
     ReleaseTree();
-    FreeTransponderList();
 }
 
 std::string CSatelliteFile::DatabasePath() const {
@@ -394,9 +393,4 @@ void CSatelliteFile::FreeTransponderNodes(SatTransponderNode* nodes) {
         delete nodes;
         nodes = next;
     }
-}
-
-void CSatelliteFile::FreeTransponderList() {
-    FreeRecords(m_transponderList);
-    m_transponderList = nullptr;
 }

@@ -92,10 +92,8 @@ public:
 
     static void FreeTransponderNodes(SatTransponderNode* nodes);
 
-    // The records of the running scan.
-    TransponderRecord* GetTransponderList() const { return m_transponderList; }
+    // Records handed out by ReadTransponderRecords, counted for a scan of them.
     int32_t GetTransponderCount() const { return m_transponderCount; }
-    void FreeTransponderList();
 
 private:
     enum class Load { tree, missing, empty };
@@ -110,6 +108,5 @@ private:
     MessageSink m_showMessage;
     int32_t m_groupCount = 0;
     SatelliteGroup* m_groups = nullptr;
-    TransponderRecord* m_transponderList = nullptr;
     int32_t m_transponderCount = 0;
 };

@@ -38,7 +38,7 @@ bool ReadWholeFile(const std::string& path, Bytes& bytes, std::size_t limit) {
         return false;
     DWORD high = 0;
     const DWORD size = GetFileSize(file.Get(), &high);
-    if ((size == INVALID_FILE_SIZE && GetLastError() != 0) || high != 0 || size > limit)
+    if (size == INVALID_FILE_SIZE || high != 0 || size > limit)
         return false;
     bytes.resize(size);
     DWORD done = 0;
