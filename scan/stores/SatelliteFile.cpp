@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "device/ChannelList.h"
 #include "scan/stores/StoreFile.h"
 #include "scan/stores/StoreText.h"
 
@@ -171,8 +172,8 @@ SatelliteKeySplit SplitListFileName(const char (&field)[20]) {
     return split;
 }
 
-CSatelliteFile::CSatelliteFile(std::string folder, MessageSink showMessage)
-    : m_folder(std::move(folder)), m_showMessage(std::move(showMessage)) {}
+CSatelliteFile::CSatelliteFile(std::string folder, MessageSink showMessage, SatelliteScanHost* host)
+    : m_folder(std::move(folder)), m_showMessage(std::move(showMessage)), m_host(host) {}
 
 CSatelliteFile::~CSatelliteFile() {
     ReleaseTree();
@@ -393,4 +394,82 @@ void CSatelliteFile::FreeTransponderNodes(SatTransponderNode* nodes) {
         delete nodes;
         nodes = next;
     }
+}
+
+void CSatelliteFile::FreeTransponderList() {
+    FreeRecords(m_transponderList);
+    m_transponderList = nullptr;
+}
+
+void CSatelliteFile::SetScanSettings(const SatScanSettings& settings) {
+    stores::CopyText(m_key, sizeof m_key, settings.key.c_str());
+    m_name = settings.name.substr(0, 66);
+    m_simpleA = settings.simpleA;
+    m_tone22k = settings.tone22k;
+    m_simpleB = settings.simpleB;
+    m_switchPort = settings.switchPort;
+    m_lnbType = settings.lnbType;
+    m_lof1 = settings.lof1;
+    m_lof2 = settings.lof2;
+    m_power = settings.power;
+}
+
+ScanParamBlock CSatelliteFile::ScanBlock(int positionerSatellite) const {
+    ScanParamBlock block{};
+    block.step = positionerSatellite >= 1 && positionerSatellite <= 5 ? positionerSatellite : 0;
+    block.lnbType = m_lnbType;
+    block.lof1 = m_lof1;
+    block.lof2 = m_lof2;
+    block.tone22k = m_tone22k;
+    block.simpleA = m_simpleA;
+    block.simpleB = m_simpleB;
+    block.switchPort = m_switchPort;
+    block.power = m_power ? 1 : 0;
+    return block;
+}
+
+bool CSatelliteFile::ScanList(TransponderRecord* list, OwnerWindow owner) {
+    SatelliteScanHost* host = m_host;
+    if (!host)
+        return false;
+    host->SetSatelliteSelector(m_power);
+    const ScanParamBlock block = ScanBlock(host->PositionerSatellite());
+    m_transponderList = list;
+    m_owner = owner;
+    host->SetScanType(kModeList);
+    if (!host->StartScan(block, list))
+        return false;
+    host->ClearProgressLayoutFlag();
+    return host->RunScanDialogs();  // the job may be gone now
+}
+
+bool CSatelliteFile::ScanWholeSatellite() {
+    SatelliteScanHost* host = m_host;
+    if (!host)
+        return false;
+    host->SetSatelliteSelector(m_power);
+    const ScanParamBlock block = ScanBlock(0);
+    host->SetScanType(kModeWholeSatellite);
+    m_transponderList = ReadTransponderRecords(m_key);
+    if (!host->StartScan(block, m_transponderList))
+        return false;
+    return host->RunScanDialogs();  // the job may be gone now
+}
+
+void CSatelliteFile::AddFoundProgram(ChannelRecord* chain, int32_t count) {
+    if (!m_host)
+        return;
+    if (!m_result)
+        m_result = new SatelliteListNode{CString(m_name.c_str()), CString(m_key), nullptr, nullptr};
+    m_lastFound = chain;
+    if (!chain)
+        return;
+    ++m_resultCount;
+    TransponderGroup* group = new TransponderGroup{static_cast<uint32_t>(count), chain->tuning.frequency,
+                                                   chain->tuning.rate, chain->tuning.modulation, chain, nullptr};
+    if (m_lastGroup)
+        m_lastGroup->next = group;
+    else
+        m_result->firstGroup = group;
+    m_lastGroup = group;
 }
