@@ -1,6 +1,7 @@
 #include "scan/stores/CountryList.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "scan/stores/StoreFile.h"
@@ -86,21 +87,6 @@ bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '&';
 }
 
-// The table's name standing as a whole word, so "F_DTV_8M" does not open
-// the section of "F_DTV_8M_OLD".
-bool HoldsWord(const std::string& line, const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length == 0)
-        return false;
-    for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
-        const bool startOk = at == 0 || !IsNameCharacter(line[at - 1]);
-        const bool endOk = at + length == line.size() || !IsNameCharacter(line[at + length]);
-        if (startOk && endOk)
-            return true;
-    }
-    return false;
-}
-
 // The lines of the country section, "COUNTRYLIST" through "END", as
 // [first, end) line indexes; first == end when there is none.
 struct Section {
@@ -130,8 +116,11 @@ Section FindCountrySection(const std::vector<std::string>& lines) {
     return section;
 }
 
+// The database is small; anything past this is not one.
+constexpr std::size_t kMaxDatabaseSize = 4u << 20;
+
 bool ReadDatabase(const std::string& path, std::vector<uint8_t>& bytes) {
-    return stores::ReadWholeFile(path, bytes, 16u << 20);
+    return stores::ReadWholeFile(path, bytes, kMaxDatabaseSize);
 }
 
 // The file of the same name in the Windows system folder.
@@ -160,7 +149,81 @@ void FreeTableEntries(FrequencyTableEntry* entry) {
     }
 }
 
+bool IsName(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!IsNameCharacter(c))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+// The lines of the file, its country section and, for every word made of
+// name characters, the line of the first table section it opens: one pass
+// over the file for all the tables of a load. A word stands whole, so
+// "F_DTV_8M" does not open the section of "F_DTV_8M_OLD", and country lines
+// name tables without opening them.
+struct CCountryList::DatabaseText {
+    explicit DatabaseText(const std::vector<uint8_t>& bytes)
+        : lines(stores::TextLines::All(bytes)), section(FindCountrySection(lines)) {
+        std::unordered_map<std::string, std::size_t> skipTo;  // a header line without BEGIN after it
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (InSection(i))
+                continue;
+            const std::string& line = lines[i];
+            for (std::size_t at = 0; at < line.size();) {
+                if (!IsNameCharacter(line[at])) {
+                    ++at;
+                    continue;
+                }
+                std::size_t end = at;
+                while (end < line.size() && IsNameCharacter(line[end]))
+                    ++end;
+                const std::string word = line.substr(at, end - at);
+                at = end;
+                if (headers.count(word) || (skipTo.count(word) && i < skipTo[word]))
+                    continue;
+                if (i + 1 < lines.size() && lines[i + 1].find("BEGIN") != std::string::npos)
+                    headers.emplace(word, i);
+                else
+                    skipTo[word] = i + 2;
+            }
+        }
+    }
+
+    bool InSection(std::size_t line) const {
+        return section.found && line >= section.header && line <= section.end;
+    }
+
+    // The line of the section's header; lines.size() when there is none.
+    // Table names are made of name characters; any other finds no section.
+    std::size_t FindHeader(const char* name) const {
+        if (!IsName(name))
+            return lines.size();
+        const auto found = headers.find(name);
+        return found == headers.end() ? lines.size() : found->second;
+    }
+
+    std::vector<std::string> lines;
+    Section section;
+    std::unordered_map<std::string, std::size_t> headers;
+};
+
+CCountryList::CCountryList(AutoTuneKeys* keys) : m_keys(keys) {}
+
+CCountryList::~CCountryList() = default;
+
+const CCountryList::DatabaseText* CCountryList::Text() {
+    if (!m_text) {
+        std::vector<uint8_t> bytes;
+        if (!ReadDatabase(m_path, bytes))
+            return nullptr;
+        m_text = std::make_unique<DatabaseText>(bytes);
+    }
+    return m_text.get();
+}
 
 int32_t AnalogStandardCode(const char* name) {
     return ExactCode(kStandards, name);
@@ -184,13 +247,15 @@ int32_t DtvTableCode(const char* name) {
 CountryEntry* CCountryList::LoadDatabase(const char* path) {
     std::vector<uint8_t> bytes;
     m_path = path ? path : "";
+    m_text.reset();
     if (!ReadDatabase(m_path, bytes)) {
         m_path = SystemFolderCopy(m_path.c_str());
         if (m_path.empty() || !ReadDatabase(m_path, bytes))
             return nullptr;
     }
-    const std::vector<std::string> lines = stores::TextLines::All(bytes);
-    const Section section = FindCountrySection(lines);
+    m_text = std::make_unique<DatabaseText>(bytes);
+    const std::vector<std::string>& lines = m_text->lines;
+    const Section& section = m_text->section;
     if (!section.found)
         return nullptr;
 
@@ -239,31 +304,20 @@ void CCountryList::LoadFrequencyTable(const char* name, int32_t kind) {
     *tail = table;
     ++m_tableCount;
 
-    std::vector<uint8_t> bytes;
-    if (!ReadDatabase(m_path, bytes))
+    const DatabaseText* text = Text();
+    if (!text)
         return;
-    const std::vector<std::string> lines = stores::TextLines::All(bytes);
-    const Section section = FindCountrySection(lines);
+    const std::vector<std::string>& lines = text->lines;
     FrequencyTableEntry** entries = &table->firstEntry;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (section.found && i >= section.header && i <= section.end)
-            continue;  // country lines name tables; they do not open them
-        if (!HoldsWord(lines[i], table->name))
-            continue;
-        if (i + 1 >= lines.size() || lines[i + 1].find("BEGIN") == std::string::npos) {
-            ++i;
-            continue;
-        }
-        for (std::size_t j = i + 2; j < lines.size() && lines[j].find("END") == std::string::npos; ++j) {
-            const std::vector<std::string> fields = SplitFromRight(lines[j], 2);
-            const int32_t channel = stores::ParseDecimal(fields[1].c_str());
-            if (channel == 0)
-                break;  // a blank or foreign line ends the table
-            *entries = new FrequencyTableEntry{channel, stores::ParseDecimal(fields[0].c_str()), 0, 0, nullptr};
-            entries = &(*entries)->next;
-            ++table->entryCount;
-        }
-        return;
+    for (std::size_t j = text->FindHeader(table->name) + 2;
+         j < lines.size() && lines[j].find("END") == std::string::npos; ++j) {
+        const std::vector<std::string> fields = SplitFromRight(lines[j], 2);
+        const int32_t channel = stores::ParseDecimal(fields[1].c_str());
+        if (channel == 0)
+            break;  // a blank or foreign line ends the table
+        *entries = new FrequencyTableEntry{channel, stores::ParseDecimal(fields[0].c_str()), 0, 0, nullptr};
+        entries = &(*entries)->next;
+        ++table->entryCount;
     }
 }
 

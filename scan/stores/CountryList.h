@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct CountryEntry {
@@ -64,8 +65,10 @@ public:
     static constexpr int kMaxCountries = 1024;
 
     // keys: where GetChannelTable writes the overrides; none leaves them alone.
-    explicit CCountryList(AutoTuneKeys* keys = nullptr) : m_keys(keys) {}
-    virtual ~CCountryList() = default;
+    explicit CCountryList(AutoTuneKeys* keys = nullptr);
+    virtual ~CCountryList();
+    CCountryList(const CCountryList&) = delete;
+    CCountryList& operator=(const CCountryList&) = delete;
 
     // The countries in file order (none when the file cannot be opened or
     // has no country section); every table they name is loaded too.
@@ -87,7 +90,11 @@ public:
     void FreeCountries(CountryEntry* countries);
 
 private:
+    struct DatabaseText;
+    const DatabaseText* Text();
+
     std::string m_path;
+    std::unique_ptr<DatabaseText> m_text;  // the file as the last load read it
     int32_t m_countryCount = 0;
     int32_t m_tableCount = 0;
     CountryEntry* m_countries = nullptr;

@@ -77,6 +77,7 @@ bool ReadArea(stores::ByteCursor& in, ScanSettingProvider*& area) {
     in.ReadUInt32(bytes);
     if (bytes % kEntrySize != 0 || bytes > in.Left())
         return false;
+    ScanSettingEntry** tail = &area->firstEntry;
     for (uint32_t i = 0; i < bytes / kEntrySize; ++i) {
         ScanSettingEntry* entry = new ScanSettingEntry{};
         in.ReadInt32(entry->frequency);
@@ -84,7 +85,8 @@ bool ReadArea(stores::ByteCursor& in, ScanSettingProvider*& area) {
         in.ReadInt32(entry->modulation);
         in.ReadInt32(entry->symbolRate);
         in.ReadBytes(entry->provider, sizeof entry->provider);
-        Append(area->firstEntry, entry);
+        *tail = entry;
+        tail = &entry->next;
         ++area->entryCount;
     }
     return true;
@@ -100,6 +102,7 @@ bool ReadCountry(stores::ByteCursor& in, ScanSettingGroup& country) {
     in.ReadUInt32(bytes);
     if (!in.Take(bytes, areas))
         return false;
+    ScanSettingProvider** tail = &country.firstProvider;
     while (!areas.AtEnd()) {
         ScanSettingProvider* area = nullptr;
         const bool whole = ReadArea(areas, area);
@@ -108,7 +111,8 @@ bool ReadCountry(stores::ByteCursor& in, ScanSettingGroup& country) {
             delete area;
             return false;
         }
-        Append(country.firstProvider, area);
+        *tail = area;
+        tail = &area->next;
         ++country.providerCount;
     }
     return true;
@@ -144,18 +148,21 @@ ScanSettingGroup* CScanSettingList::LoadFile(const char* path, ScanSettingLoad* 
     stores::ByteCursor in(bytes);
     in.Skip(kHeaderSize);
     ScanSettingGroup* head = nullptr;
+    ScanSettingGroup** tail = &head;
     outcome = ScanSettingLoad::loaded;
     while (!in.AtEnd()) {
         ScanSettingGroup* country = new ScanSettingGroup{};
-        if (!ReadCountry(in, *country)) {
+        const bool whole = ReadCountry(in, *country);
+        if (whole || country->firstProvider) {
+            *tail = country;
+            tail = &country->next;
+        } else {
+            delete country;
+        }
+        if (!whole) {
             outcome = ScanSettingLoad::damaged;
-            if (country->firstProvider)
-                Append(head, country);
-            else
-                delete country;
             break;
         }
-        Append(head, country);
     }
     return head;
 }

@@ -31,7 +31,6 @@ public:
     explicit ByteCursor(const Bytes& bytes) : ByteCursor(bytes.data(), bytes.size()) {}
 
     std::size_t Left() const { return m_size - m_pos; }
-    std::size_t Position() const { return m_pos; }
     bool AtEnd() const { return m_pos == m_size; }
 
     bool ReadInt32(int32_t& value);

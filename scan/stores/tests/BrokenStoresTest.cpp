@@ -192,6 +192,17 @@ TEST_F(BrokenStoresTest, DamagedCableFileKeepsWholeCountriesAndAreas) {
     ScanSettingLoad result{};
     EXPECT_EQ(list.LoadFile(File("none.dlt").c_str(), &result), nullptr);
     EXPECT_EQ(result, ScanSettingLoad::missing);
+
+    // A long area reads in one pass.
+    std::vector<EntryFixture> entries(100000, EntryFixture{474000, 0, 256, 6900, "x"});
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].frequency += static_cast<int32_t>(i);
+    WriteBytes(File("Cable.dlt"), ScanSettingFile({{"Big", {{"All", entries}}}}));
+    ScanSettingGroup* big = list.LoadFile(File("Cable.dlt").c_str(), &result);
+    EXPECT_EQ(result, ScanSettingLoad::loaded);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->firstProvider->entryCount, 100000);
+    list.FreeGroups(big);
 }
 
 TEST_F(BrokenStoresTest, DamagedCacheReadsAsNoAreas) {
@@ -244,13 +255,23 @@ TEST_F(BrokenStoresTest, TextStoresTakeLongBinaryAndUnfinishedLines) {
         reader.FreeFrequencyTables(reader.GetFrequencyTables());
     }
 
+    // Lines past the 1,024th country are not read; each country names three
+    // tables of its own, all looked up in one pass over a long file.
     std::string many = "COUNTRYLIST\nBEGIN\n";
-    for (int i = 0; i < 1100; ++i)
-        many += std::to_string(i) + ",a,b,c,d,e,C" + std::to_string(i) + ",0,0\n";
-    WriteText(File("QVDB_NEW.txt"), many);
+    std::string tables;
+    for (int i = 0; i < 1100; ++i) {
+        const std::string n = std::to_string(i);
+        many += n + ",C" + n + ",b,B" + n + ",d,D" + n + ",Country " + n + ",0,0\n";
+        tables += "B" + n + "\nBEGIN\n474000," + n + "\n" + std::string(200, ' ') + "END\n";
+    }
+    WriteText(File("QVDB_NEW.txt"), many + "END\n" + tables);
     CCountryList reader;
     CountryEntry* countries = reader.LoadDatabase(File("QVDB_NEW.txt").c_str());
     EXPECT_EQ(reader.GetCountryCount(), CCountryList::kMaxCountries);
+    EXPECT_EQ(reader.GetTableCount(), 3 * CCountryList::kMaxCountries);
+    const FrequencyTableEntry* last = reader.GetChannelTable(reader.GetFrequencyTables(), "B1023", 2);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->channel, 1023);
     reader.FreeCountries(countries);
     reader.FreeFrequencyTables(reader.GetFrequencyTables());
 
