@@ -68,7 +68,7 @@ if [ -d "$root/data" ]; then
     for item in "$root/data"/*; do
         case "$(basename "$item")" in
             # Text sources of files the build makes; the made files follow.
-            icons|skins|tools|tests|CMakeLists.txt) ;;
+            icons|skins|stores|tools|tests|CMakeLists.txt) ;;
             *) cp -R "$item" "$program_dir/" ;;
         esac
     done
@@ -77,6 +77,8 @@ fi
 # The skins the build made from data/skins/.
 rm -rf "$program_dir/Skins"
 cp -R "$build/i686/data/Skins" "$program_dir/Skins"
+# The transponder stores the build made from data/stores/.
+cp "$build/i686/data/stores/"* "$program_dir/"
 cp "$viewer" "$program_dir/"
 
 cd "$program_dir"

@@ -23,8 +23,13 @@ struct TransponderRecord {
 // keeps (ChannelRecord offsets 96-159).
 using ScanParamBlock = ScanTuneBlock;
 
+// The viewer's records are 32-bit and pinned whole; the native test build
+// (64-bit) reads and writes the stores field by field, and its wider link
+// word grows the record there.
+#if !defined(LUMARQ_NATIVE)
 static_assert(sizeof(void*) == 4, "TransponderRecord is the 32-bit viewer's record");
 static_assert(sizeof(TransponderRecord) == 60);
+#endif
 static_assert(offsetof(TransponderRecord, rate) == 4);
 static_assert(offsetof(TransponderRecord, modulation) == 8);
 static_assert(offsetof(TransponderRecord, reserved1) == 12);
@@ -32,3 +37,6 @@ static_assert(offsetof(TransponderRecord, reserved2) == 16);
 static_assert(offsetof(TransponderRecord, satModulation) == 20);
 static_assert(offsetof(TransponderRecord, reserved3) == 24);
 static_assert(offsetof(TransponderRecord, next) == 56);
+
+// The stored size of a record: fifteen words, the link word written 0.
+inline constexpr std::size_t kTransponderRecordSize = 60;

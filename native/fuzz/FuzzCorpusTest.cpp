@@ -29,6 +29,7 @@
 #include "filters/timeshift/MemoryFifo.h"
 #include "filters/timeshift/tests/MpegBuilder.h"
 #include "lumarq/DriverRequestCodes.h"
+#include "scan/stores/tests/StoreFixtures.h"
 #include "TeletextFont.h"
 #include "sim/bridge/BridgeModel.h"
 #include "sim/bridge/VirtualTunerPlatform.h"
@@ -142,6 +143,27 @@ TEST(FuzzCorpus, ListFiles) {
     EXPECT_EQ(1u, reader.ShortReads());
     EXPECT_EQ(1, list.LoadFile(folder.File("cut.lst").c_str(), FALSE, kListCable));
     list.Clear();
+}
+
+// Runs of the transponder stores' fuzzers: a good file of each and one cut
+// short (the broken-file tables of the stores' own tests cover the rest).
+TEST(FuzzCorpus, TransponderStores) {
+    using namespace storetest;
+    const Bytes satellites = SatelliteDatabase(
+        {{"Europe", {{"Astra_0192.lst", "", {{10744, 22000, 1, 20, 0}, {11954, 27500, 1, 23, 1}}}}},
+         {"Americas", {{"Galaxy_2630.lst", "", {}}}}});
+    WriteSeed("satellite_database", "two-groups.dlt", satellites);
+    WriteSeed("satellite_database", "broken-cut.dlt", Bytes(satellites.begin(), satellites.end() - 7));
+
+    const Bytes cable = ScanSettingFile({{"Germany", {{"Vodafone", {{114000, 0, 256, 6900, "Vodafone"}}},
+                                                      {"PYUR", {{330000, 0, 256, 6900, "PYUR"}}}}},
+                                         {"Empty", {}}});
+    WriteSeed("scan_setting_file", "cable.dlt", cable);
+    WriteSeed("scan_setting_file", "broken-cut.dlt", Bytes(cable.begin(), cable.end() - 40));
+
+    const Bytes cache = XmlCache({{"Berlin", {{474000, 0, 0, 0, 8, 0, "n/a"}}}, {"Hamburg", {}}});
+    WriteSeed("xml_cache", "two-areas.dlt", cache);
+    WriteSeed("xml_cache", "broken-cut.dlt", Bytes(cache.begin(), cache.end() - 1));
 }
 
 // Runs of the chunker fuzzer: the scanner, the backward table and the FIFO,
