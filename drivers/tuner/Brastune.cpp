@@ -98,6 +98,7 @@ public:
         ObDereferenceObject(m_thread);
         m_thread = nullptr;
     }
+    void Trace(const char* format, int32_t value) override { DbgPrint(format, static_cast<int>(value)); }
 
 private:
     static void Run(PVOID self) {

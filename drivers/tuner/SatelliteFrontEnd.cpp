@@ -543,7 +543,11 @@ bool CDVBSDemod::SendToneCommand(bool tone, bool power, uint32_t burstSelector) 
 
 uint32_t CDVBSDemod::LockStatus() { return m_demod.Locked() ? 1 : 0; }
 
-uint32_t CDVBSDemod::SignalStrength() { return m_demod.Strength() & 0xFF; }
+uint32_t CDVBSDemod::SignalStrength() {
+    const uint32_t strength = m_demod.Strength() & 0xFF;
+    m_platform.Trace("getSignalStrength == %d", static_cast<int32_t>(strength));
+    return strength;
+}
 
 uint32_t CDVBSDemod::SignalQuality() { return m_demod.Quality() & 0xFF; }
 

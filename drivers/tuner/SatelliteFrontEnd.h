@@ -134,7 +134,7 @@ public:
     bool CommitChanges(bool dvbtEmulation);
 
     // 1 when the demodulator reports lock (0 when its registers cannot be
-    // read); strength and quality, low byte.
+    // read); strength (traced) and quality, low byte.
     uint32_t LockStatus();
     uint32_t SignalStrength();
     uint32_t SignalQuality();

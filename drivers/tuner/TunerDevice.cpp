@@ -113,8 +113,10 @@ Status TunerDevice::ReleaseResources(TunerFilterState& filter) {
 
 Status TunerDevice::SetAntennaState(TunerFilterState& filter, uint32_t& pinState, uint32_t to) {
     // A power change in progress is given time to finish; then on regardless.
-    for (uint32_t tries = 0; !WakeUp() && tries < kWakeUpTries; ++tries)
+    for (uint32_t tries = 0; !WakeUp() && tries < kWakeUpTries; ++tries) {
         m_platform.SleepMs(kWakeUpWaitMs);
+        m_platform.Trace("g_WakeUp == %d", WakeUp() ? 1 : 0);
+    }
     const uint32_t from = pinState;
     filter.recordedAntennaState = from;
     if (to == kStateAcquire && from == kStateStop) {

@@ -1,7 +1,8 @@
 // What the tuner's plain core needs from around it: the bridge's I2C entries
-// and GPIO operations, locks, waits and one helper thread. The kernel shell
-// gives the bridge's query-interface answers and the system's mutexes, sleeps
-// and threads; tests give the bridge model and a virtual clock.
+// and GPIO operations, locks, waits, one helper thread and the trace. The
+// kernel shell gives the bridge's query-interface answers and the system's
+// mutexes, sleeps, threads and debug print; tests give the bridge model, a
+// virtual clock and a record of the trace lines.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,8 @@ public:
     virtual bool StartThread(void (*entry)(void*), void* context) = 0;
     // Waits for the thread StartThread made, when one is out.
     virtual void JoinThread() = 0;
+    // One line of the driver's trace: format holds one %d, for value.
+    virtual void Trace(const char* format, int32_t value) = 0;
 
 protected:
     ~TunerPlatform() = default;

@@ -1,5 +1,7 @@
 #include "sim/bridge/VirtualTunerPlatform.h"
 
+#include <cstdio>
+
 namespace sim {
 
 void VirtualTunerPlatform::SleepMs(uint32_t ms) {
@@ -24,6 +26,18 @@ void VirtualTunerPlatform::JoinThread() {
         finished.swap(m_thread);
     }
     finished.join();
+}
+
+void VirtualTunerPlatform::Trace(const char* format, int32_t value) {
+    char line[256];
+    std::snprintf(line, sizeof(line), format, static_cast<int>(value));
+    std::lock_guard<std::mutex> lock(m_traceMutex);
+    m_traceLines.emplace_back(line);
+}
+
+std::vector<std::string> VirtualTunerPlatform::TraceLines() const {
+    std::lock_guard<std::mutex> lock(m_traceMutex);
+    return m_traceLines;
 }
 
 }  // namespace sim

@@ -1,13 +1,15 @@
 // The tuner core's platform for tests: waits advance a virtual clock instead
-// of sleeping, locks are standard mutexes and the helper thread is a real
-// one. A wait of the tuning thread first lets the helper thread finish, as
+// of sleeping, locks are standard mutexes, the helper thread is a real one
+// and trace lines are kept. A wait of the tuning thread first lets the helper thread finish, as
 // the real waits (tens of milliseconds and more) would.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "drivers/tuner/TunerSeams.h"
 
@@ -31,8 +33,10 @@ public:
     uint32_t TickCount() override { return static_cast<uint32_t>(m_elapsedMs.load() * 64 / 1000); }
     bool StartThread(void (*entry)(void*), void* context) override;
     void JoinThread() override;
+    void Trace(const char* format, int32_t value) override;
 
     uint64_t ElapsedMs() const { return m_elapsedMs.load(); }
+    std::vector<std::string> TraceLines() const;
     uint32_t ThreadsStarted() const { return m_threadsStarted.load(); }
 
 private:
@@ -40,6 +44,8 @@ private:
     std::atomic<uint32_t> m_threadsStarted{0};
     std::mutex m_threadMutex;
     std::thread m_thread;
+    mutable std::mutex m_traceMutex;
+    std::vector<std::string> m_traceLines;
 };
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "drivers/tuner/TunerDevice.h"
@@ -187,6 +188,8 @@ TEST(TunerDeviceTest, CommitTunesOnlyOnceTheGraphIsPausedOrRunning) {
 
         ASSERT_EQ(d.device.SetAntennaState(filter, pin, kStateAcquire), kStatusSuccess);
         EXPECT_EQ(d.Get(filter, TunerPropertySet::SignalStats, 3), 0u) << "not yet active";
+        EXPECT_EQ(d.Get(filter, TunerPropertySet::SignalStats, 0), 0u);
+        EXPECT_TRUE(d.card.platform.TraceLines().empty()) << "the demodulator is not asked";
         ASSERT_EQ(d.device.SetAntennaState(filter, pin, kStatePause), kStatusSuccess);
         const uint64_t start = d.card.platform.ElapsedMs();
         ASSERT_EQ(d.Tune(filter, c.kHz, c.polarity, 27500), kStatusSuccess);
@@ -200,7 +203,10 @@ TEST(TunerDeviceTest, CommitTunesOnlyOnceTheGraphIsPausedOrRunning) {
                                                           ReceiverNotices::kAfterRetune}));
         if (!c.locks)
             continue;
-        EXPECT_GT(d.Get(filter, TunerPropertySet::SignalStats, 0), 50u);
+        const uint32_t strength = d.Get(filter, TunerPropertySet::SignalStats, 0);
+        EXPECT_GT(strength, 50u);
+        ASSERT_FALSE(d.card.platform.TraceLines().empty());
+        EXPECT_EQ(d.card.platform.TraceLines().back(), "getSignalStrength == " + std::to_string(strength));
         EXPECT_GE(d.Get(filter, TunerPropertySet::SignalStats, 1), 40u);
         const auto locked = d.card.bridge.Counts();
         ASSERT_EQ(d.Tune(filter, c.kHz, c.polarity, 27500), kStatusSuccess);
@@ -401,7 +407,10 @@ TEST(TunerDeviceTest, PowerChangesReinitialiseAndReleaseTheLnb) {
     uint32_t pin = kStateStop;
     EXPECT_EQ(d.device.SetAntennaState(filter, pin, kStateAcquire), kStatusSuccess);
     EXPECT_EQ(d.card.platform.ElapsedMs(), 5000u);
+    EXPECT_EQ(d.card.platform.TraceLines(), std::vector<std::string>(500, "g_WakeUp == 0")) << "one line a wait";
     SetWakeUp(true);
+    EXPECT_EQ(d.device.SetAntennaState(filter, pin, kStatePause), kStatusSuccess);
+    EXPECT_EQ(d.card.platform.TraceLines().size(), 500u) << "awake: no wait";
 }
 
 TEST(TunerDeviceTest, IntersectionGivesTheFixedFormatOfTheCallersRange) {
