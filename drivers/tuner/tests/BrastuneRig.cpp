@@ -85,7 +85,8 @@ BrastuneRig::BrastuneRig(const RigSetup& setup) {
     if (!NT_SUCCESS(p.addStatus) || !NT_SUCCESS(p.driver->Start(p.fdo)))
         return;
     const auto factories = kharness::FilterFactories(p.fdo);
-    if (factories.empty() || !NT_SUCCESS(kharness::OpenFilter(p.fdo, factories[0], &p.filter)) ||
+    const size_t factory = setup.emulationFilter ? 1 : 0;
+    if (factories.size() <= factory || !NT_SUCCESS(kharness::OpenFilter(p.fdo, factories[factory], &p.filter)) ||
         !NT_SUCCESS(kharness::OpenPin(p.filter, 0, &p.antenna)))
         return;
     p.ready = true;
@@ -125,6 +126,12 @@ int32_t BrastuneRig::SetPinState(int state) {
     return kharness::SetPinState(m_parts->antenna, static_cast<KSSTATE>(state));
 }
 
+int32_t BrastuneRig::SetPower(int state) {
+    return m_parts->driver->SetPower(m_parts->fdo, static_cast<DEVICE_POWER_STATE>(state));
+}
+
+std::vector<std::string> BrastuneRig::DebugLines() const { return kharness::DebugLines(); }
+
 namespace {
 
 int32_t SetWord(PFILE_OBJECT pin, ULONG node, const GUID& set, ULONG id, ULONG value) {
@@ -160,6 +167,28 @@ int32_t BrastuneRig::Tune(uint32_t kHz, int32_t polarity, uint32_t symbolRate) {
     return kharness::Method(p.filter, KSMETHODSETID_BdaChangeSync, KSMETHOD_BDA_COMMIT_CHANGES, KSMETHOD_TYPE_NONE,
                             nullptr, 0, nullptr, 0)
         .status;
+}
+
+int32_t BrastuneRig::TuneTerrestrial(uint32_t kHz) {
+    Parts& p = *m_parts;
+    NTSTATUS status = kharness::Method(p.filter, KSMETHODSETID_BdaChangeSync, KSMETHOD_BDA_START_CHANGES,
+                                       KSMETHOD_TYPE_NONE, nullptr, 0, nullptr, 0)
+                          .status;
+    if (NT_SUCCESS(status))
+        status = SetWord(p.antenna, 0, KSPROPSETID_BdaFrequencyFilter, KSPROPERTY_BDA_RF_TUNER_FREQUENCY, kHz);
+    if (!NT_SUCCESS(status))
+        return status;
+    return kharness::Method(p.filter, KSMETHODSETID_BdaChangeSync, KSMETHOD_BDA_COMMIT_CHANGES, KSMETHOD_TYPE_NONE,
+                            nullptr, 0, nullptr, 0)
+        .status;
+}
+
+uint32_t BrastuneRig::Frequency(int32_t* status) {
+    ULONG value = 0xCCCCCCCC;
+    *status = kharness::NodeProperty(m_parts->antenna, 0, KSPROPSETID_BdaFrequencyFilter,
+                                     KSPROPERTY_BDA_RF_TUNER_FREQUENCY, KSPROPERTY_TYPE_GET, &value, sizeof(value))
+                  .status;
+    return value;
 }
 
 uint32_t BrastuneRig::Statistic(uint32_t id, int32_t* status) {

@@ -21,6 +21,9 @@ struct RigSetup {
     bool i2c = true;
     bool gpio = true;
     bool identity = true;
+    // Open the DVB-T emulation filter (the second factory) instead of the
+    // satellite one.
+    bool emulationFilter = false;
 };
 
 class BrastuneRig {
@@ -50,11 +53,21 @@ public:
 
     // The antenna pin's state (KSSTATE); the NTSTATUS.
     int32_t SetPinState(int state);
+    // The device's power state (DEVICE_POWER_STATE); the NTSTATUS.
+    int32_t SetPower(int state);
+    // The lines the driver wrote with DbgPrint, in order.
+    std::vector<std::string> DebugLines() const;
     // The RF node's LNB oscillators and switch frequency, kHz.
     int32_t SetLnb(uint32_t lowKhz, uint32_t highKhz, uint32_t switchKhz);
     // A change transaction of frequency (kHz), polarity and symbol rate; the
     // commit's NTSTATUS.
     int32_t Tune(uint32_t kHz, int32_t polarity, uint32_t symbolRate);
+    // The same on the emulation filter, whose tuner node knows only the
+    // frequency (a terrestrial one, kHz).
+    int32_t TuneTerrestrial(uint32_t kHz);
+    // The RF node's frequency as the filter reports it; *status gets the
+    // NTSTATUS.
+    uint32_t Frequency(int32_t* status);
     // A signal statistic of the demodulator node (0 strength, 1 quality,
     // 2 present, 3 locked); *status gets the NTSTATUS.
     uint32_t Statistic(uint32_t id, int32_t* status);

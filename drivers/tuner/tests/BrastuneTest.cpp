@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "device/DriverRequestTunnel.h"
@@ -23,6 +24,7 @@ using tunertest::RigSetup;
 // that one table serves both.
 constexpr uint8_t kMac[6] = {0x00, 0x0E, 0xA0, 0x46, 0x30, 0x01};
 constexpr int kStop = 0, kAcquire = 1, kPause = 2;
+constexpr int kPowerD0 = 1, kPowerD3 = 4;
 constexpr int32_t kHorizontal = 1, kVertical = 2;
 constexpr int32_t kSuccess = 0;
 
@@ -244,6 +246,75 @@ TEST(BrastuneTest, CommittedSwitchPortThreeHorizontalHighBand) {
     EXPECT_EQ(messages[1], (Bytes{0xE0, 0x10, 0x38, 0xFB}));
     int32_t status = -1;
     EXPECT_EQ(rig.Statistic(3, &status), 1u);
+}
+
+TEST(BrastuneTest, WakeUpWaitsAndStrengthReadsWriteTraceLines) {
+    BrastuneRig rig;
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.SetLnb(9750000, 10600000, 11700000), kSuccess);
+    ASSERT_EQ(rig.SetPower(kPowerD3), kSuccess);
+    const uint64_t asleep = rig.VirtualTimeMs();
+    EXPECT_EQ(rig.SetPinState(kAcquire), kSuccess) << "on regardless after the waits";
+    EXPECT_GE(rig.VirtualTimeMs() - asleep, 5000u);
+    EXPECT_EQ(rig.DebugLines(), std::vector<std::string>(500, "g_WakeUp == 0")) << "one line a wait";
+
+    // Powering up clears the LNB power request: the graph starts again.
+    ASSERT_EQ(rig.SetPower(kPowerD0), kSuccess);
+    ASSERT_EQ(rig.SetPinState(kStop), kSuccess);
+    ASSERT_EQ(rig.SetPinState(kPause), kSuccess);
+    EXPECT_EQ(rig.DebugLines().size(), 500u) << "awake: no wait";
+    ASSERT_EQ(rig.Tune(11778000, kHorizontal, 27500), kSuccess);
+    int32_t status = -1;
+    const uint32_t strength = rig.Statistic(0, &status);
+    EXPECT_EQ(status, kSuccess);
+    EXPECT_GT(strength, 50u);
+    ASSERT_FALSE(rig.DebugLines().empty());
+    EXPECT_EQ(rig.DebugLines().back(), "getSignalStrength == " + std::to_string(strength));
+    EXPECT_EQ(rig.Unload(), "") << "pool left behind";
+}
+
+TEST(BrastuneTest, EmulationFilterTunesTerrestrialFrequenciesThroughTheMapping) {
+    RigSetup setup;
+    setup.tsGenSimulator = {0x10, 0, 0, 0};
+    setup.emulationFilter = true;
+    BrastuneRig rig(setup);
+    ASSERT_TRUE(rig.Ready());
+    const size_t component = rig.AddReceiverComponent(BrastuneRig::kIdentity, L"\\\\?\\PCI#VEN_14F1&DEV_8802#own");
+    kharness::KsPropertySetClient client(rig.AntennaPin());
+    CDriverRequestTunnel tunnel(&client);
+    // Entry 12 (474000 kHz) to 11778 MHz horizontal, 27500, universal LNB.
+    Bytes entry;
+    for (const int32_t word : {12, 0, 11778000, 27500, 0, 1, 0, 9750000, 10600000, 11700000, 0, 0})
+        entry = tunertest::Concat({entry, tunertest::Le32(word)});
+    DWORD returned = 0;
+    ASSERT_EQ(tunnel.SendDriverRequest(QVBDA_IOCTL_SET_T2S_MAPPING, entry.data(), 48, nullptr, 0, &returned), 1);
+    ASSERT_EQ(rig.SetPinState(kAcquire), kSuccess);
+    ASSERT_EQ(rig.SetPinState(kPause), kSuccess);
+
+    struct Case {
+        const char* what;
+        uint32_t kHz;
+        bool locks, horizontal;
+    };
+    const Case cases[] = {
+        {"a mapped frequency", 474000, true, true},
+        {"a frequency not in the table: 3500 MHz vertical", 500000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(rig.TuneTerrestrial(c.kHz), kSuccess);
+        int32_t status = -1;
+        EXPECT_EQ(rig.Statistic(3, &status), c.locks ? 1u : 0u);
+        EXPECT_EQ(status, kSuccess);
+        EXPECT_EQ(rig.Bridge().Horizontal(), c.horizontal);
+        EXPECT_EQ(rig.Frequency(&status), c.kHz) << "the filter keeps the terrestrial frequency";
+        EXPECT_EQ(status, kSuccess);
+    }
+    const uint32_t identity = 0x11100001, before = 0x11100002, emulation = 0x11100010, after = 0x11100003;
+    EXPECT_EQ(rig.ComponentNotices(component),
+              (std::vector<uint32_t>{identity, before, emulation, after, before, emulation, after}));
+    EXPECT_EQ(rig.SetPinState(kStop), kSuccess);
+    EXPECT_EQ(rig.Unload(), "") << "pool left behind";
 }
 
 }  // namespace
