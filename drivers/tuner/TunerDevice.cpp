@@ -54,7 +54,11 @@ void TunerDevice::OpenFilter(TunerFilterState& filter, bool dvbtEmulation) {
         RaiseFirstLockFlag();
 }
 
-void TunerDevice::CloseFilter(TunerFilterState&) {
+void TunerDevice::CloseFilter(TunerFilterState& filter) {
+    // A commit after the graph stopped can take the device again with the
+    // antenna pin at STOP, whose close then releases nothing.
+    if (filter.holdsResources)
+        ReleaseResources(filter);
     if (AcquisitionCount() == 0)
         m_frontEnd.LnbPowerOff();
 }

@@ -102,7 +102,7 @@ public:
 
     CDVBSDemod& FrontEnd() { return m_frontEnd; }
 
-    // Filter create and close.
+    // Filter create and close; a close gives back what the filter holds.
     void OpenFilter(TunerFilterState& filter, bool dvbtEmulation);
     void CloseFilter(TunerFilterState& filter);
 

@@ -162,6 +162,28 @@ TEST(TunerDeviceTest, OneFilterHoldsTheDeviceAndTheFirstHoldOnlyPowersTheLnb) {
     EXPECT_EQ(d.device.AcquisitionCount(), 0u);
 }
 
+TEST(TunerDeviceTest, ClosingAFilterGivesBackWhatACommitAfterItsStopTook) {
+    Device d;
+    TunerFilterState first, second;
+    d.device.OpenFilter(first, false);
+    uint32_t firstPin = kStateStop;
+    d.Pause(first, firstPin);
+    ASSERT_EQ(d.device.SetAntennaState(first, firstPin, kStateAcquire), kStatusSuccess);
+    ASSERT_EQ(d.device.SetAntennaState(first, firstPin, kStateStop), kStatusSuccess);
+    // The recorded state is still ACQUIRE: a channel changed while stopped
+    // takes the device again.
+    ASSERT_EQ(d.Tune(first, 11778000, kHorizontal, 27500), kStatusSuccess);
+    ASSERT_EQ(d.device.AcquisitionCount(), 1u);
+    d.device.CloseAntennaPin(first, firstPin);
+    d.device.CloseFilter(first);
+    EXPECT_EQ(d.device.AcquisitionCount(), 0u);
+    EXPECT_EQ(d.card.frontEnd.GetLnbData().lnbPower, 0);
+
+    d.device.OpenFilter(second, false);
+    uint32_t secondPin = kStateStop;
+    EXPECT_EQ(d.device.SetAntennaState(second, secondPin, kStateAcquire), kStatusSuccess) << "not busy for good";
+}
+
 TEST(TunerDeviceTest, CommitTunesOnlyOnceTheGraphIsPausedOrRunning) {
     struct Case {
         const char* what;
