@@ -80,8 +80,12 @@ public:
     bool StartThread(void (*entry)(void*), void* context) override {
         m_entry = entry;
         m_context = context;
+        // A tune runs in the calling program's context: without a kernel
+        // handle the thread's handle would be the program's to close or swap.
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, nullptr, OBJ_KERNEL_HANDLE, nullptr, nullptr);
         HANDLE handle = nullptr;
-        if (!NT_SUCCESS(PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, &Run, this)))
+        if (!NT_SUCCESS(PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, &attributes, nullptr, nullptr, &Run, this)))
             return false;
         PVOID thread = nullptr;
         const NTSTATUS status = ObReferenceObjectByHandle(handle, SYNCHRONIZE, nullptr, KernelMode, &thread, nullptr);

@@ -31,6 +31,9 @@ HANDLE NewHandle(HandleKind kind, PVOID target);
 PVOID HandleTarget(HANDLE handle, HandleKind kind);
 // Closes the handle; for a thread handle, releases the reference it held.
 bool CloseHandleEntry(HANDLE handle);
+// Counts a handle the driver asked for by object attributes (none given
+// for a thread) that lack OBJ_KERNEL_HANDLE.
+void NoteHandleAttributes(const OBJECT_ATTRIBUTES* attributes);
 
 // Sends a harness-made IRP down and waits for its completion; the IRP's
 // stack location for the device is filled by the caller.

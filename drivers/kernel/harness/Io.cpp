@@ -179,6 +179,7 @@ NTSTATUS OpenKeyBelow(PHANDLE handle, POBJECT_ATTRIBUTES attributes, bool create
     }
     g_keyHandles.push_back(std::make_unique<KeyHandle>(KeyHandle{root->pdo, path}));
     *handle = detail::NewHandle(detail::HandleKind::Key, g_keyHandles.back().get());
+    detail::NoteHandleAttributes(attributes);
     return STATUS_SUCCESS;
 }
 

@@ -54,6 +54,15 @@ void SetUserAddressLimit(ULONG_PTR limit);
 // The lines the driver wrote with DbgPrint, in order.
 std::vector<std::string> DebugLines();
 
+// --- Handles and threads ------------------------------------------------
+
+// Handles the driver made without OBJ_KERNEL_HANDLE (threads and keys). In
+// the kernel such a handle goes into the table of the process the code runs
+// in, for a request the caller's, whose program can close or swap it.
+ULONG ProcessHandlesMade();
+// System threads the driver started.
+ULONG SystemThreadsStarted();
+
 // --- The bus below the driver --------------------------------------------
 
 // What the bus driver answers to IRP_MN_QUERY_INTERFACE on a child it

@@ -39,6 +39,9 @@ ULONG g_liveThreads = 0;  // system threads not ended
 // for (null for a delay).
 std::map<SystemThread*, const DISPATCHER_HEADER*> g_blocked;
 std::vector<SystemThread*> g_threads;
+// Under StateLock:
+ULONG g_processHandles = 0;
+ULONG g_threadsStarted = 0;
 std::multiset<ULONGLONG> g_deadlines;  // of the timed waits and delays under way
 thread_local SystemThread* t_self = nullptr;
 
@@ -168,6 +171,16 @@ void RunSystemThread(void* parameter) {
 
 }  // namespace
 
+ULONG ProcessHandlesMade() {
+    std::lock_guard<std::recursive_mutex> lock(detail::StateLock());
+    return g_processHandles;
+}
+
+ULONG SystemThreadsStarted() {
+    std::lock_guard<std::recursive_mutex> lock(detail::StateLock());
+    return g_threadsStarted;
+}
+
 ULONGLONG VirtualTime() {
     std::lock_guard<std::mutex> lock(g_dispatch);
     return g_clock;
@@ -178,6 +191,12 @@ namespace detail {
 void RegisterObject(PVOID object, void (*destroy)(PVOID)) {
     std::lock_guard<std::recursive_mutex> lock(StateLock());
     g_objects[object] = {1, destroy};
+}
+
+void NoteHandleAttributes(const OBJECT_ATTRIBUTES* attributes) {
+    std::lock_guard<std::recursive_mutex> lock(StateLock());
+    if (attributes == nullptr || (attributes->Attributes & OBJ_KERNEL_HANDLE) == 0)
+        ++g_processHandles;
 }
 
 HANDLE NewHandle(HandleKind kind, PVOID target) {
@@ -227,6 +246,8 @@ void ResetSync() {
         delete entry;
     g_handles.clear();
     g_objects.clear();
+    g_processHandles = 0;
+    g_threadsStarted = 0;
     for (SystemThread* thread : threads)
         delete thread;
     std::lock_guard<std::mutex> lock(g_dispatch);
@@ -343,7 +364,7 @@ VOID FASTCALL ExReleaseFastMutex(PFAST_MUTEX mutex) {
 VOID NTAPI KeEnterCriticalRegion(VOID) {}
 VOID NTAPI KeLeaveCriticalRegion(VOID) {}
 
-NTSTATUS NTAPI PsCreateSystemThread(PHANDLE handle, ULONG, POBJECT_ATTRIBUTES, HANDLE, PCLIENT_ID,
+NTSTATUS NTAPI PsCreateSystemThread(PHANDLE handle, ULONG, POBJECT_ATTRIBUTES attributes, HANDLE, PCLIENT_ID,
                                     PKSTART_ROUTINE start, PVOID context) {
     auto* thread = new SystemThread{};
     thread->header.Type = kThreadObject;
@@ -366,6 +387,11 @@ NTSTATUS NTAPI PsCreateSystemThread(PHANDLE handle, ULONG, POBJECT_ATTRIBUTES, H
         return STATUS_INSUFFICIENT_RESOURCES;
     }
     *handle = detail::NewHandle(detail::HandleKind::Thread, thread);
+    detail::NoteHandleAttributes(attributes);
+    {
+        std::lock_guard<std::recursive_mutex> lock(detail::StateLock());
+        ++g_threadsStarted;
+    }
     return STATUS_SUCCESS;
 }
 

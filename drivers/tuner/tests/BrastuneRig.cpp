@@ -131,6 +131,8 @@ int32_t BrastuneRig::SetPower(int state) {
 }
 
 std::vector<std::string> BrastuneRig::DebugLines() const { return kharness::DebugLines(); }
+uint32_t BrastuneRig::SystemThreadsStarted() const { return kharness::SystemThreadsStarted(); }
+uint32_t BrastuneRig::ProcessHandlesMade() const { return kharness::ProcessHandlesMade(); }
 
 namespace {
 

@@ -57,6 +57,10 @@ public:
     int32_t SetPower(int state);
     // The lines the driver wrote with DbgPrint, in order.
     std::vector<std::string> DebugLines() const;
+    // System threads the driver started, and handles it made that the
+    // calling process could see (without OBJ_KERNEL_HANDLE).
+    uint32_t SystemThreadsStarted() const;
+    uint32_t ProcessHandlesMade() const;
     // The RF node's LNB oscillators and switch frequency, kHz.
     int32_t SetLnb(uint32_t lowKhz, uint32_t highKhz, uint32_t switchKhz);
     // A change transaction of frequency (kHz), polarity and symbol rate; the

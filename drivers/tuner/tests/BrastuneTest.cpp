@@ -216,6 +216,11 @@ TEST(BrastuneTest, RetunesAreAnnouncedToTheCardsOwnReceiverComponent) {
     ASSERT_EQ(rig.Tune(11778000, kHorizontal, 27500), kSuccess);
     ASSERT_EQ(rig.Tune(11778000, kVertical, 27500), kSuccess);
 
+    // The second tune sets the polarisation in a thread of its own, from the
+    // program's request: its handle must not be one the program could use.
+    EXPECT_EQ(rig.SystemThreadsStarted(), 1u);
+    EXPECT_EQ(rig.ProcessHandlesMade(), 0u);
+
     const uint32_t identity = 0x11100001, before = 0x11100002, satellite = 0x11100011, after = 0x11100003;
     EXPECT_EQ(rig.ComponentNotices(own),
               (std::vector<uint32_t>{identity, before, satellite, after, before, satellite, after}))
