@@ -149,6 +149,13 @@ TEST_F(BusTest, DriverKeyValuesComeAsPartialInformation) {
     InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, driverKey, nullptr);
     HANDLE data = nullptr;
     ASSERT_EQ(STATUS_SUCCESS, ZwOpenKey(&data, KEY_READ, &attributes));
+    EXPECT_EQ(0u, kharness::ProcessHandlesMade()) << "kernel handles only";
+    OBJECT_ATTRIBUTES processWide;
+    InitializeObjectAttributes(&processWide, &name, OBJ_CASE_INSENSITIVE, driverKey, nullptr);
+    HANDLE visible = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, ZwOpenKey(&visible, KEY_READ, &processWide));
+    EXPECT_EQ(1u, kharness::ProcessHandlesMade()) << "one the calling process could see";
+    EXPECT_EQ(STATUS_SUCCESS, ZwClose(visible));
 
     const ULONG header = offsetof(KEY_VALUE_PARTIAL_INFORMATION, Data);
     struct Case {

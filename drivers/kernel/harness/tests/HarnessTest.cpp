@@ -385,6 +385,8 @@ TEST_F(KernelHarnessTest, SystemThreadsRunBeforeALaterTimeOut) {
     HANDLE handle = nullptr;
     ASSERT_EQ(STATUS_SUCCESS,
               PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, Tick, &ticker));
+    EXPECT_EQ(1u, kharness::SystemThreadsStarted());
+    EXPECT_EQ(1u, kharness::ProcessHandlesMade()) << "no OBJ_KERNEL_HANDLE";
     PVOID thread = nullptr;
     EXPECT_EQ(STATUS_OBJECT_TYPE_MISMATCH,
               ObReferenceObjectByHandle(handle, SYNCHRONIZE, *IoFileObjectType, KernelMode, &thread, nullptr));
