@@ -679,7 +679,7 @@ const KSPIN_DESCRIPTOR_EX kPinTemplates[] = {
      kPinFlags, 1, 1, nullptr, AntennaIntersect},
     {&kTransportDispatch, nullptr,
      {0, nullptr, 1, &kTransportMediumTemplate, SIZEOF_ARRAY(kTransportRanges), kTransportRanges, KSPIN_DATAFLOW_OUT,
-      KSPIN_COMMUNICATION_BOTH, nullptr, &KSPINNAME_BDA_TRANSPORT, {0}},
+      KSPIN_COMMUNICATION_BOTH, &KSPINNAME_BDA_TRANSPORT, &KSPINNAME_BDA_TRANSPORT, {0}},
      kPinFlags, 1, 0, nullptr, TransportIntersect},
 };
 

@@ -104,6 +104,18 @@ uint32_t BrastuneRig::TransportMediumId() const {
     const KSPIN_DESCRIPTOR& transport = factories[0]->FilterDescriptor->PinDescriptors[1].PinDescriptor;
     return transport.MediumsCount == 1 ? transport.Mediums[0].Id : 0;
 }
+bool BrastuneRig::TransportPinsNamed() const {
+    const auto factories = kharness::FilterFactories(m_parts->fdo);
+    for (PKSFILTERFACTORY factory : factories) {
+        const KSPIN_DESCRIPTOR& transport = factory->FilterDescriptor->PinDescriptors[1].PinDescriptor;
+        if (transport.Name == nullptr || transport.Category == nullptr ||
+            !IsEqualGUID(*transport.Name, KSPINNAME_BDA_TRANSPORT) ||
+            !IsEqualGUID(*transport.Category, KSPINNAME_BDA_TRANSPORT))
+            return false;
+    }
+    return !factories.empty();
+}
+
 void* BrastuneRig::AntennaPin() { return m_parts->antenna; }
 sim::BridgeModel& BrastuneRig::Bridge() { return m_parts->bridge; }
 uint64_t BrastuneRig::VirtualTimeMs() const { return kharness::VirtualTime() / kHundredNsPerMs; }

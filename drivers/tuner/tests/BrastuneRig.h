@@ -41,6 +41,9 @@ public:
     int32_t AddStatus() const;
     // The medium Id of the transport pin of the first filter factory.
     uint32_t TransportMediumId() const;
+    // Every factory's transport pin has KSPINNAME_BDA_TRANSPORT as its name
+    // and its category.
+    bool TransportPinsNamed() const;
     // The antenna pin's file object, for the request tunnel.
     void* AntennaPin();
     sim::BridgeModel& Bridge();

@@ -141,6 +141,7 @@ TEST(BrastuneTest, TsGenSimulatorOfAtMostTenBytesChoosesTheFilters) {
         BrastuneRig rig(setup);
         ASSERT_TRUE(rig.Ready());
         EXPECT_EQ(rig.FilterFactories(), c.factories);
+        EXPECT_TRUE(rig.TransportPinsNamed()) << "graph builders find the pin by its category";
         EXPECT_EQ(rig.EnabledInterfaces(), 1u);
     }
 
