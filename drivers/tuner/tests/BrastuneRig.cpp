@@ -154,6 +154,13 @@ int32_t SetWord(PFILE_OBJECT pin, ULONG node, const GUID& set, ULONG id, ULONG v
 
 }  // namespace
 
+int32_t BrastuneRig::SetNodeWord(uint32_t node, NodeSet set, uint32_t id, uint32_t value) {
+    const GUID& guid = set == NodeSet::LnbInfo           ? KSPROPSETID_BdaLNBInfo
+                       : set == NodeSet::FrequencyFilter ? KSPROPSETID_BdaFrequencyFilter
+                                                         : KSPROPSETID_BdaDigitalDemodulator;
+    return SetWord(m_parts->antenna, node, guid, id, value);
+}
+
 int32_t BrastuneRig::SetLnb(uint32_t lowKhz, uint32_t highKhz, uint32_t switchKhz) {
     PFILE_OBJECT pin = m_parts->antenna;
     NTSTATUS status = SetWord(pin, 0, KSPROPSETID_BdaLNBInfo, KSPROPERTY_BDA_LNB_LOF_LOW_BAND, lowKhz);

@@ -64,6 +64,10 @@ public:
     // calling process could see (without OBJ_KERNEL_HANDLE).
     uint32_t SystemThreadsStarted() const;
     uint32_t ProcessHandlesMade() const;
+    // A word property of node 0 (RF tuner) or 1 (demodulator) set through
+    // the antenna pin; the NTSTATUS.
+    enum class NodeSet { LnbInfo, FrequencyFilter, DigitalDemodulator };
+    int32_t SetNodeWord(uint32_t node, NodeSet set, uint32_t id, uint32_t value);
     // The RF node's LNB oscillators and switch frequency, kHz.
     int32_t SetLnb(uint32_t lowKhz, uint32_t highKhz, uint32_t switchKhz);
     // A change transaction of frequency (kHz), polarity and symbol rate; the

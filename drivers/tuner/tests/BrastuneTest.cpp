@@ -316,6 +316,30 @@ TEST(BrastuneTest, EmulationFilterTunesTerrestrialFrequenciesThroughTheMapping) 
         EXPECT_EQ(rig.Frequency(&status), c.kHz) << "the filter keeps the terrestrial frequency";
         EXPECT_EQ(status, kSuccess);
     }
+    // The emulation filter's nodes take a terrestrial tuner's values only.
+    using NodeSet = BrastuneRig::NodeSet;
+    struct Property {
+        const char* what;
+        uint32_t node;
+        NodeSet set;
+        uint32_t id, value;
+        bool handled;
+    };
+    const Property properties[] = {
+        {"bandwidth", 0, NodeSet::FrequencyFilter, 4, 8, true},
+        {"frequency multiplier", 0, NodeSet::FrequencyFilter, 5, 1000, true},
+        {"polarity", 0, NodeSet::FrequencyFilter, 1, kHorizontal, false},
+        {"LNB oscillator", 0, NodeSet::LnbInfo, 0, 9750000, false},
+        {"symbol rate", 1, NodeSet::DigitalDemodulator, 5, 27500, true},
+        {"modulation type", 1, NodeSet::DigitalDemodulator, 0, 20, false},
+        {"inner FEC rate", 1, NodeSet::DigitalDemodulator, 2, 3, false},
+    };
+    for (const Property& p : properties) {
+        SCOPED_TRACE(p.what);
+        const int32_t status = rig.SetNodeWord(p.node, p.set, p.id, p.value);
+        EXPECT_EQ(status >= 0, p.handled) << std::hex << status;
+    }
+
     const uint32_t identity = 0x11100001, before = 0x11100002, emulation = 0x11100010, after = 0x11100003;
     EXPECT_EQ(rig.ComponentNotices(component),
               (std::vector<uint32_t>{identity, before, emulation, after, before, emulation, after}));
