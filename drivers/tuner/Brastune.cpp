@@ -102,7 +102,7 @@ public:
         ObDereferenceObject(m_thread);
         m_thread = nullptr;
     }
-    void Trace(const char* format, int32_t value) override { DbgPrint(format, static_cast<int>(value)); }
+    void Trace(const char* line) override { DbgPrint("%s", line); }
 
 private:
     static void Run(PVOID self) {

@@ -1,5 +1,7 @@
 #include "drivers/tuner/Mb86a16.h"
 
+#include "drivers/tuner/TunerTrace.h"
+
 namespace tuner {
 
 namespace {
@@ -395,6 +397,7 @@ uint32_t Mb86a16::LockOn(int64_t symbolRate, int64_t candidateKhz, bool narrow) 
     bool bit0 = false;
     const uint32_t state = SyncState(&bit0);
     if (state == 0) {
+        Trace(m_platform, "No signal!\n");
         if (WriteRegister(0x32, 4 + 2))
             return kRegisterFailed;
         return kAttemptFailed;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "drivers/tuner/TunerTrace.h"
+
 namespace tuner {
 
 namespace {
@@ -372,11 +374,17 @@ bool CDVBSDemod::CommitChanges(bool dvbtEmulation) {
         if (dvbtEmulation)
             m_frequency = terrestrial;
     }
-    if (values.block == values.lastTuned && m_demod.Locked())
-        return true;  // the same values, and the signal is fine
+    Trace(m_platform, "CDVBSDemod::mb86a16_TuneTo---start");
+    if (values.block == values.lastTuned && m_demod.Locked()) {
+        Trace(m_platform, "Repeated Lock command... but signal is fine !\r\n");
+        return true;
+    }
     const bool tuned = TuneTo(values);
-    LockHolder hold(m_valuesLock);
-    m_lastTuned = values.block;
+    {
+        LockHolder hold(m_valuesLock);
+        m_lastTuned = values.block;
+    }
+    Trace(m_platform, "CDVBSDemod::mb86a16_TuneTo---end");
     return tuned;
 }
 
@@ -415,21 +423,48 @@ bool CDVBSDemod::TuneTo(const TuneValues& values) {
         break;
     }
     const uint32_t f = ToMhz(frequency), l = ToMhz(low), h = ToMhz(high), w = ToMhz(switchKhz);
+    // Only the trace shows the kind of LNB.
+    uint32_t lnbKind = 2;
+    if (values.lnbType >= 1 && values.lnbType <= 3)
+        lnbKind = values.lnbType - 1;
+    else if (low == 5150 || low == 5750 || low == kCBandLow || low == kCBandHigh)
+        lnbKind = 0;
+    else if (low == 9750 || low == 10600 || low == kUniversalLow || low == kUniversalHigh)
+        lnbKind = 1;
     const bool horizontal = values.block.polarity == 1 || values.block.polarity == 3;
     const bool tone = values.toneMode == 2 || (values.toneMode != 1 && IsSwitchSet(w) && w < f);
     SetLnbSupply(values.lnbPowerRequest == 0);
-    return LockChannel(f, symbolRate, horizontal, tone, values.diseqcPort, l, h, w, values.lnbPowerRequest,
+    return LockChannel(f, symbolRate, horizontal, tone, values.diseqcPort, lnbKind, l, h, w, values.lnbPowerRequest,
                        values.burstSelector);
 }
 
 bool CDVBSDemod::WriteToneRegisters(uint8_t r20) {
-    return m_demod.WriteRegister(0x20, r20) == kRegistersOk && m_demod.WriteRegister(0x16, 0xA0) == kRegistersOk &&
-           m_demod.WriteRegister(0x1E, 0x01) == kRegistersOk;
+    struct Write {
+        uint8_t reg, value;
+        const char* failure;
+    };
+    const Write writes[] = {
+        {0x20, r20, "DVBS----------_i2c_interface.writeRegister(MB86A16_I2C_CHIPADDR,0x20,&in_val,1) == FALSE return"},
+        {0x16, 0xA0, "DVBS----------_i2c_interface.writeRegister(MB86A16_I2C_CHIPADDR,0x16,&in_val,1) == FALSE return"},
+        {0x1E, 0x01, "DVBS----------_i2c_interface.writeRegister(MB86A16_I2C_CHIPADDR,0x1e,&in_val,1) == FALSE return"},
+    };
+    for (const Write& write : writes) {
+        if (m_demod.WriteRegister(write.reg, write.value) != kRegistersOk) {
+            Trace(m_platform, write.failure);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CDVBSDemod::LockChannel(uint32_t f, uint32_t symbolRate, bool horizontal, bool tone, uint32_t port,
-                             uint32_t l, uint32_t h, uint32_t w, uint32_t lnbPowerRequest,
+                             uint32_t lnbKind, uint32_t l, uint32_t h, uint32_t w, uint32_t lnbPowerRequest,
                              uint32_t burstSelector) {
+    const int32_t traced[] = {static_cast<int32_t>(f), static_cast<int32_t>(symbolRate), horizontal ? 1 : 0,
+                              tone ? 1 : 0, static_cast<int32_t>(port), static_cast<int32_t>(lnbKind),
+                              static_cast<int32_t>(l), static_cast<int32_t>(h), static_cast<int32_t>(w), 1};
+    Trace(m_platform, "Lock Freq/Symb/hv/Tone/Diseqc/LnbType/LnbV1/LnbV2/LnbSW/bWait: %d/%d/%d/%d/%d/%d/%d/%d/%d/%d\n",
+          traced);
     m_demod.Locked();
     if (!WriteToneRegisters(0x08))
         return false;
@@ -545,7 +580,8 @@ uint32_t CDVBSDemod::LockStatus() { return m_demod.Locked() ? 1 : 0; }
 
 uint32_t CDVBSDemod::SignalStrength() {
     const uint32_t strength = m_demod.Strength() & 0xFF;
-    m_platform.Trace("getSignalStrength == %d", static_cast<int32_t>(strength));
+    const int32_t traced[] = {static_cast<int32_t>(strength)};
+    Trace(m_platform, "getSignalStrength == %d", traced);
     return strength;
 }
 

@@ -185,7 +185,8 @@ private:
     void LookupMappingLocked();
 
     bool TuneTo(const TuneValues& values);
-    bool LockChannel(uint32_t f, uint32_t symbolRate, bool horizontal, bool tone, uint32_t port,
+    // lnbKind (0 C band, 1 universal, 2 other) only goes to the trace.
+    bool LockChannel(uint32_t f, uint32_t symbolRate, bool horizontal, bool tone, uint32_t port, uint32_t lnbKind,
                      uint32_t l, uint32_t h, uint32_t w, uint32_t lnbPowerRequest, uint32_t burstSelector);
     bool WriteToneRegisters(uint8_t r20);
     void SetLnbSupply(bool off);

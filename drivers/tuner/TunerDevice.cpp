@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "drivers/tuner/TunerTrace.h"
+
 namespace tuner {
 
 namespace {
@@ -119,7 +121,8 @@ Status TunerDevice::SetAntennaState(TunerFilterState& filter, uint32_t& pinState
     // A power change in progress is given time to finish; then on regardless.
     for (uint32_t tries = 0; !WakeUp() && tries < kWakeUpTries; ++tries) {
         m_platform.SleepMs(kWakeUpWaitMs);
-        m_platform.Trace("g_WakeUp == %d", WakeUp() ? 1 : 0);
+        const int32_t awake[] = {WakeUp() ? 1 : 0};
+        Trace(m_platform, "g_WakeUp == %d", awake);
     }
     const uint32_t from = pinState;
     filter.recordedAntennaState = from;

@@ -76,8 +76,8 @@ public:
     virtual bool StartThread(void (*entry)(void*), void* context) = 0;
     // Waits for the thread StartThread made, when one is out.
     virtual void JoinThread() = 0;
-    // One line of the driver's trace: format holds one %d, for value.
-    virtual void Trace(const char* format, int32_t value) = 0;
+    // One line of the driver's trace, formatted (TunerTrace.h).
+    virtual void Trace(const char* line) = 0;
 
 protected:
     ~TunerPlatform() = default;

@@ -1,7 +1,5 @@
 #include "sim/bridge/VirtualTunerPlatform.h"
 
-#include <cstdio>
-
 namespace sim {
 
 void VirtualTunerPlatform::SleepMs(uint32_t ms) {
@@ -28,9 +26,7 @@ void VirtualTunerPlatform::JoinThread() {
     finished.join();
 }
 
-void VirtualTunerPlatform::Trace(const char* format, int32_t value) {
-    char line[256];
-    std::snprintf(line, sizeof(line), format, static_cast<int>(value));
+void VirtualTunerPlatform::Trace(const char* line) {
     std::lock_guard<std::mutex> lock(m_traceMutex);
     m_traceLines.emplace_back(line);
 }

@@ -33,7 +33,7 @@ public:
     uint32_t TickCount() override { return static_cast<uint32_t>(m_elapsedMs.load() * 64 / 1000); }
     bool StartThread(void (*entry)(void*), void* context) override;
     void JoinThread() override;
-    void Trace(const char* format, int32_t value) override;
+    void Trace(const char* line) override;
 
     uint64_t ElapsedMs() const { return m_elapsedMs.load(); }
     std::vector<std::string> TraceLines() const;

@@ -8,6 +8,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "drivers/tuner/tests/TunerCard.h"
@@ -177,6 +178,50 @@ TEST(FrontEndTest, RepeatedCommitWhileLockedLeavesTheBusAlone) {
     card.frontEnd.SetSymbolRate(27000);
     EXPECT_TRUE(card.frontEnd.CommitChanges(false));
     EXPECT_GT(card.bridge.Counts().registerWrites, after.registerWrites);
+}
+
+TEST(FrontEndTest, TunesWriteTheirTraceLines) {
+    const std::string start = "CDVBSDemod::mb86a16_TuneTo---start";
+    const std::string end = "CDVBSDemod::mb86a16_TuneTo---end";
+    const std::string noSignal = "No signal!\n";
+    struct Case {
+        const char* what;
+        uint32_t frequencyKhz;
+        int32_t polarity;
+        std::function<void(sim::BridgeModel&)> inject;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a carrier that locks", 11778000, kHorizontal, [](sim::BridgeModel&) {},
+         {start, "Lock Freq/Symb/hv/Tone/Diseqc/LnbType/LnbV1/LnbV2/LnbSW/bWait: 11778/27500/1/1/0/1/9750/10600/11700/1\n",
+          end}},
+        {"the carrier without sync", 11778000, kHorizontal,
+         [](sim::BridgeModel& b) { b.FailRegisterReads(0x10, 0x0D); },
+         {start, "Lock Freq/Symb/hv/Tone/Diseqc/LnbType/LnbV1/LnbV2/LnbSW/bWait: 11778/27500/1/1/0/1/9750/10600/11700/1\n",
+          noSignal, noSignal, noSignal, noSignal, noSignal, noSignal, end}},  // one a search attempt
+        {"low band, vertical", 11000000, kVertical, [](sim::BridgeModel&) {},
+         {start, "Lock Freq/Symb/hv/Tone/Diseqc/LnbType/LnbV1/LnbV2/LnbSW/bWait: 11000/27500/0/0/0/1/9750/10600/11700/1\n",
+          end}},
+        {"a failed write of register 0x16", 11778000, kHorizontal,
+         [](sim::BridgeModel& b) { b.FailRegisterWrites(0x10, 0x16); },
+         {start, "Lock Freq/Symb/hv/Tone/Diseqc/LnbType/LnbV1/LnbV2/LnbSW/bWait: 11778/27500/1/1/0/1/9750/10600/11700/1\n",
+          "DVBS----------_i2c_interface.writeRegister(MB86A16_I2C_CHIPADDR,0x16,&in_val,1) == FALSE return", end}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Card card;
+        c.inject(card.bridge);
+        card.Tune(c.frequencyKhz, c.polarity, 27500);
+        EXPECT_EQ(card.platform.TraceLines(), c.lines);
+    }
+
+    Card card;
+    ASSERT_TRUE(card.Tune(11778000, kHorizontal, 27500));
+    const size_t tuned = card.platform.TraceLines().size();
+    ASSERT_TRUE(card.frontEnd.CommitChanges(false));
+    const std::vector<std::string> lines = card.platform.TraceLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(tuned), lines.end()),
+              (std::vector<std::string>{start, "Repeated Lock command... but signal is fine !\r\n"}));
 }
 
 TEST(FrontEndTest, SettersDoNotWaitForATuneInProgress) {
