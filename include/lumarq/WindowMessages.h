@@ -32,6 +32,9 @@
 #define WM_APP_DVD_BURN_PROGRESS 0x715
 #define WM_APP_DVD_BURN_FAILED 0x716
 #define WM_APP_MOTOR_MOVE 0x717
+// The channel list's rows: a click, and a double-click or the frame's Play.
+#define WM_FAVLIST_ROW_CLICK 0x7EA
+#define WM_FAVLIST_ROW_ACTIVATE 0x7EB
 #define WM_APP_TTX_NOTIFY 0x7EF
 #define WM_APP_TTX_SHOW_PAGE 0x7F0
 #define WM_APP_TTX_STOP 0x7F1
