@@ -1,0 +1,305 @@
+// The channel list window on the default skin over a fake frame: its nine
+// lists (also after a new skin), rows from fixture records, view switching
+// and sorting, the wheel, the skin slider, cell tooltips, and a played row
+// reaching the frame.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "SkinTestSupport.h"
+#include "lumarq/ChannelRecord.h"
+#include "lumarq/CommandIds.h"
+#include "lumarq/SkinMessages.h"
+#include "lumarq/WindowMessages.h"
+#include "skin/SkinFile.h"
+#include "skin/SkinFolder.h"
+#include "skin/SkinObject.h"
+#include "skin/windows/FavoriteListWnd.h"
+#include "skin/windows/FavoriteRowPlay.h"
+#include "testsupport/WaitFor.h"
+
+namespace {
+
+std::string WindowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
+// Records chained as the frame keeps its lists.
+class RecordChain {
+public:
+    ChannelRecord& Add(int number, const char* name, uint32_t sourceType, int videoPid, bool scrambled) {
+        ChannelRecord& record = records_.emplace_back();
+        record = ChannelRecord{};
+        record.channelNumber = static_cast<uint32_t>(number);
+        record.sourceType = sourceType;
+        record.shown = 1;
+        record.service1.videoPid = videoPid;
+        record.service1.scrambled = scrambled ? 1 : 0;
+        record.service2.streamKind = videoPid != 0 ? 1 : 0;
+        lstrcpynA(record.service1.programName, name, sizeof record.service1.programName);
+        if (records_.size() > 1)
+            records_[records_.size() - 2].next = &record;
+        return record;
+    }
+    ChannelRecord* Head() { return records_.empty() ? nullptr : &records_.front(); }
+
+private:
+    std::deque<ChannelRecord> records_;
+};
+
+class FakeListFrame : public FakeFrame, public IChannelListFrame {
+public:
+    ChannelRecord* GetFavoriteList() const override { return favorites; }
+    ChannelRecord* GetFmList() const override { return fm; }
+    ChannelRecord* GetAnalogList() const override { return nullptr; }
+    BOOL HasAnalogSource() const override { return FALSE; }
+    int GetBroadcastMode() const override { return broadcastMode; }
+    int GetAnalogProgramRow() const override { return 0; }
+    int GetFavListDescending() const override { return descending; }
+    void SetFavListDescending(int value) override { descending = value; }
+    int GetListSortColumn() const override { return sortColumn; }
+    int GetListSortDirection() const override { return sortDirection; }
+    void SetListSort(int column, int direction) override {
+        sortColumn = column;
+        sortDirection = direction;
+    }
+    void SetSortedChannelNumbers(const int* numbers, int count) override { sorted.assign(numbers, numbers + count); }
+    void FillAnalogInputSettings(ChannelRecord&) const override {}
+    ChannelRecord* GetCurrentProgram() override { return &current; }
+    int GetVideoLayout() const override { return 0; }
+    BOOL AreAllDevicesStopped() const override { return state == kFavStateStopped; }
+    int GetPlayState(BOOL, int) const override { return state; }
+    void SetPlayState(int value, BOOL, int) override { state = value; }
+    void StopFmSearch() override {}
+    void StopPlay() override {
+        calls.push_back("StopPlay");
+        state = kFavStateStopped;
+    }
+    void StopRecord(int) override { calls.push_back("StopRecord"); }
+    void StartPlay(ChannelRecord* program) override {
+        calls.push_back("StartPlay " + std::to_string(program->channelNumber));
+        current = *program;
+    }
+    void SetProgramPosition(int row) override { calls.push_back("Position " + std::to_string(row)); }
+    void SetBroadcastMode(int view) override { calls.push_back("Mode " + std::to_string(view)); }
+    void SelectInFavoriteWindow(int) override {}
+    void NotePlayRequested() override { ++playRequests; }
+    void SetListPlay() override {}
+    void SetChannelChanging(BOOL) override {}
+    void ClearChannelEntry() override {}
+
+    ChannelRecord* favorites = nullptr;
+    ChannelRecord* fm = nullptr;
+    ChannelRecord current{};
+    int broadcastMode = kFavViewFreeToAir;
+    int descending = 0;
+    int sortColumn = 1;
+    int sortDirection = kFavSortAscending;
+    int state = kFavStateLive;
+    int playRequests = 0;
+    std::vector<int> sorted;
+    std::vector<std::string> calls;
+};
+
+std::vector<std::string> ColumnTexts(CListCtrl* list, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        texts.push_back(list->GetItemText(row, column).GetString());
+    return texts;
+}
+
+int CountLists(HWND window) {
+    int count = 0;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char name[32] = {};
+        ::GetClassNameA(child, name, sizeof name);
+        if (lstrcmpiA(name, WC_LISTVIEWA) == 0 && ::GetDlgCtrlID(child) == 1263)
+            ++count;
+        count += CountLists(child);
+    }
+    return count;
+}
+
+class FavoriteListWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitSkinTestApp();
+        SkinFolderPath = CString((WindowsPath(LUMARQ_SKINS_DIR) + "\\default\\").c_str());
+        ASSERT_EQ(1, skin_.Load(FirstSkinDescription(SkinFolderPath)));
+        group_ = skin_.FindGroup("Favorite_List");
+        ASSERT_NE(nullptr, group_);
+        favorites_.Add(12, "  Zeta TV", 1, 100, false);
+        favorites_.Add(2, "alpha radio", 2, 0, false);
+        favorites_.Add(7, "Mu Pay", 3, 200, true);
+        favorites_.Add(10, "beta TV", 1, 300, false);
+        for (int n = 0; n < 40; ++n)
+            favorites_.Add(100 + n, ("Filler " + std::to_string(n)).c_str(), 5, 400, false);
+        fm_.Add(1, "Radio One", 0, 0, false).service1.identity1 = 89050000;
+        fm_.Add(2, "Hidden", 0, 0, false).shown = 0;
+        frame_.favorites = favorites_.Head();
+        frame_.fm = fm_.Head();
+    }
+    void TearDown() override {
+        if (window_) {
+            window_->DestroyWindow();
+            window_.reset();
+        }
+        PumpMessages();
+        SkinFolderPath = "";
+    }
+    CFavoriteListWnd& Open() {
+        window_ = std::make_unique<CFavoriteListWnd>(&frame_, group_);
+        EXPECT_TRUE(window_->Create(IDD_SKIN_DIALOG, &frame_));
+        window_->ShowWindow(SW_SHOWNOACTIVATE);
+        return *window_;
+    }
+
+    FakeListFrame frame_;
+    RecordChain favorites_;
+    RecordChain fm_;
+    CSkinFile skin_;
+    CSkinGroup* group_ = nullptr;
+    std::unique_ptr<CFavoriteListWnd> window_;
+};
+
+TEST_F(FavoriteListWndTest, NineListsOverTheViewAreaAlsoAfterANewSkin) {
+    CFavoriteListWnd& window = Open();
+    EXPECT_EQ(CFavoriteListWnd::kViewCount, CountLists(window.m_hWnd));
+    int visible = 0;
+    for (int view : kFavViews) {
+        CFavoriteListCtrl* list = window.GetViewList(view);
+        ASSERT_NE(nullptr, list) << view;
+        visible += list->IsWindowVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(1, visible);
+    EXPECT_GT(window.GetPageRows(), 0);
+    RECT placed;
+    window.GetWindowRect(&placed);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), placed.right) << "at the right screen edge";
+
+    window.SetSkinGroup(group_);
+    EXPECT_EQ(CFavoriteListWnd::kViewCount, CountLists(window.m_hWnd));
+    for (int view : kFavViews)
+        EXPECT_NE(nullptr, window.GetViewList(view)->m_hWnd) << view;
+    EXPECT_EQ(43, window.GetViewList(kFavViewFreeToAir)->GetItemCount()) << "refilled";
+}
+
+TEST_F(FavoriteListWndTest, RowsFromTheFrameListsPerViewAndSort) {
+    CFavoriteListWnd& window = Open();
+    EXPECT_EQ(kFavViewFreeToAir, window.GetActiveView());
+    CFavoriteListCtrl* freeToAir = window.GetViewList(kFavViewFreeToAir);
+    ASSERT_EQ(43, freeToAir->GetItemCount());
+    const std::vector<std::string> numbers = ColumnTexts(freeToAir, 1);
+    const std::vector<std::string> first = {"2", "10", "12"};
+    EXPECT_EQ(first, std::vector<std::string>(numbers.begin(), numbers.begin() + 3)) << "numbers sort as numbers";
+    EXPECT_EQ("Zeta TV", ColumnTexts(freeToAir, 2)[2]) << "leading blanks removed";
+    EXPECT_EQ(43u, frame_.sorted.size());
+
+    struct ViewCase {
+        UINT command;
+        int view;
+        int rows;
+    } const views[] = {
+        {ID_FAV_LIST_SCRAMBLE, kFavViewScrambled, 1}, {ID_FAV_LIST_RADIO, kFavViewRadio, 1},
+        {ID_FAV_LIST_SATELLITE, kFavViewSatellite, 2}, {ID_FAV_LIST_CABLE, kFavViewCable, 41},
+        {ID_FAV_LIST_FM, kFavViewFm, 1},
+    };
+    for (const ViewCase& c : views) {
+        window.SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(c.view, window.GetActiveView());
+        EXPECT_EQ(c.rows, window.GetViewList(c.view)->GetItemCount()) << c.view;
+        EXPECT_TRUE(window.GetViewList(c.view)->IsWindowVisible()) << c.view;
+    }
+    const std::string fmName = window.GetViewList(kFavViewFm)->GetItemText(0, 2).GetString();
+    EXPECT_NE(std::string::npos, fmName.find("89.05")) << fmName;
+    auto shown = [&](UINT command) { return group_->FindObjectById(command)->GetButtonWnd()->IsWindowVisible(); };
+    EXPECT_TRUE(shown(ID_FAV_LIST_SCRAMBLE));
+    EXPECT_FALSE(shown(ID_FAV_LIST_SCT)) << "no analog source, no rows";
+    EXPECT_TRUE(shown(ID_FAV_LIST_FM));
+
+    // Ascend while ascending moves on to the name column; case is ignored.
+    window.SendMessage(WM_COMMAND, ID_FAV_LIST_FREE_TO_AIR, 0);
+    window.SendMessage(WM_COMMAND, ID_FAV_ASCEND, 0);
+    EXPECT_EQ(2, frame_.sortColumn);
+    const std::vector<std::string> names = ColumnTexts(window.GetViewList(kFavViewFreeToAir), 2);
+    EXPECT_EQ("alpha radio", names.front());
+    EXPECT_EQ("beta TV", names[1]);
+    EXPECT_EQ("Zeta TV", names.back());
+    window.SendMessage(WM_COMMAND, ID_FAV_DESCEND, 0);
+    EXPECT_EQ("Zeta TV", ColumnTexts(window.GetViewList(kFavViewFreeToAir), 2).front());
+    EXPECT_EQ(1, frame_.descending);
+}
+
+TEST_F(FavoriteListWndTest, WheelAndSliderScrollTheActiveList) {
+    CFavoriteListWnd& window = Open();
+    CFavoriteListCtrl* list = window.GetViewList(kFavViewFreeToAir);
+    ASSERT_GT(43, window.GetPageRows());
+    list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
+    ASSERT_TRUE(lumarq::test::WaitFor([&] { return window.GetFirstVisibleRow() == 2; }));
+    list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+    ASSERT_TRUE(lumarq::test::WaitFor([&] { return window.GetFirstVisibleRow() == 1; }));
+    EXPECT_EQ(1, list->GetTopIndex());
+
+    CWnd* slider = group_->FindObjectById(ID_FAV_LIST_MOVE)->GetSliderWnd();
+    ASSERT_NE(nullptr, slider);
+    window.SendMessage(WM_SKIN_SLIDER, reinterpret_cast<WPARAM>(slider), 5);
+    EXPECT_EQ(5, window.GetFirstVisibleRow());
+    EXPECT_EQ(5, list->GetTopIndex());
+    int forged = 0;
+    window.SendMessage(WM_SKIN_SLIDER, reinterpret_cast<WPARAM>(&forged), 9);
+    EXPECT_EQ(5, window.GetFirstVisibleRow()) << "a slider not of this window is ignored";
+}
+
+TEST_F(FavoriteListWndTest, CellTooltipsNameTheRow) {
+    CFavoriteListWnd& window = Open();
+    CFavoriteListCtrl* list = window.GetViewList(kFavViewFreeToAir);
+    RECT cell{};
+    ASSERT_TRUE(list->GetSubItemRect(2, 2, LVIR_BOUNDS, &cell));
+    TTTOOLINFOA info{};
+    info.cbSize = sizeof info;
+    const INT_PTR hit = list->OnToolHitTest(CPoint(cell.left + 3, cell.top + 2), &info);
+    EXPECT_EQ(static_cast<INT_PTR>(FavCellToolId(2, 2)), hit);
+    EXPECT_EQ(list->m_hWnd, info.hwnd);
+    EXPECT_EQ(cell.top, info.rect.top);
+
+    NMTTDISPINFOA ansi{};
+    ansi.hdr = NMHDR{nullptr, static_cast<UINT_PTR>(hit), TTN_NEEDTEXTA};
+    list->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&ansi));
+    EXPECT_STREQ("Zeta TV", ansi.lpszText);
+    NMTTDISPINFOW wide{};
+    wide.hdr = NMHDR{nullptr, static_cast<UINT_PTR>(hit), TTN_NEEDTEXTW};
+    list->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
+    EXPECT_STREQ(L"Zeta TV", wide.lpszText);
+
+    TTTOOLINFOA none{};
+    none.cbSize = sizeof none;
+    RECT client;
+    list->GetClientRect(&client);
+    EXPECT_EQ(-1, list->OnToolHitTest(CPoint(client.right - 1, client.bottom + 5), &none));
+}
+
+TEST_F(FavoriteListWndTest, ADoubleClickedRowPlaysThroughTheFrame) {
+    CFavoriteListWnd& window = Open();
+    CFavoriteListCtrl* list = window.GetViewList(kFavViewFreeToAir);
+    list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    NMITEMACTIVATE click{};
+    click.hdr = NMHDR{list->m_hWnd, CFavoriteListWnd::kListId, NM_DBLCLK};
+    click.iItem = 1;
+    // As the list control sends it: to its parent, which gives it back.
+    ::SendMessageA(::GetParent(list->m_hWnd), WM_NOTIFY, CFavoriteListWnd::kListId,
+                   reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(1, frame_.playRequests);
+    const std::vector<std::string> expected = {"Position 1", "Mode 2", "StartPlay 10"};
+    EXPECT_EQ(expected, frame_.calls);
+    EXPECT_EQ(1, window.GetCurrentRow());
+
+    frame_.calls.clear();
+    window.SendMessage(WM_COMMAND, ID_FAV_CLOSE, 0);
+    PumpMessages();
+    EXPECT_EQ(std::vector<UINT>{ID_CMD_FAVORITE_LIST}, frame_.commands);
+}
+
+}  // namespace
