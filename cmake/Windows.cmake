@@ -66,3 +66,16 @@ function(lumarq_bitmap output source)
         COMMENT "Making ${output}"
         VERBATIM)
 endfunction()
+
+# lumarq_list_icons(<output .bmp>): makes the channel list's row icons
+# (bitmap resource 178) at build time with skingen from the skin glyphs.
+function(lumarq_list_icons output)
+    get_filename_component(folder ${output} DIRECTORY)
+    set(glyphs ${CMAKE_SOURCE_DIR}/data/skins/glyphs.txt)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${LUMARQ_HOST_BIN}/skingen --list-icons ${glyphs} ${output}
+        DEPENDS ${glyphs} ${LUMARQ_HOST_BIN}/skingen
+        COMMENT "Making ${output}"
+        VERBATIM)
+endfunction()

@@ -139,6 +139,20 @@ TEST(FuzzCorpus, ListFiles) {
 
 // Runs of the chunker fuzzer: the scanner, the backward table and the FIFO,
 // each over the stream cut into a few blocks.
+// Runs of the channel list fuzzer: a control byte (analog source, sort
+// direction, device state, answer, layout, devices stopped), then records.
+TEST(FuzzCorpus, FavoriteRows) {
+    const Bytes a = FixtureRecord({1, "Alpha", 11778, 27500, 0});
+    const Bytes b = FixtureRecord({2, "Beta", 12207, 22000, 1});
+    const struct {
+        const char* name;
+        uint8_t control;
+    } seeds[] = {{"live.bin", 0x05}, {"recording-yes.bin", 0x31}, {"recording-no.bin", 0x11},
+                 {"time-shift-layout.bin", 0xD8}, {"stopped-descending.bin", 0x0A}};
+    for (const auto& seed : seeds)
+        WriteSeed("favorite_rows", seed.name, Joined({Bytes{seed.control}, a, b, a}));
+}
+
 TEST(FuzzCorpus, Chunker) {
     const Bytes stream = ProgramStream();
     for (int mode = 0; mode < 2; ++mode) {

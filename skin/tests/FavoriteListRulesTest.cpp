@@ -250,6 +250,13 @@ TEST(FavoriteSort, TheSelectedChannelIsFoundByNumberOrLost) {
     EXPECT_EQ(1, FindFavRow(rows, 2));  // the first row with the number
     EXPECT_EQ(-1, FindFavRow(rows, 7));
     EXPECT_EQ(-1, FindFavRow({}, 2));
+
+    std::vector<FavRow> empty;
+    SortFavRows(empty, 2, kFavSortAscending);
+    EXPECT_TRUE(FavChannelNumbers(empty).empty());
+    std::vector<FavRow> one(1, rows[0]);
+    SortFavRows(one, 1, kFavSortDescending);
+    EXPECT_EQ(0, FindFavRow(one, 33));
     EXPECT_EQ((std::vector<int>{33, 2, 10, 2}), FavChannelNumbers(rows));
 }
 

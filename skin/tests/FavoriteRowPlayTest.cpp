@@ -181,12 +181,13 @@ TEST(FavoriteRowPlay, DigitalViews) {
         {"recording: the playing program itself", 2, kFavStateRecording, Row(7, "GAMMA"), false, false, {},
          kFavPlayDealtWith, Begin({"current row 4"})},
         {"recording, another transponder, No keeps it", 2, kFavStateRecording, Row(8, "Delta"), false, false,
-         {false}, kFavPlayDealtWith,
-         Begin({"current row 4", "position 4", "mode 2", "clear entry", "ask String93 (No default)", "select 7"})},
+         {false}, kFavPlayDealtWith, Begin({"current row 4", "ask String93 (No default)", "select 7"})},
         {"recording, another transponder, Yes", 2, kFavStateRecording, Row(8, "Delta"), false, false, {true},
          kFavPlayDealtWith,
-         Begin({"current row 4", "position 4", "mode 2", "clear entry", "ask String93 (No default)", "stop record",
-                "state live", "channel change on", "stop play", "play 8 Delta"})},
+         Begin({"current row 4", "ask String93 (No default)", "stop record", "state live", "position 4", "mode 2",
+                "clear entry", "play 8 Delta"})},
+        {"recording with a layout on but every device stopped asks too", 2, kFavStateRecording, Row(8, "Delta"),
+         true, false, {false}, kFavPlayDealtWith, Begin({"current row 4", "ask String93 (No default)", "select 7"})},
         {"recording in a busy multi-window layout stops nothing", 2, kFavStateRecording, Row(8, "Delta"), true,
          true, {}, kFavPlayDealtWith, Begin({"current row 4", "position 4", "mode 2", "clear entry", "play 8 Delta"})},
         {"time shift, No", 3, kFavStateTimeShift, Row(8, "Delta"), false, false, {false}, kFavPlayDealtWith,
@@ -222,6 +223,8 @@ TEST(FavoriteRowPlay, FmView) {
         {"recording, Yes", kFavViewFm, kFavStateRecording, Row(3, ""), false, false, {true}, kFavPlayDealtWith,
          Begin({"current row 4", "ask String93 (No default)", "stop record", "state live", "stop play", "position 4",
                 "mode 10", "clear entry", "play 3 Radio Drei"})},
+        {"recording in a busy layout", kFavViewFm, kFavStateRecording, Row(3, ""), true, true, {},
+         kFavPlayDealtWith, Begin({"current row 4", "position 4", "mode 10", "clear entry", "play 3 Radio Drei"})},
     };
     for (const Case& c : cases)
         Check(c, &playing);

@@ -49,13 +49,13 @@ bool ConfirmStopRecording(const FavPlayFacts& f, IFavPlayHost& host) {
     return true;
 }
 
-int PlayFm(const FavPlayFacts& f, IFavPlayHost& host, bool layout) {
+int PlayFm(const FavPlayFacts& f, IFavPlayHost& host, bool layout, bool busy) {
     if (!f.selected)
         return kFavPlayNothing;
     const ChannelRecord* record = FirstWithNumber(f.sources.fm, FavRowNumber(*f.selected));
     if (!record)
         return kFavPlayNothing;
-    if (host.GetPlayState() == kFavStateRecording && !layout && !ConfirmStopRecording(f, host))
+    if (host.GetPlayState() == kFavStateRecording && !busy && !ConfirmStopRecording(f, host))
         return kFavPlayDealtWith;
     if (host.GetPlayState() != kFavStateStopped && !layout)
         host.StopPlay();
@@ -115,14 +115,16 @@ int PlayDigital(const FavPlayFacts& f, IFavPlayHost& host, bool layout, bool bus
         host.StartPlay(*record);
         return kFavPlayDealtWith;
     }
+    // Asked before anything changes, as the analog view does; Yes leaves the
+    // device live, so the channel then plays as from live.
+    if (recording && !busy && !ConfirmStopRecording(f, host))
+        return kFavPlayDealtWith;
     host.SetProgramPosition(f.item);
     host.SetBroadcastMode(f.view);
     host.ClearNumericEntry();
     const int state = host.GetPlayState();
     if (state != kFavStateLive && state != kFavStateStopped && !busy) {
         // Asked before the channel-change flag is set, so that No leaves it clear.
-        if (!layout && state == kFavStateRecording && !ConfirmStopRecording(f, host))
-            return kFavPlayDealtWith;
         if (!layout && IsTimeShift(state) && !host.AskYesNo(kFavAskLeaveTimeShift, false))
             return kFavPlayDealtWith;
         host.SetChannelChange(true);
@@ -154,7 +156,7 @@ int PlayFavoriteRow(const FavPlayFacts& f, IFavPlayHost& host) {
         return kFavPlayNothing;
     host.SetCurrentRow(f.item);
     if (f.view == kFavViewFm)
-        return PlayFm(f, host, layout);
+        return PlayFm(f, host, layout, busy);
     if (f.view == kFavViewAnalog)
         return PlayAnalog(f, host, layout, busy);
     return PlayDigital(f, host, layout, busy);

@@ -69,8 +69,9 @@ struct FavPlayFacts {
 // The handling of WM_FAVLIST_ROW_ACTIVATE once g_bPlayRequested is set and
 // the frame is there: kFavPlayDealtWith or kFavPlayNothing. The record is
 // found before anything stops: without one the answer is kFavPlayNothing
-// and nothing is stopped. While the active device records, every view asks
-// "String93" before it stops the recording; No stops nothing and selects the
-// playing channel again. A digital service on the recorded transponder
-// plays at once without stopping.
+// and nothing is stopped. While the active device records and the layout is
+// not busy with other devices, every view asks "String93" before it stops
+// the recording; No stops nothing and selects the playing channel again. A
+// digital service on the recorded transponder plays at once without
+// stopping.
 int PlayFavoriteRow(const FavPlayFacts& facts, IFavPlayHost& host);
