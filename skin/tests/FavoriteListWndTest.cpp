@@ -2,7 +2,9 @@
 // lists (also after a new skin), rows from fixture records, view switching
 // and sorting, the wheel, the skin slider, cell tooltips, and a played row
 // reaching the frame.
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "skin/SkinObject.h"
 #include "skin/windows/FavoriteListWnd.h"
 #include "skin/windows/FavoriteRowPlay.h"
+#include "LanguageFile.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -180,11 +184,35 @@ TEST_F(FavoriteListWndTest, NineListsOverTheViewAreaAlsoAfterANewSkin) {
     window.GetWindowRect(&placed);
     EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), placed.right) << "at the right screen edge";
 
+    EXPECT_EQ(CFavoriteListWnd::kViewCount, CFavoriteListCtrl::LiveCount());
     window.SetSkinGroup(group_);
     EXPECT_EQ(CFavoriteListWnd::kViewCount, CountLists(window.m_hWnd));
+    EXPECT_EQ(CFavoriteListWnd::kViewCount, CFavoriteListCtrl::LiveCount()) << "the old lists are gone";
     for (int view : kFavViews)
         EXPECT_NE(nullptr, window.GetViewList(view)->m_hWnd) << view;
     EXPECT_EQ(43, window.GetViewList(kFavViewFreeToAir)->GetItemCount()) << "refilled";
+
+    // Every list: the row icons, its own bars hidden also with more rows
+    // than it shows.
+    for (int view : kFavViews) {
+        CFavoriteListCtrl* list = window.GetViewList(view);
+        const HIMAGELIST icons = reinterpret_cast<HIMAGELIST>(list->SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL));
+        ASSERT_NE(nullptr, icons) << view;
+        EXPECT_EQ(9, ImageList_GetImageCount(icons)) << view;
+        EXPECT_FALSE(list->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) << view;
+        RECT outside;
+        RECT inside;
+        list->GetWindowRect(&outside);
+        list->GetClientRect(&inside);
+        EXPECT_EQ(outside.right - outside.left, inside.right) << "no room kept for a bar";
+    }
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = 0;
+    ASSERT_TRUE(window.GetViewList(kFavViewFreeToAir)->GetItem(&item));
+    EXPECT_EQ(kFavIconRadio, item.iImage) << "channel 2 is a radio service";
+    window.DestroyWindow();
+    EXPECT_EQ(0, CFavoriteListCtrl::LiveCount());
 }
 
 TEST_F(FavoriteListWndTest, RowsFromTheFrameListsPerViewAndSort) {
@@ -253,6 +281,64 @@ TEST_F(FavoriteListWndTest, WheelAndSliderScrollTheActiveList) {
     EXPECT_EQ(5, window.GetFirstVisibleRow()) << "a slider not of this window is ignored";
 }
 
+// The frame's keys move the current row with wrap-around and keep it in
+// sight; a channel chosen elsewhere is selected and scrolled to.
+TEST_F(FavoriteListWndTest, CurrentRowAndChannelSelectionScrollTheList) {
+    CFavoriteListWnd& window = Open();
+    CFavoriteListCtrl* list = window.GetViewList(kFavViewFreeToAir);
+    const int page = window.GetPageRows();
+    ASSERT_GT(page, 0);
+    window.MoveCurrentItem(2);  // up from the first row: the last one
+    EXPECT_EQ(42, list->GetSelectionMark());
+    EXPECT_EQ(42 - page + 1, window.GetFirstVisibleRow());
+    EXPECT_EQ(42 - page + 1, list->GetTopIndex());
+    window.MoveCurrentItem(3);  // down from the last: the first again
+    EXPECT_EQ(0, list->GetSelectionMark());
+    EXPECT_EQ(0, window.GetFirstVisibleRow());
+
+    const int row = 30;
+    const int number = std::atoi(list->GetItemText(row, 1).GetString());
+    window.ScrollToChannel(number);
+    EXPECT_EQ(row, list->GetSelectionMark());
+    EXPECT_EQ(row - page + 1, window.GetFirstVisibleRow());
+    EXPECT_EQ(row - page + 1, list->GetTopIndex());
+    // An unknown channel changes nothing; the window's first visible row
+    // once went to 0 while the list stayed scrolled.
+    window.ScrollToChannel(99999);
+    EXPECT_EQ(row - page + 1, window.GetFirstVisibleRow());
+    EXPECT_EQ(list->GetTopIndex(), window.GetFirstVisibleRow());
+    EXPECT_EQ(row, list->GetSelectionMark());
+    window.SelectChannel(12);
+    EXPECT_EQ(2, list->GetSelectionMark());
+}
+
+// Hovering Ascend or Descend names the sort its next click would apply.
+TEST_F(FavoriteListWndTest, SortButtonsNameTheirNextSortOnHover) {
+    lumarq::test::TempFolder folder("lumarq_fav_");
+    std::ofstream(folder.File("English.txt"), std::ios::binary)
+        << "String155=Sort by name, ascending\r\nString157=Sort by number, descending\r\n";
+    g_strLanguageFile = folder.File("English.txt").c_str();
+    CFavoriteListWnd& window = Open();
+    struct Case {
+        UINT command;
+        const char* text;
+    } const cases[] = {{ID_FAV_ASCEND, "Sort by name, ascending"}, {ID_FAV_DESCEND, "Sort by number, descending"}};
+    for (const Case& c : cases) {
+        CWnd* button = group_->FindObjectById(static_cast<int>(c.command))->GetButtonWnd();
+        window.SendMessage(WM_SKIN_BUTTON_ENTER, c.command, 0);
+        char text[80] = {};
+        TTTOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window.m_hWnd;
+        tool.uFlags = TTF_IDISHWND;
+        tool.uId = reinterpret_cast<UINT_PTR>(button->m_hWnd);
+        tool.lpszText = text;
+        window.GetToolTips()->SendMessage(TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_STREQ(c.text, text) << c.command;
+    }
+    g_strLanguageFile = "";
+}
+
 TEST_F(FavoriteListWndTest, CellTooltipsNameTheRow) {
     CFavoriteListWnd& window = Open();
     CFavoriteListCtrl* list = window.GetViewList(kFavViewFreeToAir);
@@ -273,6 +359,27 @@ TEST_F(FavoriteListWndTest, CellTooltipsNameTheRow) {
     wide.hdr = NMHDR{nullptr, static_cast<UINT_PTR>(hit), TTN_NEEDTEXTW};
     list->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
     EXPECT_STREQ(L"Zeta TV", wide.lpszText);
+
+    // A mouse move over the cell, as the message loop hands it on.
+    POINT screen{cell.left + 3, cell.top + 2};
+    list->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    MSG move{list->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 3, cell.top + 2), ::GetTickCount(), screen};
+    fw::WalkPreTranslateTree(nullptr, &move);
+    HWND tip = nullptr;
+    for (HWND w = ::FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr); w != nullptr;
+         w = ::FindWindowExA(nullptr, w, TOOLTIPS_CLASSA, nullptr)) {
+        TTTOOLINFOA current{};
+        current.cbSize = sizeof current;
+        if (::GetWindow(w, GW_OWNER) == window.m_hWnd &&
+            ::SendMessageA(w, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&current)) && current.hwnd == list->m_hWnd)
+            tip = w;
+    }
+    ASSERT_NE(nullptr, tip) << "the list's tooltips are on";
+    TTTOOLINFOA current{};
+    current.cbSize = sizeof current;
+    ::SendMessageA(tip, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&current));
+    EXPECT_EQ(static_cast<UINT_PTR>(hit), current.uId);
 
     TTTOOLINFOA none{};
     none.cbSize = sizeof none;

@@ -24,6 +24,7 @@ bool IsLeadByte(unsigned char c) { return ::IsDBCSLeadByte(c) != FALSE; }
 BEGIN_MESSAGE_MAP(CFavoriteListCtrl, CListCtrl)
     ON_WM_CREATE()
     ON_WM_MOUSEWHEEL()
+    ON_MESSAGE(WM_NCCALCSIZE, OnNcCalcSize)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, OnToolTipText)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFFFFFF, OnToolTipText)
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
@@ -126,4 +127,11 @@ BOOL CFavoriteListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
     for (int n = std::abs(steps); n > 0; --n)
         owner_->PostMessage(WM_COMMAND, command, 0);
     return TRUE;
+}
+
+LRESULT CFavoriteListCtrl::OnNcCalcSize(WPARAM wParam, LPARAM lParam) {
+    // The skin's sliders stand for the list's own bars, which stay hidden
+    // however the list sets its scroll ranges.
+    ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
+    return DefWindowProc(WM_NCCALCSIZE, wParam, lParam);
 }

@@ -564,9 +564,11 @@ void CFavoriteListWnd::ScrollToChannel(int channelNumber) {
         return;
     const int slot = SlotOf(activeView_);
     const int row = FindFavRow(rows_[slot], channelNumber);
-    firstRows_[slot] = 0;
+    // Without the row nothing changes: the list keeps its scroll, and the
+    // first visible row stays what the list shows.
     if (list->GetItemCount() == 0 || row < 0)
         return;
+    firstRows_[slot] = 0;
     SelectRow(list, row);
     for (int n = list->GetItemCount(); n > 0; --n)
         list->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
