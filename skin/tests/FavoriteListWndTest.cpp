@@ -89,7 +89,7 @@ public:
     }
     void SetProgramPosition(int row) override { calls.push_back("Position " + std::to_string(row)); }
     void SetBroadcastMode(int view) override { calls.push_back("Mode " + std::to_string(view)); }
-    void SelectInFavoriteWindow(int) override {}
+    void SelectInFavoriteWindow(int number) override { calls.push_back("Select " + std::to_string(number)); }
     void NotePlayRequested() override { ++playRequests; }
     void SetListPlay() override {}
     void SetChannelChanging(BOOL) override {}
@@ -407,6 +407,57 @@ TEST_F(FavoriteListWndTest, ADoubleClickedRowPlaysThroughTheFrame) {
     window.SendMessage(WM_COMMAND, ID_FAV_CLOSE, 0);
     PumpMessages();
     EXPECT_EQ(std::vector<UINT>{ID_CMD_FAVORITE_LIST}, frame_.commands);
+}
+
+
+// Stands in for the person asked: keeps each question's text and buttons and
+// gives the chosen answer.
+struct QuestionAnswers {
+    static int Answer(HWND, const char* text, const char*, UINT type) {
+        asked.push_back({text != nullptr ? text : "", type});
+        return answer;
+    }
+    static inline std::vector<std::pair<std::string, UINT>> asked;
+    static inline int answer = IDNO;
+};
+
+// While the active device records, a row on another transponder is played
+// only after "String93"; No keeps the recording and shows its channel again.
+TEST_F(FavoriteListWndTest, PlayingWhileRecordingAsksFirst) {
+    lumarq::test::TempFolder folder("lumarq_fav_");
+    std::ofstream(folder.File("English.txt"), std::ios::binary) << "String93=Stop the recording?\r\n";
+    g_strLanguageFile = folder.File("English.txt").c_str();
+    const fw::MessageBoxHandler previous = fw::SetMessageBoxHandler(QuestionAnswers::Answer);
+    struct Case {
+        int answer;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {IDNO, {"Select 12"}},
+        {IDYES, {"StopRecord", "Position 1", "Mode 2", "StartPlay 10"}},
+    };
+    CFavoriteListWnd& window = Open();
+    CFavoriteListCtrl* list = window.GetViewList(kFavViewFreeToAir);
+    for (const Case& c : cases) {
+        frame_.state = kFavStateRecording;
+        frame_.current = ChannelRecord{};
+        frame_.current.channelNumber = 12;
+        frame_.current.sourceType = 1;
+        frame_.current.tuning.frequency = 11000;
+        lstrcpynA(frame_.current.service1.programName, "Zeta TV", 16);
+        frame_.calls.clear();
+        QuestionAnswers::asked.clear();
+        QuestionAnswers::answer = c.answer;
+        list->SetItemState(-1, 0, LVIS_SELECTED);
+        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        list->SetSelectionMark(1);
+        EXPECT_EQ(kFavPlayDealtWith, window.SendMessage(WM_FAVLIST_ROW_ACTIVATE, 0, 0));
+        ASSERT_EQ(1u, QuestionAnswers::asked.size()) << c.answer;
+        EXPECT_EQ("Stop the recording?", QuestionAnswers::asked[0].first);
+        EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), QuestionAnswers::asked[0].second);
+        EXPECT_EQ(c.calls, frame_.calls) << c.answer;
+    }
+    fw::SetMessageBoxHandler(previous);
+    g_strLanguageFile = "";
 }
 
 }  // namespace
