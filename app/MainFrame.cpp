@@ -41,6 +41,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_APP_STOP_MONITOR, OnStopMonitor)
     ON_MESSAGE(WM_APP_CLOSE_TOP_POPUP, OnCloseTopPopup)
     ON_REGISTERED_MESSAGE(g_uCloseMessage, OnRegisteredClose)
+    ON_REGISTERED_MESSAGE(g_uShowChannelListHook, OnShowChannelListHook)
 END_MESSAGE_MAP()
 
 namespace {

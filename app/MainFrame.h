@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/DeviceSlotState.h"
 #include "app/DeviceMonitor.h"
@@ -40,6 +41,7 @@
 #endif
 
 class CChannelList;
+class CFavoriteListWnd;
 class CMainPanel;
 class CPleaseWaitDlg;
 class CSkinFile;
@@ -96,8 +98,10 @@ using FrameDeviceManagerFactory = std::function<std::unique_ptr<IFrameDeviceMana
 // Process-wide values of the frame.
 extern HANDLE g_hSubtitleEvents[kSlotCount];
 extern CString g_strSkinFolder;
+// The registered message of LUMARQ_SHOW_CHANNEL_LIST_HOOK.
+extern UINT g_uShowChannelListHook;
 
-class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame {
+class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IChannelListFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -159,22 +163,22 @@ public:
     void SetCableList(ChannelRecord* list) { m_pCableList = list; }
     ChannelRecord* GetTerrestrialList() const { return m_pTerrestrialList; }
     void SetTerrestrialList(ChannelRecord* list) { m_pTerrestrialList = list; }
-    ChannelRecord* GetFavoriteList() const { return m_pFavoriteList; }
+    ChannelRecord* GetFavoriteList() const override { return m_pFavoriteList; }
     void SetFavoriteList(ChannelRecord* list) { m_pFavoriteList = list; }
     int GetVolumeLevel() const { return static_cast<int>(m_settings.volume); }
     void SetVolumeLevel(unsigned level);
     void SetGraphMode(int mode, BOOL lastStarted, int device);
     int GetGraphMode(BOOL lastStarted, int device) const;
-    void SetPlayState(int state, BOOL lastStarted, int device);
+    void SetPlayState(int state, BOOL lastStarted, int device) override;
     // 2 (stopped) without a device manager.
-    int GetPlayState(BOOL lastStarted, int device) const;
+    int GetPlayState(BOOL lastStarted, int device) const override;
     int GetPanelViewState() const { return m_nPanelViewState; }
     void SetPanelViewState(int state) { m_nPanelViewState = state; }
     CString GetPlayingFilePath() const { return m_strPlayingFilePath; }
-    ChannelRecord* GetCurrentProgram() { return &m_CurrentProgram; }
+    ChannelRecord* GetCurrentProgram() override { return &m_CurrentProgram; }
     int GetDecoderType() const { return static_cast<int>(m_settings.decoderType); }
-    void SetProgramPosition(int position) { m_settings.programPosition = static_cast<DWORD>(position); }
-    void SetBroadcastMode(int mode) { m_settings.broadcastMode = static_cast<DWORD>(mode); }
+    void SetProgramPosition(int position) override { m_settings.programPosition = static_cast<DWORD>(position); }
+    void SetBroadcastMode(int mode) override { m_settings.broadcastMode = static_cast<DWORD>(mode); }
     CString GetRecordDirectory() const { return m_settings.recordDirectory; }
     void SetRecordDirectory(const char* directory) { m_settings.recordDirectory = directory; }
     int IsTeletextEnabled() const { return static_cast<int>(m_settings.enableTeletext); }
@@ -239,6 +243,44 @@ public:
     HANDLE GetDeviceMonitorThread() const { return m_hMonitorThread; }
     const FavoriteProgramCounts& GetProgramCounts() const { return m_ProgramCounts; }
 
+    // --- Channel list window (MainFrameList.cpp) -----------------------------
+    ChannelRecord* GetFmList() const override { return m_pFmList; }
+    ChannelRecord* GetAnalogList() const override { return m_pAnalogList; }
+    BOOL HasAnalogSource() const override;
+    int GetBroadcastMode() const override { return static_cast<int>(m_settings.broadcastMode); }
+    int GetAnalogProgramRow() const override { return static_cast<int>(m_settings.playAnalogProgramPos); }
+    int GetFavListDescending() const override { return static_cast<int>(m_settings.recFavListAscend); }
+    void SetFavListDescending(int descending) override {
+        m_settings.recFavListAscend = static_cast<DWORD>(descending);
+    }
+    int GetListSortColumn() const override { return m_nListSortColumn; }
+    int GetListSortDirection() const override { return m_nListSortDirection; }
+    void SetListSort(int column, int direction) override;
+    void SetSortedChannelNumbers(const int* numbers, int count) override;
+    const std::vector<int>& GetSortedChannelNumbers() const { return m_SortedChannelNumbers; }
+    void FillAnalogInputSettings(ChannelRecord& record) const override;
+    // Missing: the window layouts come with the viewer windows; every slot
+    // shows alone (0), never PIP (1) or POP (2).
+    int GetVideoLayout() const override;
+    BOOL AreAllDevicesStopped() const override;
+    // Missing: the FM search comes with FM radio control; no search runs
+    // that could be stopped.
+    void StopFmSearch() override;
+    void SelectInFavoriteWindow(int channelNumber) override;
+    void NotePlayRequested() override;
+    void SetListPlay() override { m_bListPlay = TRUE; }
+    BOOL IsListPlay() const { return m_bListPlay; }
+    void SetChannelChanging(BOOL changing) override { m_bChannelChanging = changing; }
+    void ClearChannelEntry() override { m_strEnteredDigits.Empty(); }
+    // Creates the channel list window from the skin's "Favorite_List" group
+    // at the right screen edge, hidden; TRUE when it exists. Command 32864
+    // (with the frame's later commands) shows and hides it; until then the
+    // registered message of lumarq/ViewerTestHooks.h asks for it.
+    BOOL CreateFavoriteWindow();
+    CFavoriteListWnd* GetFavoriteWindow() const { return m_pFavoriteWnd; }
+    afx_msg LRESULT OnShowChannelListHook(WPARAM, LPARAM);
+    void DestroyFavoriteWindow();
+
     // --- Creation and close ------------------------------------------------
     // FALSE when no receiver could be set up; also retried by the card
     // retry tick while the unsupported-card dialog waits.
@@ -290,10 +332,10 @@ public:
     void DownloadListFile();
 
     // --- Play (declared here, built later) ----------------------------------
-    void StopPlay();
+    void StopPlay() override;
     void StopDevicePlay(int device) override;
-    void StopRecord(int device);
-    void StartPlay(ChannelRecord* program);
+    void StopRecord(int device) override;
+    void StartPlay(ChannelRecord* program) override;
     void ReleasePlaybackResources();
 
     // --- Frame services (declared here, built later) ------------------------
@@ -496,6 +538,15 @@ private:
     // The skinned guide window's last place, kept from "EpgWindowPos".
     RECT m_rcGuide = {};
     BOOL m_bGuideMaximised = FALSE;
+    // The channel list window, its sort (column 1-3, direction 1 ascending
+    // or 2 descending) and the channel numbers of its sorted rows; the
+    // list-play and channel-change flags of a row played from it.
+    CFavoriteListWnd* m_pFavoriteWnd = nullptr;
+    int m_nListSortColumn = 1;
+    int m_nListSortDirection = 1;
+    std::vector<int> m_SortedChannelNumbers;
+    BOOL m_bListPlay = FALSE;
+    BOOL m_bChannelChanging = FALSE;
     // The list column sorted last and its order.
     int m_nSortColumn = -1;
     BOOL m_bSortAscending = TRUE;
@@ -573,9 +624,6 @@ private:
     void PlayNextListFile();
     // Missing: with the play code; the device's graph keeps running.
     void StopDeviceGraph(int mode, int device);
-    // Missing: the window layouts come with the viewer windows; every slot
-    // shows alone (0), never PIP (1) or POP (2).
-    int GetVideoLayout() const;
     // Missing: closed captions come with the device layer's caption
     // operations; the slot's setting reaches no device.
     void PassClosedCaptionSetting(int slot);

@@ -24,9 +24,6 @@ void CMainFrame::RegisterRemoteInput() {}
 // Missing: the setup wizard comes with the setup pages; FALSE: not shown.
 BOOL CMainFrame::RunSetupWizard() { return FALSE; }
 
-// Missing: the favourite window's lists come with the favourite window.
-void CMainFrame::UninitFlatScrollBars() {}
-
 // Missing: the mixer inputs "FMAudioSelect" and "AVAudioSelect" are put back
 // by the audio services; until then the mixer stays as playback left it.
 void CMainFrame::RestoreSoundMixer() {}

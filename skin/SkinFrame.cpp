@@ -3,3 +3,5 @@
 #include "framework/Ui.h"
 
 ISkinFrame* GetSkinFrame() { return dynamic_cast<ISkinFrame*>(AfxGetMainWnd()); }
+
+IChannelListFrame* GetChannelListFrame() { return dynamic_cast<IChannelListFrame*>(AfxGetMainWnd()); }

@@ -63,3 +63,63 @@ public:
     virtual int GetAspectSetting() const = 0;
     virtual int GetFullScreenRatio() const = 0;
 };
+
+struct ChannelRecord;
+
+// What the channel list window asks of the frame, and through which it plays
+// a row.
+class IChannelListFrame {
+public:
+    virtual ~IChannelListFrame() = default;
+    // The lists the views are filled from (first record; null when none).
+    virtual ChannelRecord* GetFavoriteList() const = 0;
+    virtual ChannelRecord* GetFmList() const = 0;
+    virtual ChannelRecord* GetAnalogList() const = 0;
+    virtual BOOL HasAnalogSource() const = 0;
+    // "BroadcastMode" (the view last played from) and the analog view's
+    // remembered row.
+    virtual int GetBroadcastMode() const = 0;
+    virtual int GetAnalogProgramRow() const = 0;
+    // "RecFavListAscend": 0 while Ascend is pressed, 1 while Descend is.
+    virtual int GetFavListDescending() const = 0;
+    virtual void SetFavListDescending(int descending) = 0;
+    // The frame's copies of the window's sort column (1-3) and direction
+    // (1 ascending, 2 descending).
+    virtual int GetListSortColumn() const = 0;
+    virtual int GetListSortDirection() const = 0;
+    virtual void SetListSort(int column, int direction) = 0;
+    // The channel numbers of the sorted rows in list order.
+    virtual void SetSortedChannelNumbers(const int* numbers, int count) = 0;
+    // Device slot, video standard and analog flag of the current analog
+    // settings, copied into the S-Video and Composite rows.
+    virtual void FillAnalogInputSettings(ChannelRecord& record) const = 0;
+    // The copy of the program playing now.
+    virtual ChannelRecord* GetCurrentProgram() = 0;
+    // 0 one window, 1 picture in or outside picture, 2 separate windows.
+    virtual int GetVideoLayout() const = 0;
+    virtual BOOL AreAllDevicesStopped() const = 0;
+    // The device state (1 live, 2 stopped, 4 recording, 6 and 7 time
+    // shift); device -1 is the active one.
+    virtual int GetPlayState(BOOL lastStarted, int device) const = 0;
+    virtual void SetPlayState(int state, BOOL lastStarted, int device) = 0;
+    virtual void StopFmSearch() = 0;
+    virtual void StopPlay() = 0;
+    virtual void StopRecord(int device) = 0;
+    virtual void StartPlay(ChannelRecord* program) = 0;
+    // The view and row played from ("BroadcastMode", "Program Position").
+    virtual void SetProgramPosition(int row) = 0;
+    virtual void SetBroadcastMode(int view) = 0;
+    // The list window shows and selects this channel again.
+    virtual void SelectInFavoriteWindow(int channelNumber) = 0;
+    // A row is about to play: the play request the video windows paint by,
+    // the list-play flag, the channel-change flag while the old playback
+    // stops, and the pending numeric entry dropped.
+    virtual void NotePlayRequested() = 0;
+    virtual void SetListPlay() = 0;
+    virtual void SetChannelChanging(BOOL changing) = 0;
+    virtual void ClearChannelEntry() = 0;
+};
+
+// The calling thread's main window as the channel list's frame; null when
+// there is none.
+IChannelListFrame* GetChannelListFrame();

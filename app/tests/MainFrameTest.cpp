@@ -18,9 +18,12 @@
 #include "app/ViewerWindows.h"
 #include "app/resource.h"
 #include "app/tests/ScriptedFrameDevices.h"
+#include "lumarq/ViewerTestHooks.h"
+#include "skin/windows/FavoriteListWnd.h"
 #include "lumarq/WindowMessages.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
+#include "testsupport/WindowShot.h"
 
 namespace {
 
@@ -449,6 +452,92 @@ TEST_F(MainFrameTest, DownloadProgressOpensTextsAndClosesTheWaitDialog) {
     EXPECT_FALSE(IsWindow(g_probe.dialogs.front()));
     EXPECT_TRUE(FrameAlive());
     CloseFrame();
+}
+
+// The build tree as the program sees it (drive Z: is the root of the host).
+std::string WindowsPath(std::string path) {
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return "Z:" + path;
+}
+
+void CopyFolder(const std::string& from, const std::string& to) {
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+// A favourite list of the test, on the heap as the frame frees it.
+ChannelRecord* FixtureFavorites() {
+    struct Row {
+        int number;
+        const char* name;
+        uint32_t sourceType;
+        int videoPid;
+        bool scrambled;
+    } const rows[] = {
+        {1, "Das Erste", 1, 101, false}, {2, "ZDF", 1, 110, false},     {3, "arte", 3, 120, false},
+        {7, "Sky Cinema", 1, 130, true}, {12, "Radio Bremen", 2, 0, false}, {21, "Deutschlandfunk", 1, 0, false},
+        {33, "3sat", 3, 140, false},     {40, "Pay Sport", 2, 150, true},   {55, "Euronews", 1, 160, false},
+    };
+    ChannelRecord* head = nullptr;
+    ChannelRecord** link = &head;
+    for (const Row& row : rows) {
+        auto* record = new ChannelRecord{};
+        record->channelNumber = static_cast<uint32_t>(row.number);
+        record->sourceType = row.sourceType;
+        record->service1.videoPid = row.videoPid;
+        record->service1.scrambled = row.scrambled ? 1 : 0;
+        record->service2.streamKind = row.videoPid != 0 ? 1 : 0;
+        lstrcpynA(record->service1.programName, row.name, sizeof record->service1.programName);
+        *link = record;
+        link = &record->next;
+    }
+    return head;
+}
+
+// The channel list window comes through the test hook until the frame's
+// command does it: at the right screen edge, filled from the favourites.
+TEST_F(MainFrameTest, ChannelListHookShowsTheFilledListAtTheRightEdge) {
+    CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
+    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
+    ASSERT_TRUE(CreateFrame());
+    frame_->ShowWindow(SW_SHOW);
+    frame_->SetFavoriteList(FixtureFavorites());
+    const UINT hook = RegisterWindowMessageA(LUMARQ_SHOW_CHANNEL_LIST_HOOK);
+    ASSERT_EQ(1, SendMessageA(frameWindow_, hook, 0, 0));
+    CFavoriteListWnd* list = frame_->GetFavoriteWindow();
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(IsWindowVisible(list->m_hWnd));
+    EXPECT_EQ(frameWindow_, GetWindow(list->m_hWnd, GW_OWNER));
+    RECT placed{};
+    GetWindowRect(list->m_hWnd, &placed);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), placed.right);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 1);
+    CListCtrl* rows = list->GetViewList(list->GetActiveView());
+    ASSERT_NE(nullptr, rows);
+    EXPECT_EQ(7, rows->GetItemCount()) << "the free-to-air favourites";
+
+    EXPECT_EQ(1, SendMessageA(frameWindow_, hook, 0, 0)) << "a second request shows the same window";
+    EXPECT_EQ(list, frame_->GetFavoriteWindow());
+
+    list->UpdateWindow();
+    EXPECT_TRUE(lumarq::test::SaveWindowShot(list->m_hWnd, WindowsPath(LUMARQ_SCREENSHOT_DIR) + "\\channel_list.bmp"));
+
+    const HWND listWindow = list->m_hWnd;
+    CloseFrame();
+    EXPECT_FALSE(FrameAlive());
+    EXPECT_FALSE(IsWindow(listWindow));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // program's guard, the refusal beside the data program, the About dialog, and
 // a close that saves what the start loaded.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
+#include "lumarq/ViewerTestHooks.h"
 #include "sim/receivers/ReceiverConfig.h"
 #include "testsupport/PeerWindowProcess.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
+#include "testsupport/WindowShot.h"
 
 namespace {
 
@@ -480,6 +483,66 @@ TEST_F(ViewerStartTest, FrameHasNoMenuAndAVideoWindowAndSubPlayDialogPerSlot) {
         }
     }
     EXPECT_EQ(5, subPlayDialogs);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// The channel list window, asked for through the test hook until the
+// frame's own command comes: owned by the frame, at the right screen edge
+// and centred vertically.
+TEST_F(ViewerStartTest, ChannelListComesAtTheRightScreenEdge) {
+    // The program folder gets the default skin the build made.
+    std::string skins = LUMARQ_SKINS_DIR;
+    for (char& c : skins) {
+        c = c == '/' ? '\\' : c;
+    }
+    const std::string from = "Z:" + skins + "\\default";
+    const std::string to = program_.File("Skins");
+    CreateDirectoryA(to.c_str(), nullptr);
+    CreateDirectoryA((to + "\\default").c_str(), nullptr);
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((from + "\\*.*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\default\\" + found.cFileName).c_str(),
+                      FALSE);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    const UINT hook = RegisterWindowMessageA(LUMARQ_SHOW_CHANNEL_LIST_HOOK);
+    ASSERT_EQ(1, SendMessageA(frame, hook, 0, 0));
+    HWND list = nullptr;
+    for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
+        if (GetWindow(dialog, GW_OWNER) == frame && IsWindowVisible(dialog)) {
+            list = dialog;
+        }
+    }
+    ASSERT_NE(nullptr, list);
+    RECT placed{};
+    GetWindowRect(list, &placed);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), placed.right);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 1);
+    int lists = 0;
+    for (HWND child = FindWindowExA(list, nullptr, nullptr, nullptr); child != nullptr;
+         child = FindWindowExA(list, child, nullptr, nullptr)) {
+        for (HWND inner = FindWindowExA(child, nullptr, WC_LISTVIEWA, nullptr); inner != nullptr;
+             inner = FindWindowExA(child, inner, WC_LISTVIEWA, nullptr)) {
+            ++lists;
+        }
+    }
+    EXPECT_EQ(9, lists);
+    std::string shots = LUMARQ_SCREENSHOT_DIR;
+    for (char& c : shots) {
+        c = c == '/' ? '\\' : c;
+    }
+    ::UpdateWindow(list);
+    EXPECT_TRUE(lumarq::test::SaveWindowShot(list, "Z:" + shots + "\\viewer_channel_list.bmp"));
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());

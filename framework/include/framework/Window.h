@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include "framework/Geometry.h"
 #include "framework/MessageMap.h"
@@ -261,6 +262,19 @@ public:
     void ShowScrollBar(UINT bar, BOOL show = TRUE);
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
+    // Tooltips for parts of this window: while enabled, each mouse message
+    // of this window or a child asks OnToolHitTest for the tool under the
+    // point and the thread's tooltip control shows it. A tool whose text is
+    // a callback asks its window with WM_NOTIFY TTN_NEEDTEXTA or
+    // TTN_NEEDTEXTW (idFrom the tool's id), for the message map to answer.
+    // The tooltip control is made at the first such message.
+    void EnableToolTips(BOOL enable = TRUE);
+    BOOL AreToolTipsEnabled() const { return (m_nFlags & flagToolTips) != 0; }
+    // The tool at a client point: fills the window, id, flags and rectangle
+    // (the text is the callback unless set) and returns a code that changes
+    // when the tool does; -1 when there is none (the default).
+    virtual INT_PTR OnToolHitTest(CPoint point, TTTOOLINFOA* info) const;
+
     // Handlers with the default processing, for derived classes to call.
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnDestroy();
@@ -324,7 +338,12 @@ protected:
     WNDPROC m_pfnSuper;      // the window procedure this object stands in front of
     UINT m_nFlags;
     int m_nModalResult;
-    enum WindowFlags : UINT { flagContinueModal = 0x1, flagModalLoop = 0x2, flagTemporary = 0x4 };
+    enum WindowFlags : UINT {
+        flagContinueModal = 0x1,
+        flagModalLoop = 0x2,
+        flagTemporary = 0x4,
+        flagToolTips = 0x8,
+    };
 
     DECLARE_MESSAGE_MAP()
 };

@@ -86,6 +86,12 @@ private:
 // Makes sure the common controls' window classes are registered.
 void EnsureCommonControls();
 
+// Asks the window for the tool under a mouse message and relays the message
+// to the thread's tooltip control.
+void FilterToolTipMessage(CWnd* window, MSG* msg);
+// Drops the current tool when it belongs to this window.
+void ForgetToolTips(HWND window);
+
 // The rest of a dialog's or sheet's command route, after its own handlers: a
 // command or command-state query of a command identifier (not a control's
 // identifier, nor one of the system commands' range) goes on to the owner's

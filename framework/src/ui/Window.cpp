@@ -130,8 +130,14 @@ void DeleteTemporaryObjects() {
 }
 
 BOOL WalkPreTranslateTree(HWND stopAt, MSG* msg) {
+    bool tipsAsked = false;
     for (HWND hwnd = msg->hwnd; hwnd != nullptr; hwnd = ::GetParent(hwnd)) {
         CWnd* window = CWnd::FromHandlePermanent(hwnd);
+        // The nearest window with tooltips answers for the point.
+        if (window != nullptr && !tipsAsked && window->AreToolTipsEnabled()) {
+            FilterToolTipMessage(window, msg);
+            tipsAsked = true;
+        }
         if (window != nullptr && window->PreTranslateMessage(msg))
             return TRUE;
         if (hwnd == stopAt)
@@ -409,6 +415,10 @@ void CWnd::AttachNewWindow(HWND hwnd) {
 
 void CWnd::FinishNcDestroy() {
     HWND hwnd = m_hWnd;
+    if (m_nFlags & flagToolTips) {
+        fw::ForgetToolTips(hwnd);
+        m_nFlags &= ~flagToolTips;
+    }
     if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == this) {
         thread->m_pMainWnd = nullptr;
         ::PostQuitMessage(0);
