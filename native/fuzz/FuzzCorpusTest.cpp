@@ -102,6 +102,15 @@ Bytes ProgramStream() {
     return stream.Get();
 }
 
+TEST(FuzzCorpus, ChannelListFiles) {
+    const Bytes a = FixtureRecord({1, "One", 11778, 27500, 0});
+    const Bytes b = FixtureRecord({2, "Two", 12110, 22000, 1});
+    WriteSeed("channel_list_files", "satellite.lst",
+              Joined({HeaderBytes("QVPGLIST VERSION3.0  DST"), CountBytes(1), a, CountBytes(1), b}));
+    WriteSeed("channel_list_files", "current-program", a);
+    WriteSeed("channel_list_files", "broken-empty-group", Joined({HeaderBytes("QVPGLIST VERSION3.0  DST"), CountBytes(0), a}));
+}
+
 TEST(FuzzCorpus, RecordFileProbe) {
     WriteSeed("record_file_probe", "program-stream", ProgramStream());
     // Two MPEG-2 audio packets whose PTS wrapped between them.
