@@ -49,6 +49,7 @@ class CSubPlayDlg;
 class CUnsupportedCardDlg;
 class CVideoWnd;
 struct SatelliteListNode;
+struct TransponderGroup;
 
 // One per device slot: a video window and its sub-play window.
 constexpr int kSlotCount = 5;
@@ -318,15 +319,30 @@ public:
     static int WINAPI SubtitleRenderCallback(int value);
     static const SplitterSubtitleCallback kSubtitleCallbacks[kSlotCount];
 
-    // --- Channel lists and current program (declared here, built later) ---
+    // --- Channel lists and current program ---------------------------------
     ChannelRecord* LoadChannelList(DWORD kind, bool favourite);
     void SaveChannelList(ChannelRecord* list, DWORD kind);
+    void SaveCableList(ChannelRecord* list);
+    void SaveTerrestrialList(ChannelRecord* list);
+    void SaveFavoriteList(ChannelRecord* list);
+    void WriteListFile(const CString& path, ChannelRecord* list, int part, DWORD kind);
     SatelliteListNode* LoadSatelliteLists();
     void SaveSatelliteLists(SatelliteListNode* lists);
     void FreeSatelliteLists(SatelliteListNode* lists);
+    void UpdateListProgram(DWORD oldNumber, ChannelRecord* list, const ChannelRecord* edited);
+    BOOL IsSameTransponder(const TransponderGroup* a, const TransponderGroup* b);
+    int GetAnalogProgramIndex(DWORD programNumber);
+    // Fills the record with the last played program, the first favourite or
+    // the zero record "0"; FALSE (record untouched) when the file cannot be
+    // opened or read.
     BOOL LoadCurrentProgramFile(ChannelRecord* record);
     void SaveCurrentProgramFile();
     void FindHighestChannelNumber();
+    // The record folder with a trailing backslash, and making sure a folder
+    // is there.
+    CString GetRecordFolder();
+    BOOL FolderExists(const CString& path);
+    BOOL CreateFolderPath(const CString& path);
 
     void FreeChannelList(ChannelRecord*& list);
     void DownloadListFile();
@@ -383,7 +399,7 @@ public:
     void CaptureSnapshot(int mode);
     // Missing: the FM scan comes with FM radio control; nothing is scanned.
     void RunPendingFmScan();
-    // Missing: comes with playback; FALSE, no two programs count as one.
+    // Same tuning, stream kind and audio PIDs; FALSE without store.
     BOOL IsSameProgram(const ChannelRecord* a, const ChannelRecord* b);
 
     // --- Events: asynchronous device events, power, monitor ----------------
@@ -412,6 +428,10 @@ private:
     void LoadLists();
     void PlaceFrame();
     CString ChooseScheduleFile() const;
+    // The program folder's copy in the user's virtual store, where Windows
+    // put what the viewer wrote into the program folder; empty when there is
+    // none or this Windows does not redirect (version code other than 20).
+    CString VirtualStoreFolder() const;
     // Stops every device but the active slot's, giving up on one whose
     // state does not change.
     void StopOtherDevices();

@@ -1,6 +1,5 @@
 // Creation of the main window: the frame's children, settings files, device
 // manager, lists, record files, panel and placement.
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,18 +29,6 @@ constexpr DWORD kFreshInstallation = 2;
 // Receivers that work through the outside source filter alone.
 bool IsSingleOutsideSourceKind(DWORD kinds) {
     return kinds == 0x200 || kinds == 0x400 || kinds == 0x2000 || kinds == 0x4000;
-}
-
-// Windows redirected writes to the program folder into the user's virtual
-// store: local application data + "\VirtualStore" + the folder without
-// its drive. Empty when there is no such folder.
-CString VirtualStorePath(const CString& programFolder) {
-    char localData[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localData)) ||
-        programFolder.GetLength() < 2 || programFolder[1] != ':') {
-        return CString();
-    }
-    return CString(localData) + "\\VirtualStore" + programFolder.Mid(2);
 }
 
 DesktopSize Desktop() {
@@ -387,10 +374,7 @@ void CMainFrame::PlaceFrame() {
 
 CString CMainFrame::ChooseScheduleFile() const {
     const CString programFolderCopy = InProgramFolder("Schedule.sch");
-    if (m_nOsVersionCode != 20) {
-        return programFolderCopy;
-    }
-    const CString virtualStore = VirtualStorePath(m_settings.appPath);
+    const CString virtualStore = VirtualStoreFolder();
     const CString virtualStoreCopy = virtualStore + "\\Schedule.sch";
     if (!virtualStore.IsEmpty() && ::GetFileAttributesA(virtualStoreCopy) != INVALID_FILE_ATTRIBUTES) {
         return virtualStoreCopy;

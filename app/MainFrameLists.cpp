@@ -1,25 +1,124 @@
 // The channel-list files of the frame and the last played program.
+#include <shlobj.h>
+
+#include "app/ChannelListFiles.h"
 #include "app/MainFrame.h"
-
+#include "app/RecordFolder.h"
 #include "device/ChannelList.h"
+#include "device/ProgramListFile.h"
 
-// Missing: the list files' paths, kinds and satellite grouping come with the
-// frame's channel-list code. Until then no list is read (every list starts
-// empty, as on a fresh installation) and nothing is written, so the files
-// already there stay as they are.
-ChannelRecord* CMainFrame::LoadChannelList(DWORD, bool) { return nullptr; }
-void CMainFrame::SaveChannelList(ChannelRecord*, DWORD) {}
-SatelliteListNode* CMainFrame::LoadSatelliteLists() { return nullptr; }
-void CMainFrame::SaveSatelliteLists(SatelliteListNode*) {}
-// Missing: with the satellite list nodes; none is ever loaded yet.
-void CMainFrame::FreeSatelliteLists(SatelliteListNode*) {}
-BOOL CMainFrame::LoadCurrentProgramFile(ChannelRecord*) { return FALSE; }
-void CMainFrame::SaveCurrentProgramFile() {}
+namespace {
+
+constexpr int kRedirectingWindows = 20;
+
+// Missing: the satellite database comes with the scan's satellite file;
+// until then no satellite list has a display name.
+CString SatelliteNameByKey(const CString&) { return CString(); }
+
+}  // namespace
+
+CString CMainFrame::VirtualStoreFolder() const {
+    if (m_nOsVersionCode != kRedirectingWindows) {
+        return CString();
+    }
+    // Local application data + "\VirtualStore" + the folder without its drive.
+    char localData[MAX_PATH] = {};
+    const CString& programFolder = m_settings.appPath;
+    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localData)) ||
+        programFolder.GetLength() < 2 || programFolder[1] != ':') {
+        return CString();
+    }
+    return CString(localData) + "\\VirtualStore" + programFolder.Mid(2);
+}
+
+ChannelRecord* CMainFrame::LoadChannelList(DWORD kind, bool favourite) {
+    return ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, VirtualStoreFolder()).Load(kind, favourite);
+}
+
+// Write failures are not the user's to see: the list in memory stays.
+void CMainFrame::SaveChannelList(ChannelRecord* list, DWORD kind) {
+    ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, CString()).Save(list, kind);
+}
+
+void CMainFrame::SaveCableList(ChannelRecord* list) { SaveChannelList(list, kListCable); }
+void CMainFrame::SaveTerrestrialList(ChannelRecord* list) { SaveChannelList(list, kListTerrestrial); }
+void CMainFrame::SaveFavoriteList(ChannelRecord* list) { SaveChannelList(list, kListFavorite); }
+
+void CMainFrame::WriteListFile(const CString& path, ChannelRecord* list, int part, DWORD kind) {
+    ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, CString()).WriteListFile(path, list, part, kind);
+}
+
+SatelliteListNode* CMainFrame::LoadSatelliteLists() {
+    return ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, VirtualStoreFolder())
+        .LoadSatellites(SatelliteNameByKey);
+}
+
+void CMainFrame::SaveSatelliteLists(SatelliteListNode* lists) {
+    ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, CString()).SaveSatellites(lists);
+}
+
+void CMainFrame::FreeSatelliteLists(SatelliteListNode* lists) { FreeSatelliteNodes(lists); }
+
+void CMainFrame::UpdateListProgram(DWORD oldNumber, ChannelRecord* list, const ChannelRecord* edited) {
+    if (!m_pChannelListStore || !list || !edited) {
+        return;
+    }
+    m_pChannelListStore->SetHead(list);
+    m_pChannelListStore->UpdateChannel(oldNumber, edited);
+    m_pChannelListStore->SetHead(nullptr);
+}
+
+BOOL CMainFrame::IsSameProgram(const ChannelRecord* a, const ChannelRecord* b) {
+    return m_pChannelListStore && CompareChannelRecords(a, b) ? TRUE : FALSE;
+}
+
+BOOL CMainFrame::IsSameTransponder(const TransponderGroup* a, const TransponderGroup* b) {
+    return ::IsSameTransponder(a, b);
+}
+
+int CMainFrame::GetAnalogProgramIndex(DWORD programNumber) {
+    return AnalogProgramIndex(m_pAnalogList, programNumber);
+}
+
+BOOL CMainFrame::LoadCurrentProgramFile(ChannelRecord* record) {
+    if (!record) {
+        return FALSE;
+    }
+    DWORD error = ERROR_SUCCESS;
+    const ChannelListFiles files(m_pChannelListStore.get(), m_settings.appPath, CString());
+    switch (files.LoadCurrentProgram(*record, m_pFavoriteList, error)) {
+    case ChannelListFiles::CurrentProgram::kRead:
+    case ChannelListFiles::CurrentProgram::kFirstFavorite:
+    case ChannelListFiles::CurrentProgram::kDefault:
+        return TRUE;
+    case ChannelListFiles::CurrentProgram::kReadError: {
+        char* text = nullptr;
+        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+        MessageBox(text ? text : "", "Error", MB_ICONINFORMATION | MB_OK);
+        ::LocalFree(text);
+        return FALSE;
+    }
+    case ChannelListFiles::CurrentProgram::kNone:
+        break;
+    }
+    return FALSE;
+}
+
+// A file that cannot be written is skipped: the next stop or close tries again.
+void CMainFrame::SaveCurrentProgramFile() {
+    ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, CString()).SaveCurrentProgram(m_CurrentProgram);
+}
+
 void CMainFrame::FindHighestChannelNumber() {}
 
 void CMainFrame::FreeChannelList(ChannelRecord*& list) {
-    CChannelList chain;
-    chain.SetHead(list);
-    chain.Clear();
+    FreeProgramList(list);
     list = nullptr;
 }
+
+CString CMainFrame::GetRecordFolder() { return RecordFolderOf(m_settings.recordDirectory, m_settings.appPath); }
+
+BOOL CMainFrame::FolderExists(const CString& path) { return ::FolderPathExists(path) ? TRUE : FALSE; }
+
+BOOL CMainFrame::CreateFolderPath(const CString& path) { return ::CreateFolderPath(path) ? TRUE : FALSE; }

@@ -483,4 +483,3 @@ void CMainFrame::MonitorRecording() {}
 void CMainFrame::CheckRecordLimits() {}
 void CMainFrame::RunPendingFmScan() {}
 void CMainFrame::CaptureSnapshot(int) {}
-BOOL CMainFrame::IsSameProgram(const ChannelRecord*, const ChannelRecord*) { return FALSE; }

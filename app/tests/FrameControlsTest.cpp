@@ -124,6 +124,7 @@ TEST(SpeakerModes, MuteAndTheRemoteCycle) {
 
 TEST(FmText, FrequencyInMegahertz) {
     EXPECT_EQ("FM:99.05 MHZ", FmFrequencyText(99050000));
+    EXPECT_EQ("FM:98.05 MHZ", FmFrequencyText(98050000));
     EXPECT_EQ("FM:88.00 MHZ", FmFrequencyText(88000000));
     EXPECT_EQ("FM:107.99 MHZ", FmFrequencyText(107999999));
     EXPECT_EQ("FM:0.00 MHZ", FmFrequencyText(-5));

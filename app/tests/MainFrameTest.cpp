@@ -20,6 +20,7 @@
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/ViewerTestHooks.h"
 #include "skin/windows/FavoriteListWnd.h"
+#include "device/tests/TestFiles.h"
 #include "lumarq/WindowMessages.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
@@ -372,6 +373,38 @@ TEST_F(MainFrameTest, CloseLeavesUnreadRecordFilesAsTheyAre) {
         EXPECT_EQ(garbled, text) << name;
     }
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("Schedule.sch").c_str()));
+}
+
+// The lists and the last played program come from the program folder at
+// creation and go back on close, the favourites byte for byte and the last
+// played program with a null link.
+TEST_F(MainFrameTest, ListsAndLastProgramRoundTripThroughCreationAndClose) {
+    CreateDirectoryA(folder_.File("Favorite List").c_str(), nullptr);
+    const Bytes first = FixtureRecord({7, "Alpha", 11778, 27500, 0});
+    const Bytes second = FixtureRecord({8, "Beta", 12110, 22000, 1});
+    Bytes favourites = HeaderBytes("QVPGLIST VERSION3.0  ALL");
+    Append(favourites, CountBytes(2));
+    Append(favourites, first);
+    Append(favourites, second);
+    const std::string favouriteFile = lumarq::test::JoinPath(folder_.File("Favorite List"), "MyFavorite.lst");
+    WriteFileBytes(favouriteFile, favourites);
+    Bytes lastPlayed = second;
+    PutU32(lastPlayed, 988, 0x00ABCDEF);
+    WriteFileBytes(folder_.File("CurPlayProFile.txt"), lastPlayed);
+
+    ASSERT_TRUE(CreateFrame());
+    const ChannelRecord* list = frame_->GetFavoriteList();
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, list->next);
+    EXPECT_TRUE(RecordMatches(*list, first));
+    EXPECT_TRUE(RecordMatches(*list->next, second));
+    EXPECT_EQ(8u, frame_->GetCurrentProgram()->channelNumber);
+    EXPECT_EQ(nullptr, frame_->GetCurrentProgram()->next);
+    CloseFrame();
+    ASSERT_FALSE(FrameAlive());
+
+    EXPECT_EQ(favourites, ReadFileBytes(favouriteFile));
+    EXPECT_EQ(second, ReadFileBytes(folder_.File("CurPlayProFile.txt")));
 }
 
 TEST_F(MainFrameTest, ConstructionAsksTheOtherProgramToMakeWay) {
