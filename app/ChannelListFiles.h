@@ -15,14 +15,6 @@
 #include "device/ChannelList.h"
 #include "framework/String.h"
 
-// One satellite list file, with the transponder groups read from it.
-struct SatelliteListNode {
-    CString displayName;        // the satellite's name; empty when unknown
-    CString listName;           // file name without extension: the key of the list
-    TransponderGroup* groups = nullptr;
-    SatelliteListNode* next = nullptr;
-};
-
 // Deletes every record of the chain.
 void FreeProgramList(ChannelRecord* list);
 // Deletes the nodes with their groups and the groups' records.

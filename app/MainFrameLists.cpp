@@ -6,14 +6,11 @@
 #include "app/RecordFolder.h"
 #include "device/ChannelList.h"
 #include "device/ProgramListFile.h"
+#include "scan/stores/SatelliteFile.h"
 
 namespace {
 
 constexpr int kRedirectingWindows = 20;
-
-// Missing: the satellite database comes with the scan's satellite file;
-// until then no satellite list has a display name.
-CString SatelliteNameByKey(const CString&) { return CString(); }
 
 }  // namespace
 
@@ -49,8 +46,13 @@ void CMainFrame::WriteListFile(const CString& path, ChannelRecord* list, int par
 }
 
 SatelliteListNode* CMainFrame::LoadSatelliteLists() {
+    // A list's display name is its satellite's name in the database; no
+    // message for a missing database here, the list loads without a name.
+    CSatelliteFile database(static_cast<const char*>(m_settings.appPath));
     return ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, VirtualStoreFolder())
-        .LoadSatellites(SatelliteNameByKey);
+        .LoadSatellites([&database](const CString& key) {
+            return CString(database.GetSatelliteNameByKey(key).c_str());
+        });
 }
 
 void CMainFrame::SaveSatelliteLists(SatelliteListNode* lists) {

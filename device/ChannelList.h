@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/PortableSystem.h"
+#include "framework/String.h"
 
 #include <cstdint>
 
@@ -20,6 +21,16 @@ struct TransponderGroup {
     int32_t polarization;
     ChannelRecord* records;
     TransponderGroup* next;
+};
+
+// One satellite's channel list as the main frame keeps it: one node per
+// satellite list file. The satellite scan job hands its result over in the
+// same node.
+struct SatelliteListNode {
+    CString displayName;        // the satellite's name; empty when the database has none
+    CString listName;           // file name without extension: the satellite key
+    TransponderGroup* groups = nullptr;
+    SatelliteListNode* next = nullptr;
 };
 
 class CChannelList {

@@ -470,6 +470,6 @@ void CSatelliteFile::AddFoundProgram(ChannelRecord* chain, int32_t count) {
     if (m_lastGroup)
         m_lastGroup->next = group;
     else
-        m_result->firstGroup = group;
+        m_result->groups = group;
     m_lastGroup = group;
 }

@@ -14,9 +14,8 @@
 
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/TransponderRecord.h"
-#include "scan/stores/SatelliteListNode.h"
+#include "device/ChannelList.h"
 
-struct TransponderGroup;
 
 // One listed transponder of the satellite scan dialog and the XML import.
 struct SatTransponderNode {

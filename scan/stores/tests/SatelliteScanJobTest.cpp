@@ -124,9 +124,9 @@ TEST(SatelliteScanJobTest, FoundProgramsBecomeTransponderGroups) {
     job.SetScanSettings(Settings());
     job.AddFoundProgram(nullptr, 0);
     ASSERT_NE(job.GetResult(), nullptr);
-    EXPECT_EQ(job.GetResult()->name, CString("Astra 1"));
+    EXPECT_EQ(job.GetResult()->displayName, CString("Astra 1"));
     EXPECT_EQ(job.GetResult()->listName, CString("0192"));
-    EXPECT_EQ(job.GetResult()->firstGroup, nullptr);
+    EXPECT_EQ(job.GetResult()->groups, nullptr);
 
     ChannelRecord* first = Found(11836, 27500, 1);
     ChannelRecord* second = Found(12188, 27500, 0);
@@ -134,7 +134,7 @@ TEST(SatelliteScanJobTest, FoundProgramsBecomeTransponderGroups) {
     job.AddFoundProgram(second, 1);
     EXPECT_EQ(job.GetResultCount(), 2);
     EXPECT_EQ(job.GetLastFoundPrograms(), second);
-    const TransponderGroup* group = job.GetResult()->firstGroup;
+    const TransponderGroup* group = job.GetResult()->groups;
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->count, 3u);
     EXPECT_EQ(group->frequency, 11836);
@@ -146,7 +146,7 @@ TEST(SatelliteScanJobTest, FoundProgramsBecomeTransponderGroups) {
     EXPECT_EQ(group->next->next, nullptr);
 
     // The frame takes the result; here the test frees it.
-    for (TransponderGroup* g = job.GetResult()->firstGroup; g;) {
+    for (TransponderGroup* g = job.GetResult()->groups; g;) {
         TransponderGroup* next = g->next;
         delete g->records;
         delete g;
