@@ -2,8 +2,9 @@
 // installed from their INFs by the 64-bit device installer, in a prefix made
 // for this run: the HID class's view of the device, the reports a 32-bit
 // program reads from it, and removal of the receiver. (Wine 8.0 makes one HID
-// device of all top-level collections, a keyboard by its first, and gives
-// programs no raw input of it.)
+// device of all top-level collections and takes it for a keyboard by its
+// first; its class driver gives a keyboard's reports to readers only, never
+// as raw input, so the reports are read here rather than taken as WM_INPUT.)
 #include <windows.h>
 
 #include <setupapi.h>
