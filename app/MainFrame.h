@@ -43,6 +43,7 @@ class CChannelList;
 class CMainPanel;
 class CPleaseWaitDlg;
 class CSkinFile;
+class CSkinGroup;
 class CSubPlayDlg;
 class CUnsupportedCardDlg;
 class CVideoWnd;
@@ -97,7 +98,7 @@ using FrameDeviceManagerFactory = std::function<std::unique_ptr<IFrameDeviceMana
 extern HANDLE g_hSubtitleEvents[kSlotCount];
 extern CString g_strSkinFolder;
 
-class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame {
+class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IPanelFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -119,7 +120,7 @@ public:
 
     // The language file's text of the key ("String93"), else the string
     // resource of the number.
-    CString LoadLangText(int id) const;
+    CString LoadLangText(int id) const override;
     static CString LangText(const char* key);
 
     RegistrySettings& GetSettings() { return m_settings; }
@@ -161,15 +162,11 @@ public:
     void SetTerrestrialList(ChannelRecord* list) { m_pTerrestrialList = list; }
     ChannelRecord* GetFavoriteList() const { return m_pFavoriteList; }
     void SetFavoriteList(ChannelRecord* list) { m_pFavoriteList = list; }
-    int GetVolumeLevel() const { return static_cast<int>(m_settings.volume); }
-    void SetVolumeLevel(unsigned level);
     void SetGraphMode(int mode, BOOL lastStarted, int device);
     int GetGraphMode(BOOL lastStarted, int device) const;
     void SetPlayState(int state, BOOL lastStarted, int device);
     // 2 (stopped) without a device manager.
     int GetPlayState(BOOL lastStarted, int device) const;
-    int GetPanelViewState() const { return m_nPanelViewState; }
-    void SetPanelViewState(int state) { m_nPanelViewState = state; }
     CString GetPlayingFilePath() const { return m_strPlayingFilePath; }
     ChannelRecord* GetCurrentProgram() { return &m_CurrentProgram; }
     int GetDecoderType() const { return static_cast<int>(m_settings.decoderType); }
@@ -239,6 +236,25 @@ public:
     HANDLE GetDeviceMonitorThread() const { return m_hMonitorThread; }
     const FavoriteProgramCounts& GetProgramCounts() const { return m_ProgramCounts; }
 
+    // --- Control panel (MainFramePanel.cpp) ----------------------------------
+    CMainPanel* GetMainPanel() const { return m_pMainPanel; }
+    // The panel's buttons follow the frame's state.
+    void RefreshPanel();
+    BOOL GatherPanelInputs(PanelInputs& inputs) override;
+    // Missing: disc burning comes with recording; no disc is burned.
+    BOOL IsDiscBurning() const override;
+    int GetVolumeLevel() const override { return static_cast<int>(m_settings.volume); }
+    // Missing: the volume reaches the device with the play core; the level
+    // is only stored.
+    void SetVolume(int level, BOOL raw) override;
+    void SetVolumeLevel(int level) override;
+    // Missing: seeking comes with the play core; nothing moves.
+    void SeekByPercent(int percent) override;
+    int GetPanelViewState() const override { return m_nPanelViewState; }
+    void SetPanelViewState(int state) override { m_nPanelViewState = state; }
+    void StartFmScanTimer(int operation) override;
+    void StopFmScanTimer() override;
+
     // --- Creation and close ------------------------------------------------
     // FALSE when no receiver could be set up; also retried by the card
     // retry tick while the unsupported-card dialog waits.
@@ -297,7 +313,6 @@ public:
     void ReleasePlaybackResources();
 
     // --- Frame services (declared here, built later) ------------------------
-    void RefreshPanel();
     void ApplyFrameAspect();
     void InitSystemCountry();
     void SetSnapshotMode(int mode);
@@ -386,6 +401,10 @@ private:
     void DestroyChildren();
     void CreateOsdWindows();
     void DestroyOsdWindows();
+    // The panel of the skin group, shown by "Show Panel"; none when its
+    // window cannot be made.
+    void CreatePanelWindow(CSkinGroup* group);
+    void DestroyPanelWindow();
 
     RegistrySettings m_settings;
     SetupSettingsFiles m_setupFiles;
@@ -533,6 +552,8 @@ private:
     BOOL m_bScanBusy = FALSE;
     BOOL m_bScanBusyWizard = FALSE;
     int m_nFmScanTicks = 0;
+    // The search the held FM step button asks for (5 backward, 4 forward).
+    int m_nFmScanOperation = 0;
     int m_nMotorTargetPosition = 0;
     int m_nTeletextDevice = 0;
     int m_nDiscCapacity = 0;
@@ -579,7 +600,6 @@ private:
     // Missing: closed captions come with the device layer's caption
     // operations; the slot's setting reaches no device.
     void PassClosedCaptionSetting(int slot);
-    // Missing: as ShowPanelSignalLevels.
     void ShowPanelWindow();
     void ResetPanelPlaybackTime();
     void BlankPanelTimeShiftDigits();
@@ -591,8 +611,7 @@ private:
     void UpdateSignalPeriodically();
     // Polls the current device for the monitor and shows what it found.
     void RunMonitorRound();
-    // Missing: the control panel and the setup pages come with the viewer
-    // windows and the settings sheets; nothing is shown.
+    // The panel's bars; the setup pages' come with the settings sheets.
     void ShowPanelSignalLevels(int strength, int quality);
     void ShowPanelCamState(BOOL present);
     // Missing: the CI menu page and its sheet come with the settings sheets;

@@ -3,3 +3,5 @@
 #include "framework/Ui.h"
 
 ISkinFrame* GetSkinFrame() { return dynamic_cast<ISkinFrame*>(AfxGetMainWnd()); }
+
+IPanelFrame* GetPanelFrame() { return dynamic_cast<IPanelFrame*>(AfxGetMainWnd()); }
