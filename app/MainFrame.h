@@ -254,6 +254,8 @@ public:
     void SetPanelViewState(int state) override { m_nPanelViewState = state; }
     void StartFmScanTimer(int operation) override;
     void StopFmScanTimer() override;
+    // Extend Pannel: the panel shows its other shape.
+    afx_msg void OnCmdExtendPannel();
 
     // --- Creation and close ------------------------------------------------
     // FALSE when no receiver could be set up; also retried by the card

@@ -13,6 +13,7 @@
 #include "app/ViewerWindows.h"
 #include "device/ChannelList.h"
 #include "skin/SkinFile.h"
+#include "skin/SkinFolder.h"
 #include "skin/windows/MainPanel.h"
 #include "skin/windows/SplashWnd.h"
 
@@ -346,6 +347,8 @@ void CMainFrame::CreateMainPanel() {
     m_hDigitalRadioPicture = loadPicture(folder + "\\DigitalRadio.bmp");
     m_hFmRadioPicture = loadPicture(folder + "\\FMRadio.bmp");
     g_strSkinFolder = folder + "\\";
+    // The skin objects read their pictures from the skin loaded last.
+    SkinFolderPath = g_strSkinFolder;
 
     WIN32_FIND_DATAA found{};
     const HANDLE search = ::FindFirstFileA(folder + "\\*.SKN", &found);

@@ -42,6 +42,11 @@ void CMainFrame::DestroyPanelWindow() {
     m_pMainPanel = nullptr;
 }
 
+void CMainFrame::OnCmdExtendPannel() {
+    if (m_pMainPanel != nullptr)
+        m_pMainPanel->SwitchShape();
+}
+
 void CMainFrame::RefreshPanel() {
     if (m_pMainPanel != nullptr)
         m_pMainPanel->UpdateControlStates();
