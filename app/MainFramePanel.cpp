@@ -9,8 +9,13 @@
 
 namespace {
 
-// The program name of a record, whose text may lack its terminator.
-CString ProgramName(const ChannelRecord& record) {
+// The name the panel shows: FM records keep theirs in the name copy. The
+// texts may lack their terminator.
+CString PanelChannelName(const ChannelRecord& record) {
+    if (record.sourceType == 10) {
+        const char* name = record.service2.nameCopy;
+        return CString(name, static_cast<int>(strnlen(name, sizeof record.service2.nameCopy)));
+    }
     const char* name = record.service1.programName;
     return CString(name, static_cast<int>(strnlen(name, sizeof record.service1.programName)));
 }
@@ -30,7 +35,7 @@ void CMainFrame::CreatePanelWindow(CSkinGroup* group) {
     m_pMainPanel->ShowCamState(FALSE);
     m_pMainPanel->ShowOperateState(kStateStopped);
     m_pMainPanel->ShowChannelNumber(static_cast<int>(m_CurrentProgram.channelNumber));
-    m_pMainPanel->SetChannelName(ProgramName(m_CurrentProgram));
+    m_pMainPanel->SetChannelName(PanelChannelName(m_CurrentProgram));
     RefreshPanel();
 }
 
