@@ -4,9 +4,11 @@
 // and skins without the panel's objects.
 #include "SkinTestDialog.h"
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
+#include "LanguageFile.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/SkinMessages.h"
 #include "skin/SkinFolder.h"
@@ -68,6 +70,19 @@ PanelInputs StoppedWithFm() {
     in.enableFmPlay = 1;
     in.deviceKinds = 0x400;
     return in;
+}
+
+// The tooltip text of a child window.
+std::string TipText(CToolTipCtrl* tips, HWND tool) {
+    char text[256] = {};
+    TTTOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.hwnd = ::GetParent(tool);
+    info.uFlags = TTF_IDISHWND;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = text;
+    tips->SendMessage(TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&info));
+    return text;
 }
 
 HBITMAP ImageOf(HWND picture) {
@@ -327,6 +342,28 @@ TEST_F(MainPanelTest, DisplaysShowTheSkinImages) {
     CSkinObject* name = Object(ID_DSP_PROGRAM_NAME);
     ASSERT_NE(nullptr, name);
     EXPECT_STREQ("Channel One", name->GetCaption().GetString());
+}
+
+TEST_F(MainPanelTest, SignalAndRestoreTooltips) {
+    lumarq::test::TempFolder folder;
+    std::ofstream(folder.File("English.txt"), std::ios::binary) << "String184=Signal\r\nString185=Quality\r\n";
+    g_strLanguageFile = folder.File("English.txt").c_str();
+    CreatePanel();
+    CToolTipCtrl* tips = panel_->GetToolTips();
+    ASSERT_NE(nullptr, tips);
+    panel_->ShowSignalLevels(0, 100);
+    EXPECT_EQ("Signal: 0%", TipText(tips, Window(ID_DSP_DSP_STRENGTH)));
+    EXPECT_EQ("Quality: 100%", TipText(tips, Window(ID_DSP_DSP_QUALITY)));
+    panel_->ShowSignalLevels(-5, 250);
+    EXPECT_EQ("Signal: -5%", TipText(tips, Window(ID_DSP_DSP_STRENGTH))) << "the raw values";
+    EXPECT_EQ("Quality: 250%", TipText(tips, Window(ID_DSP_DSP_QUALITY)));
+    // The frame's command text is "Maximise\nRestore".
+    panel_->UpdateControlStates();
+    EXPECT_EQ("Maximise", TipText(tips, Window(ID_CMD_FULL_SCREEN_RESTORE)));
+    frame_.inputs.frameMaximised = true;
+    panel_->UpdateControlStates();
+    EXPECT_EQ("Restore", TipText(tips, Window(ID_CMD_FULL_SCREEN_RESTORE)));
+    g_strLanguageFile = "";
 }
 
 // A skin without the panel's displays, and a panel without any skin group:
