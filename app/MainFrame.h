@@ -244,8 +244,8 @@ public:
     // Missing: disc burning comes with recording; no disc is burned.
     BOOL IsDiscBurning() const override;
     int GetVolumeLevel() const override { return static_cast<int>(m_settings.volume); }
-    // Missing: the volume reaches the device with the play core; the level
-    // is only stored.
+    // Missing: the volume reaches the device with the play core; nothing is
+    // applied (SetVolumeLevel stores the level).
     void SetVolume(int level, BOOL raw) override;
     void SetVolumeLevel(int level) override;
     // Missing: seeking comes with the play core; nothing moves.
