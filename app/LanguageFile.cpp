@@ -76,3 +76,15 @@ CString GetLangString(CString file, CString key)
     }
     return CString();
 }
+
+CString GetPartAfterNewline(const CString& text)
+{
+    const int last = text.ReverseFind('\n');
+    return last < 0 ? text : text.Mid(last + 1);
+}
+
+CString GetPartBeforeNewline(const CString& text)
+{
+    const int first = text.Find('\n');
+    return first < 0 ? text : text.Left(first);
+}

@@ -40,3 +40,8 @@ private:
 // the key is empty, the file cannot be read or no line matches. The file is
 // read again on every call.
 CString GetLangString(CString file, CString key);
+
+// The parts of a command text "prompt\ntooltip": the part after the last
+// line feed (the whole text without one) and the part before the first.
+CString GetPartAfterNewline(const CString& text);
+CString GetPartBeforeNewline(const CString& text);

@@ -12,6 +12,7 @@
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
 #include "skin/SkinFile.h"
+#include "skin/windows/MainPanel.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -27,6 +28,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_PAINT()
     ON_WM_DESTROY()
     ON_COMMAND(ID_CMD_TOP_MOST, OnCmdTopMost)
+    ON_COMMAND(ID_CMD_EXTEND_PANNEL, OnCmdExtendPannel)
     ON_COMMAND(ID_CMD_MULTI_CAPTURE, OnCmdNothing)
     ON_COMMAND(ID_CMD_ADVANCE_EPG, OnCmdNothing)
     ON_UPDATE_COMMAND_UI(ID_CMD_ADVANCE_EPG, OnUpdateCmdNothing)
@@ -113,6 +115,10 @@ WindowPositions CMainFrame::CurrentWindowPositions() const {
     } else {
         GetWindowRect(&positions.frameRect);
     }
+    if (m_pMainPanel != nullptr && m_pMainPanel->m_hWnd != nullptr) {
+        positions.hasPanel = true;
+        m_pMainPanel->GetWindowRect(&positions.panelRect);
+    }
     positions.guideRect = m_rcGuide;
     positions.guideMaximised = m_bGuideMaximised != FALSE;
     return positions;
@@ -180,10 +186,10 @@ LRESULT CMainFrame::OnSortColumn(WPARAM column, LPARAM) {
 
 // ---------------------------------------------------------------- accessors
 
-void CMainFrame::SetVolumeLevel(unsigned level) {
-    m_settings.volume = level;
+void CMainFrame::SetVolumeLevel(int level) {
+    m_settings.volume = static_cast<DWORD>(level);
     if (m_pDeviceManager) {
-        m_pDeviceManager->SetVolumeSettings(static_cast<int>(level), m_nLeftSpeaker, m_nRightSpeaker);
+        m_pDeviceManager->SetVolumeSettings(level, m_nLeftSpeaker, m_nRightSpeaker);
     }
 }
 

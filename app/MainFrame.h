@@ -45,6 +45,7 @@ class CFavoriteListWnd;
 class CMainPanel;
 class CPleaseWaitDlg;
 class CSkinFile;
+class CSkinGroup;
 class CSubPlayDlg;
 class CUnsupportedCardDlg;
 class CVideoWnd;
@@ -102,7 +103,8 @@ extern CString g_strSkinFolder;
 // The registered message of LUMARQ_SHOW_CHANNEL_LIST_HOOK.
 extern UINT g_uShowChannelListHook;
 
-class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IChannelListFrame {
+class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IChannelListFrame,
+                   public IPanelFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -124,7 +126,7 @@ public:
 
     // The language file's text of the key ("String93"), else the string
     // resource of the number.
-    CString LoadLangText(int id) const;
+    CString LoadLangText(int id) const override;
     static CString LangText(const char* key);
 
     RegistrySettings& GetSettings() { return m_settings; }
@@ -166,15 +168,11 @@ public:
     void SetTerrestrialList(ChannelRecord* list) { m_pTerrestrialList = list; }
     ChannelRecord* GetFavoriteList() const override { return m_pFavoriteList; }
     void SetFavoriteList(ChannelRecord* list) { m_pFavoriteList = list; }
-    int GetVolumeLevel() const { return static_cast<int>(m_settings.volume); }
-    void SetVolumeLevel(unsigned level);
     void SetGraphMode(int mode, BOOL lastStarted, int device);
     int GetGraphMode(BOOL lastStarted, int device) const;
     void SetPlayState(int state, BOOL lastStarted, int device) override;
     // 2 (stopped) without a device manager.
     int GetPlayState(BOOL lastStarted, int device) const override;
-    int GetPanelViewState() const { return m_nPanelViewState; }
-    void SetPanelViewState(int state) { m_nPanelViewState = state; }
     CString GetPlayingFilePath() const { return m_strPlayingFilePath; }
     ChannelRecord* GetCurrentProgram() override { return &m_CurrentProgram; }
     int GetDecoderType() const { return static_cast<int>(m_settings.decoderType); }
@@ -281,6 +279,26 @@ public:
     CFavoriteListWnd* GetFavoriteWindow() const { return m_pFavoriteWnd; }
     afx_msg LRESULT OnShowChannelListHook(WPARAM, LPARAM);
     void DestroyFavoriteWindow();
+    // --- Control panel (MainFramePanel.cpp) ----------------------------------
+    CMainPanel* GetMainPanel() const { return m_pMainPanel; }
+    // The panel's buttons follow the frame's state.
+    void RefreshPanel();
+    BOOL GatherPanelInputs(PanelInputs& inputs) override;
+    // Missing: disc burning comes with recording; no disc is burned.
+    BOOL IsDiscBurning() const override;
+    int GetVolumeLevel() const override { return static_cast<int>(m_settings.volume); }
+    // Missing: the volume reaches the device with the play core; nothing is
+    // applied (SetVolumeLevel stores the level).
+    void SetVolume(int level, BOOL raw) override;
+    void SetVolumeLevel(int level) override;
+    // Missing: seeking comes with the play core; nothing moves.
+    void SeekByPercent(int percent) override;
+    int GetPanelViewState() const override { return m_nPanelViewState; }
+    void SetPanelViewState(int state) override { m_nPanelViewState = state; }
+    void StartFmScanTimer(int operation) override;
+    void StopFmScanTimer() override;
+    // Extend Pannel: the panel shows its other shape.
+    afx_msg void OnCmdExtendPannel();
 
     // --- Creation and close ------------------------------------------------
     // FALSE when no receiver could be set up; also retried by the card
@@ -355,7 +373,6 @@ public:
     void ReleasePlaybackResources();
 
     // --- Frame services (declared here, built later) ------------------------
-    void RefreshPanel();
     void ApplyFrameAspect();
     void InitSystemCountry();
     void SetSnapshotMode(int mode);
@@ -448,6 +465,10 @@ private:
     void DestroyChildren();
     void CreateOsdWindows();
     void DestroyOsdWindows();
+    // The panel of the skin group, shown by "Show Panel"; none when its
+    // window cannot be made.
+    void CreatePanelWindow(CSkinGroup* group);
+    void DestroyPanelWindow();
 
     RegistrySettings m_settings;
     SetupSettingsFiles m_setupFiles;
@@ -604,6 +625,8 @@ private:
     BOOL m_bScanBusy = FALSE;
     BOOL m_bScanBusyWizard = FALSE;
     int m_nFmScanTicks = 0;
+    // The search the held FM step button asks for (5 backward, 4 forward).
+    int m_nFmScanOperation = 0;
     int m_nMotorTargetPosition = 0;
     int m_nTeletextDevice = 0;
     int m_nDiscCapacity = 0;
@@ -647,7 +670,6 @@ private:
     // Missing: closed captions come with the device layer's caption
     // operations; the slot's setting reaches no device.
     void PassClosedCaptionSetting(int slot);
-    // Missing: as ShowPanelSignalLevels.
     void ShowPanelWindow();
     void ResetPanelPlaybackTime();
     void BlankPanelTimeShiftDigits();
@@ -659,8 +681,7 @@ private:
     void UpdateSignalPeriodically();
     // Polls the current device for the monitor and shows what it found.
     void RunMonitorRound();
-    // Missing: the control panel and the setup pages come with the viewer
-    // windows and the settings sheets; nothing is shown.
+    // The panel's bars; the setup pages' come with the settings sheets.
     void ShowPanelSignalLevels(int strength, int quality);
     void ShowPanelCamState(BOOL present);
     // Missing: the CI menu page and its sheet come with the settings sheets;

@@ -192,6 +192,7 @@ void CMainFrame::OnDestroy() {
 
 void CMainFrame::DestroyChildren() {
     DestroyFavoriteWindow();
+    DestroyPanelWindow();
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (CVideoWnd* window = m_pVideoWnd[slot]) {
             window->DestroyWindow();

@@ -12,6 +12,8 @@
 #include "app/ViewerWindows.h"
 #include "device/ChannelList.h"
 #include "skin/SkinFile.h"
+#include "skin/SkinFolder.h"
+#include "skin/windows/MainPanel.h"
 #include "skin/windows/SplashWnd.h"
 
 namespace {
@@ -332,6 +334,8 @@ void CMainFrame::CreateMainPanel() {
     m_hDigitalRadioPicture = loadPicture(folder + "\\DigitalRadio.bmp");
     m_hFmRadioPicture = loadPicture(folder + "\\FMRadio.bmp");
     g_strSkinFolder = folder + "\\";
+    // The skin objects read their pictures from the skin loaded last.
+    SkinFolderPath = g_strSkinFolder;
 
     WIN32_FIND_DATAA found{};
     const HANDLE search = ::FindFirstFileA(folder + "\\*.SKN", &found);
@@ -349,10 +353,19 @@ void CMainFrame::CreateMainPanel() {
     if (group == nullptr) {
         return;
     }
-    // Missing: the control panel (CMainPanel) comes with the viewer's
-    // skinned windows; the skin file is loaded for it, and the frame has no
-    // panel until then.
-    ::OutputDebugStringA("CMainFrame::CreateMainPanel: no control panel\n");
+    CreatePanelWindow(group);
+    if (m_pMainPanel == nullptr) {
+        return;
+    }
+    // A stored place that still lies on the desktop wins over the skin's
+    // bottom-centre default.
+    RECT stored{};
+    int flag = 0;
+    if (ParseWindowPos(m_settings.panelPos, stored, flag) && IsPlaceableOnDesktop(stored, Desktop())) {
+        m_pMainPanel->SetWindowPos(nullptr, stored.left, stored.top, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetVolume(static_cast<int>(m_settings.volume), FALSE);
 }
 
 void CMainFrame::PlaceFrame() {

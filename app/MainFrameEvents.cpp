@@ -386,10 +386,6 @@ void CMainFrame::SetVideoShown(BOOL) {}
 
 BOOL CMainFrame::IsNoSignalPictureVisible() const { return FALSE; }
 
-void CMainFrame::ShowPanelSignalLevels(int, int) {}
-
-void CMainFrame::ShowPanelCamState(BOOL) {}
-
 void CMainFrame::RunCiMenuSheet(const CString&) {}
 
 void CMainFrame::ShowNoSignalNote() {}
@@ -411,9 +407,3 @@ void CMainFrame::StopDeviceGraph(int, int) {}
 int CMainFrame::GetVideoLayout() const { return 0; }
 
 void CMainFrame::PassClosedCaptionSetting(int) {}
-
-void CMainFrame::ShowPanelWindow() {}
-
-void CMainFrame::ResetPanelPlaybackTime() {}
-
-void CMainFrame::BlankPanelTimeShiftDigits() {}

@@ -1,10 +1,6 @@
 // Small frame services that creation and close call.
 #include "app/MainFrame.h"
 
-// Missing: the control panel comes with the viewer's skinned windows;
-// without a panel there is nothing to refresh.
-void CMainFrame::RefreshPanel() {}
-
 // Missing: the video layout comes with the video windows' code; the frame
 // keeps its shape.
 void CMainFrame::ApplyFrameAspect() {}

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under Wine in the build's own prefix, never the
 # user's. The prefix is made on first use; LUMARQ_WINVER=<version> makes Wine
-# report that Windows version to this program only.
+# report that Windows version to this program only, LUMARQ_WINE_FRAMES=1
+# draws its window frames.
 set -e
 if [ -z "${WINEPREFIX:-}" ]; then
     echo "wine-run.sh: WINEPREFIX is not set" >&2
@@ -28,5 +29,11 @@ mkdir -p "$WINEPREFIX"
 if [ -n "${LUMARQ_WINVER:-}" ]; then
     exe=$(basename "$1")
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe" /v Version /d "$LUMARQ_WINVER" /f >/dev/null 2>&1
+fi
+# LUMARQ_WINE_FRAMES=1: Wine draws this program's window frames and captions
+# itself; under Xvfb no window manager draws them.
+if [ "${LUMARQ_WINE_FRAMES:-}" = 1 ]; then
+    exe=$(basename "$1")
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
 fi
 exec wine "$@"

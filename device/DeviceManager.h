@@ -90,10 +90,10 @@ public:
     // Highest index neither in state 0 nor 2; 0 when none.
     int GetLastActiveDevice() override;
     // The control-panel buttons for a device state and source type.
-    int GetButtonStateMask(int state, int source);
+    int GetButtonStateMask(int state, int source) override;
     void SetListKind(int kind) { m_listKind = kind; }
     int GetDeviceListKind(int dev);
-    int GetActivityFlags() const { return m_activityFlags; }
+    int GetActivityFlags() const override { return m_activityFlags; }
     BOOL IsPlayThreadRunning();
     int GetPlayThreadFlag(int dev);
     const ChannelRecord* GetPlayingChannel(int dev) override;
@@ -331,7 +331,7 @@ public:
     int SelectDvbSubtitle(int pidAndPage, int ancillaryPage, int dev);
     int SetTeletextSubtitle(int page, int text, int value, int dev);
     // 0 without a device.
-    int HasCaptionData();
+    int HasCaptionData() override;
     int ResetTeletext(int dev);
     int OpenTeletext(int value1, int value2, int value3, int value4, int value5, int dev);
     int CloseTeletext(int dev);
@@ -364,7 +364,10 @@ public:
     int GetAspectRatio(int* ratio, int dev);
     int GetProgressiveFlag(int* progressive, int dev);
     HRESULT SetAspectRatioMode(int mode, int dev);
-    int IsH264Active(int dev);
+    int IsH264Active(int dev) override;
+    // Missing: the analog TV audio modes come with the analog controls;
+    // one mode, so the language button offers no choice.
+    int GetAvailableTVAudioModes(int) override { return 1; }
     // A negative index means the device that last started.
     HRESULT MaskTopEdge(int on, int dev);
     // Only while the overlay switch is on (else S_FALSE, nothing stored).
@@ -390,7 +393,7 @@ public:
     CDeviceGraph* GetGraph(int dev);
     int GetCurrentDevice() const { return m_currentDevice; }
     int GetAnalogDevice() const { return m_analogDevice; }
-    BOOL IsAnalogOnlyMode() const { return m_analogOnly; }
+    BOOL IsAnalogOnlyMode() const override { return m_analogOnly; }
 
 private:
     static constexpr int kInitialDeviceCount = 5;

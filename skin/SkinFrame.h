@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "framework/String.h"
+
 class ISkinFrame {
 public:
     virtual ~ISkinFrame() = default;
@@ -123,3 +125,32 @@ public:
 // The calling thread's main window as the channel list's frame; null when
 // there is none.
 IChannelListFrame* GetChannelListFrame();
+// What the control panel asks of the frame.
+struct PanelInputs;
+class IPanelFrame {
+public:
+    virtual ~IPanelFrame() = default;
+    // Fills what the button rules read; FALSE while there is no device
+    // manager.
+    virtual BOOL GatherPanelInputs(PanelInputs& inputs) = 0;
+    // A disc is being burned: the recording state shows the disc picture.
+    virtual BOOL IsDiscBurning() const = 0;
+    // The language file's text of a command, else its string resource: a
+    // prompt and a tooltip part separated by a line feed.
+    virtual CString LoadLangText(int id) const = 0;
+    // Volume levels are 0 to 25.
+    virtual int GetVolumeLevel() const = 0;
+    virtual void SetVolume(int level, BOOL raw) = 0;
+    virtual void SetVolumeLevel(int level) = 0;
+    virtual void SeekByPercent(int percent) = 0;
+    // Which of the panel's two shapes shows: 0 the first, 1 the second.
+    virtual int GetPanelViewState() const = 0;
+    virtual void SetPanelViewState(int state) = 0;
+    // Direction 5 steps backward, 4 forward.
+    virtual void StartFmScanTimer(int direction) = 0;
+    virtual void StopFmScanTimer() = 0;
+};
+
+// The calling thread's main window as the panel's frame; null when there is
+// none or it is no such frame.
+IPanelFrame* GetPanelFrame();

@@ -109,4 +109,24 @@ TEST(GetLangString, RereadsTheFileOnEveryCall)
     EXPECT_STREQ("new", GetLangString(file.c_str(), "String1").GetString());
 }
 
+TEST(CommandTextParts, PromptBeforeTheFirstAndTooltipAfterTheLastLineFeed)
+{
+    struct Row {
+        const char* text;
+        const char* before;
+        const char* after;
+    } const rows[] = {
+        {"Maximise the window\nRestore", "Maximise the window", "Restore"},
+        {"a\nb\nc", "a", "c"},
+        {"No line feed", "No line feed", "No line feed"},
+        {"\nTip", "", "Tip"},
+        {"Prompt\n", "Prompt", ""},
+        {"", "", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_STREQ(row.before, GetPartBeforeNewline(row.text).GetString()) << row.text;
+        EXPECT_STREQ(row.after, GetPartAfterNewline(row.text).GetString()) << row.text;
+    }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "lumarq/ViewerTestHooks.h"
 #include "skin/windows/FavoriteListWnd.h"
 #include "device/tests/TestFiles.h"
+#include "skin/windows/MainPanel.h"
 #include "lumarq/WindowMessages.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
@@ -203,6 +204,48 @@ TEST_F(MainFrameTest, CreationMakesSevenOnScreenDisplaysOwnedByTheFrame) {
 }
 
 // Each slot's splitter callback sets that slot's own event.
+// With the shipped skin in the program folder the frame makes its control
+// panel, whose buttons follow the devices' allowed buttons and play state.
+TEST_F(MainFrameTest, PanelButtonsFollowTheDevices) {
+    std::string from = "Z:" LUMARQ_SKINS_DIR "/default";
+    std::replace(from.begin(), from.end(), '/', '\\');
+    const std::string to = folder_.File("Skins") + "\\default";
+    CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((from + "\\*.*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+
+    ASSERT_TRUE(CreateFrame());
+    CMainPanel* panel = frame_->GetMainPanel();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(IsWindowVisible(panel->m_hWnd));
+    EXPECT_EQ(frameWindow_, GetWindow(panel->m_hWnd, GW_OWNER));
+    const auto enabled = [panel](int id) { return IsWindowEnabled(GetDlgItem(panel->m_hWnd, id)) != FALSE; };
+    // Stopped with the stopped device's buttons (2097).
+    EXPECT_TRUE(enabled(32771));
+    EXPECT_FALSE(enabled(32773));
+    EXPECT_FALSE(enabled(32778));
+    // A new play state refreshes the panel: recording enables Record, and
+    // the devices allow Stop.
+    script_.buttonMask = 2097 | 2;
+    frame_->SetPlayState(kStateRecording, FALSE, -1);
+    EXPECT_TRUE(enabled(32773));
+    EXPECT_TRUE(enabled(32778));
+    // Stopped again, so that the close asks nothing.
+    frame_->SetPlayState(kStateStopped, FALSE, -1);
+    const HWND panelWindow = panel->m_hWnd;
+    CloseFrame();
+    EXPECT_FALSE(FrameAlive());
+    EXPECT_FALSE(IsWindow(panelWindow));
+}
+
 TEST_F(MainFrameTest, SubtitleCallbackOfASlotSetsThatSlotsEventOnly) {
     ASSERT_TRUE(CreateFrame());
     for (int slot = 0; slot < kSlotCount; ++slot) {

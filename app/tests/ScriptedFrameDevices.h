@@ -24,6 +24,7 @@ public:
         SplitterSubtitleCallback callbacks[kSlotCount] = {};
         int motorDrives = 0;
         std::vector<int> recordingsStopped;
+        std::atomic<int> buttonMask{2097};
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -99,6 +100,12 @@ public:
     }
     HRESULT StopAnalogRecording(int) override { return E_FAIL; }
     HRESULT StopAnalogRecord(ChannelRecord) override { return E_FAIL; }
+    int GetButtonStateMask(int, int) override { return script_.buttonMask; }
+    int GetActivityFlags() const override { return 0; }
+    int IsH264Active(int) override { return 0; }
+    int HasCaptionData() override { return 0; }
+    int GetAvailableTVAudioModes(int) override { return 1; }
+    BOOL IsAnalogOnlyMode() const override { return FALSE; }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }

@@ -85,6 +85,23 @@ SkinPixels Capture(HWND window) {
     return pixels;
 }
 
+// The whole window as drawn, frame and caption included.
+SkinPixels CaptureWindow(HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    HDC dc = ::GetWindowDC(window);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP shot = ::CreateCompatibleBitmap(dc, r.right - r.left, r.bottom - r.top);
+    HGDIOBJ old = ::SelectObject(memory, shot);
+    ::BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, dc, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(window, dc);
+    SkinPixels pixels = ReadSkinPixels(shot);
+    ::DeleteObject(shot);
+    return pixels;
+}
+
 size_t CountColour(const SkinPixels& pixels, COLORREF colour) {
     size_t count = 0;
     for (uint32_t c : pixels.colours)
@@ -170,6 +187,34 @@ TEST_F(VideoWindowsTest, SubPlayWindowKeys) {
         }
     }
     dialog.DestroyWindow();
+}
+
+// The sub-play window draws its border in its slot's colour over the
+// system frame; the picture is written to the build tree.
+TEST_F(VideoWindowsTest, SubPlayWindowBorderIsDrawn) {
+    frame_.states[1] = 2;
+    CVideoWnd video(&frame_, 1);
+    ASSERT_TRUE(video.CreateFor(&frame_));
+    CSubPlayDlg dialog(&frame_, 1);
+    ASSERT_TRUE(dialog.CreateFor(&frame_));
+    video.SetParent(&dialog);
+    dialog.SetVideoWindow(&video, 1);
+    dialog.SetWindowPos(&CWnd::wndTop, 60, 60, 360, 280, SWP_SHOWWINDOW);
+    RECT client;
+    dialog.GetClientRect(&client);
+    video.SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+    dialog.RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages();
+    const SkinPixels pixels = CaptureWindow(dialog.m_hWnd);
+    ASSERT_EQ(360, pixels.width);
+    // The left edge's frame, from top to bottom.
+    size_t border = 0;
+    for (int y = 0; y < pixels.height; ++y)
+        border += pixels.colours[static_cast<size_t>(y) * pixels.width] == SubPlayBorderColour(1);
+    EXPECT_GT(border, static_cast<size_t>(pixels.height) / 2);
+    std::ofstream(WindowsPath(LUMARQ_SCREENSHOT_DIR) + "\\subplay_border.bmp", std::ios::binary) << BmpBytes(pixels);
+    dialog.DestroyWindow();
+    video.DestroyWindow();
 }
 
 TEST_F(VideoWindowsTest, MaximisingAppliesTheAspectRule) {

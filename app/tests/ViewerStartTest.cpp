@@ -28,6 +28,8 @@ constexpr const char* kFrameClass = "SolvaneClass";
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kOtherProgramMutex = "{7D8852F5-4684-4a73-96BC-9058DCD7EBD7}";
 constexpr UINT kAboutCommand = 57664;
+constexpr int kPlayCommand = 32771;
+constexpr int kExtendPanelCommand = 32882;
 
 using lumarq::test::kHangLimitMs;
 using lumarq::test::WaitFor;
@@ -72,6 +74,72 @@ std::string WindowText(HWND window) {
 }
 
 std::string ControlText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+// The build tree as the program sees it (drive Z: is the root of the host).
+std::string HostPath(const char* path) {
+    std::string windows = "Z:";
+    for (const char* c = path; *c != '\0'; ++c) {
+        windows += *c == '/' ? '\\' : *c;
+    }
+    return windows;
+}
+
+// The panel: the frame's shown dialog with the Play button.
+HWND FindControlPanel(DWORD processId, HWND frame) {
+    for (HWND dialog : TopLevelWindows(processId, kDialogClass)) {
+        if (GetWindow(dialog, GW_OWNER) == frame && IsWindowVisible(dialog) &&
+            GetDlgItem(dialog, kPlayCommand) != nullptr) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+// The point (window coordinates) lies in the window's shape.
+bool InShape(HWND window, int x, int y) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const bool inside = GetWindowRgn(window, region) != ERROR && PtInRegion(region, x, y);
+    DeleteObject(region);
+    return inside;
+}
+
+// What the screen shows of a window, written as a 24-bit BMP into the build
+// tree.
+void WriteScreenshot(HWND window, const char* name) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+    const DWORD imageSize = stride * static_cast<DWORD>(h);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + imageSize;
+    std::ofstream out(HostPath(LUMARQ_SCREENSHOT_DIR) + "\\" + name + ".bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), imageSize);
+    SelectObject(memory, old);
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
 
 // One run of the viewer. A run still alive at the end is ended by its handle.
 class ViewerProcess {
@@ -224,6 +292,25 @@ protected:
         const std::string folder = program_.File("Language");
         CreateDirectoryA(folder.c_str(), nullptr);
         std::ofstream(folder + "\\" + language + ".txt", std::ios::binary) << lines;
+    }
+
+    // The shipped skin in the program folder, where the viewer looks for it.
+    void InstallSkin(const char* skin) const {
+        const std::string from = HostPath(LUMARQ_SKINS_DIR) + "\\" + skin;
+        const std::string skins = program_.File("Skins");
+        const std::string to = skins + "\\" + skin;
+        CreateDirectoryA(skins.c_str(), nullptr);
+        CreateDirectoryA(to.c_str(), nullptr);
+        WIN32_FIND_DATAA found{};
+        const HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+        ASSERT_NE(INVALID_HANDLE_VALUE, search);
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                ASSERT_TRUE(CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(),
+                                      FALSE));
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
     }
 
     bool AnySettingsFile() const {
@@ -492,35 +579,32 @@ TEST_F(ViewerStartTest, FrameHasNoMenuAndAVideoWindowAndSubPlayDialogPerSlot) {
 // frame's own command comes: owned by the frame, at the right screen edge
 // and centred vertically.
 TEST_F(ViewerStartTest, ChannelListComesAtTheRightScreenEdge) {
-    // The program folder gets the default skin the build made.
-    std::string skins = LUMARQ_SKINS_DIR;
-    for (char& c : skins) {
-        c = c == '/' ? '\\' : c;
-    }
-    const std::string from = "Z:" + skins + "\\default";
-    const std::string to = program_.File("Skins");
-    CreateDirectoryA(to.c_str(), nullptr);
-    CreateDirectoryA((to + "\\default").c_str(), nullptr);
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA((from + "\\*.*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, search);
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\default\\" + found.cFileName).c_str(),
-                      FALSE);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    InstallSkin("default");
 
     ViewerProcess viewer(program_.Path());
     const HWND frame = viewer.WaitForFrame();
     ASSERT_NE(nullptr, frame);
     const UINT hook = RegisterWindowMessageA(LUMARQ_SHOW_CHANNEL_LIST_HOOK);
     ASSERT_EQ(1, SendMessageA(frame, hook, 0, 0));
+    // The list window is the frame's visible dialog that holds list views
+    // (the control panel is another such dialog).
+    const auto listViews = [](HWND dialog) {
+        int count = 0;
+        for (HWND child = FindWindowExA(dialog, nullptr, nullptr, nullptr); child != nullptr;
+             child = FindWindowExA(dialog, child, nullptr, nullptr)) {
+            for (HWND inner = FindWindowExA(child, nullptr, WC_LISTVIEWA, nullptr); inner != nullptr;
+                 inner = FindWindowExA(child, inner, WC_LISTVIEWA, nullptr)) {
+                ++count;
+            }
+        }
+        return count;
+    };
     HWND list = nullptr;
+    int lists = 0;
     for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
-        if (GetWindow(dialog, GW_OWNER) == frame && IsWindowVisible(dialog)) {
+        if (GetWindow(dialog, GW_OWNER) == frame && IsWindowVisible(dialog) && listViews(dialog) > 0) {
             list = dialog;
+            lists = listViews(dialog);
         }
     }
     ASSERT_NE(nullptr, list);
@@ -528,14 +612,6 @@ TEST_F(ViewerStartTest, ChannelListComesAtTheRightScreenEdge) {
     GetWindowRect(list, &placed);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), placed.right);
     EXPECT_LE(std::abs((placed.top + placed.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 1);
-    int lists = 0;
-    for (HWND child = FindWindowExA(list, nullptr, nullptr, nullptr); child != nullptr;
-         child = FindWindowExA(list, child, nullptr, nullptr)) {
-        for (HWND inner = FindWindowExA(child, nullptr, WC_LISTVIEWA, nullptr); inner != nullptr;
-             inner = FindWindowExA(child, inner, WC_LISTVIEWA, nullptr)) {
-            ++lists;
-        }
-    }
     EXPECT_EQ(9, lists);
     std::string shots = LUMARQ_SCREENSHOT_DIR;
     for (char& c : shots) {
@@ -544,6 +620,67 @@ TEST_F(ViewerStartTest, ChannelListComesAtTheRightScreenEdge) {
     ::UpdateWindow(list);
     EXPECT_TRUE(lumarq::test::SaveWindowShot(list, "Z:" + shots + "\\viewer_channel_list.bmp"));
 
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// With the shipped skin the frame shows its control panel at the bottom
+// centre in its first shape; Extend_Pannel shows the drawer; the close saves
+// the panel's place, and the next start puts it back there. The panel in
+// both shapes is written to the build tree.
+TEST_F(ViewerStartTest, ControlPanelIsShownExtendsAndKeepsItsPlace) {
+    InstallSkin("default");
+    const int desktopWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT saved{};
+    {
+        ViewerProcess viewer(program_.Path());
+        const HWND frame = viewer.WaitForFrame();
+        ASSERT_NE(nullptr, frame);
+        HWND panel = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            panel = FindControlPanel(viewer.Id(), frame);
+            return panel != nullptr || viewer.HasExited();
+        }));
+        ASSERT_NE(nullptr, panel);
+        RECT rect{};
+        GetWindowRect(panel, &rect);
+        EXPECT_EQ(540, rect.right - rect.left);
+        EXPECT_LE(std::abs((rect.left + rect.right) / 2 - desktopWidth / 2), 1);
+        EXPECT_EQ(desktopHeight - 30, rect.bottom);
+        EXPECT_TRUE(InShape(panel, 270, 90));
+        EXPECT_FALSE(InShape(panel, 270, 200)) << "the drawer is cut off";
+        RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        WriteScreenshot(panel, "viewer_panel");
+
+        SendMessageA(GetDlgItem(panel, kExtendPanelCommand), BM_CLICK, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return InShape(panel, 270, 200); }));
+        RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        WriteScreenshot(panel, "viewer_panel_extended");
+
+        // Moved as a person drags it, then closed.
+        SetWindowPos(panel, nullptr, 60, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(panel, &saved);
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(viewer.WaitForExit());
+    }
+    RegistrySettings after;
+    after.Load();
+    EXPECT_STREQ(FormatWindowPos(saved, 0), after.panelPos);
+
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    HWND panel = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        panel = FindControlPanel(viewer.Id(), frame);
+        return panel != nullptr || viewer.HasExited();
+    }));
+    ASSERT_NE(nullptr, panel);
+    RECT rect{};
+    GetWindowRect(panel, &rect);
+    EXPECT_EQ(60, rect.left);
+    EXPECT_EQ(100, rect.top);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());
 }

@@ -90,4 +90,15 @@ public:
     virtual void ShowVideo(int on) = 0;
     virtual BOOL IsAnalogTVDevice(int dev) = 0;
     virtual BOOL IsFMDevice(int dev) = 0;
+
+    // What the control panel's button rules read: the buttons allowed in a
+    // device state for a source type (4 analog, 1 the others), the analog
+    // activity, the H.264 decoder and caption data of the current device,
+    // the analog TV audio modes and the analog-only mode.
+    virtual int GetButtonStateMask(int state, int source) = 0;
+    virtual int GetActivityFlags() const = 0;
+    virtual int IsH264Active(int dev) = 0;
+    virtual int HasCaptionData() = 0;
+    virtual int GetAvailableTVAudioModes(int dev) = 0;
+    virtual BOOL IsAnalogOnlyMode() const = 0;
 };

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "SkinTestSupport.h"
+#include "skin/SkinFolder.h"
 #include "skin/windows/DspInfoWnd.h"
 #include "skin/windows/SkOSD.h"
 #include "testsupport/WaitFor.h"
@@ -151,6 +153,43 @@ TEST_F(OsdWindow, HeldTextStaysUntilTheHoldEnds) {
     osd.SetHold(FALSE);
     EXPECT_FALSE(osd.IsWindowVisible());
     EXPECT_STREQ("  ", osd.Text());
+}
+
+// A held text over the frame as the screen shows it, written to the build
+// tree: the key colour lets the frame through around the text.
+TEST_F(OsdWindow, TextOnTheScreen) {
+    CSkOSD osd;
+    ASSERT_TRUE(osd.Create(&start, &frame, TRUE, TRUE, FALSE, kOsdCentre, kOsdMiddle));
+    osd.SetHold(TRUE);
+    osd.ShowText("Channel 7  BBC ONE");
+    osd.UpdateWindow();
+    PumpMessages();
+    const SkinRect placed = osd.PlacedRect();
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP shot = ::CreateCompatibleBitmap(screen, placed.Width(), placed.Height());
+    HGDIOBJ old = ::SelectObject(memory, shot);
+    ::BitBlt(memory, 0, 0, placed.Width(), placed.Height(), screen, placed.left, placed.top, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    const SkinPixels pixels = ReadSkinPixels(shot);
+    ::DeleteObject(shot);
+    ASSERT_EQ(placed.Width(), pixels.width);
+    size_t text = 0;
+    size_t key = 0;
+    for (uint32_t colour : pixels.colours) {
+        text += colour == CSkOSD::kTextColour;
+        key += colour == CSkOSD::kBackgroundColour;
+    }
+    EXPECT_GT(text, 20u);
+    EXPECT_EQ(0u, key) << "the key colour is never seen";
+    std::string folder = LUMARQ_PREVIEW_DIR;
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    std::ofstream("Z:" + folder + "\\osd_text.bmp", std::ios::binary) << BmpBytes(pixels);
+    osd.SetHold(FALSE);
 }
 
 TEST_F(OsdWindow, MissingAnchorIsNeitherPlacedNorShownButTimersRun) {
