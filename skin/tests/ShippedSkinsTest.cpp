@@ -141,12 +141,12 @@ TEST_F(ShippedSkins, SeededMutationsOfTheDefaultSkinLoadAndShow) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     std::mt19937 random(20261218);
-    // Every mutation is loaded and bound; every twentieth is also shown. A
-    // load reads every picture of the skin, which takes Wine a good part of
-    // a second on a busy machine: the reader's own fuzzer covers far more
-    // descriptions than a window test can.
-    const int rounds = 300;
-    const int showEvery = 20;
+    // Every mutation is loaded and bound; every fifth is also shown. A load
+    // reads every picture of the skin through the Wine server that all the
+    // tests share, a good part of a second each: the reader's own fuzzer
+    // covers far more descriptions than a window test can.
+    const int rounds = 60;
+    const int showEvery = 5;
     int shown = 0;
     for (int round = 0; round < rounds; ++round) {
         MemorySkinProfile profile(Mutate(text, random));
