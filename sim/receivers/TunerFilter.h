@@ -261,6 +261,8 @@ public:
 private:
     CSimTunerFilter(const sim::TunerProfile& profile, const sim::ReceiverConfig& config, LPUNKNOWN outer,
                     HRESULT* phr);
+    // Under m_tuneMutex: what the committed values ask of the multiplex.
+    sim::TuneShape ShapeOfTune() const;
 
     const sim::TunerProfile& m_profile;
     std::shared_ptr<const sim::Broadcast> m_broadcast;
