@@ -144,6 +144,9 @@ void CDeviceGraph::StopThreadsAndTeardown() {
         CloseHandle(m_leftPlayThreads[i]);
     }
     m_leftPlayThreadCount = 0;
+    // A running scan: stop, release, source abort, and a wait that handles
+    // the notices it still sends.
+    StopScanThread();
     if (m_ciEvent) {
         CloseHandle(m_ciEvent);
         m_ciEvent = nullptr;
@@ -151,8 +154,6 @@ void CDeviceGraph::StopThreadsAndTeardown() {
     SetLnbPower(0);
     SetDeviceActive(0);
     StopGraphEventThread();
-    // The scan thread's handle is the scan's own: only the member is cleared.
-    StopWorkerThread(m_scanThread, m_scanThreadRun, 1000, "scan thread", false);
     DestroyAnalogGraph();
     TeardownPlaybackGraph();
     ReleaseBdaGraph();

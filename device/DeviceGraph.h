@@ -55,6 +55,7 @@
 #include "lumarq/SourceFilterInterfaces.h"
 #include "lumarq/SplitterInterfaces.h"
 #include "lumarq/TimeShiftInterfaces.h"
+#include "lumarq/TransponderRecord.h"
 
 struct CIMenuData;
 class CMixerHelper;
@@ -522,6 +523,62 @@ public:
     // The burner count, 0 when the interface or the call fails.
     int GetDeviceCnt();
 
+    // --- Channel scan (GraphScan.cpp) -------------------------------------
+    // One scan at a time per graph, on the scan thread. The thread waits for
+    // the scan event (the progress dialog sets it) or a stop request, walks
+    // the steps of the scan type, and sends every notice to the notify
+    // window: WM_APP_SCAN_PROGRESS, WM_APP_SCAN_PROGRAMS (the chain belongs
+    // to the receiver from then on), WM_APP_SIGNAL_UPDATE and at the end
+    // WM_APP_SCAN_FINISHED, after which the state is 2. The caller's list
+    // and block are read, never written: the graph works on its own copy of
+    // the block.
+
+    // Scan types (CDeviceManager::SetScanType).
+    static constexpr int kScanTerrestrialRange = 0;
+    static constexpr int kScanTerrestrialList = 1;
+    static constexpr int kScanCableRange = 2;
+    static constexpr int kScanCableList = 3;
+    static constexpr int kScanSatellite = 4;
+    static constexpr int kScanSatelliteList = 5;
+    static constexpr int kScanAnalog = 6;
+    static constexpr int kScanAnalogSatellite = 7;
+    static constexpr int kScanTerrestrialSatellite = 8;
+    static constexpr int kScanClearQamRange = 9;
+    static constexpr int kScanClearQamList = 10;
+    // Program polls of 100 ms before a step's query counts as failed.
+    static constexpr int kMaxProgramPolls = 600;
+    static constexpr int kOffFrequencyShiftKhz = 167;
+
+    void SetScanType(int type) { m_scanType = type; }
+    int GetScanType() const { return m_scanType; }
+    // Copies count values (at most 6; the rest of the list is cleared).
+    void SetScanSymbolRates(const int32_t* values, int count);
+    const int32_t* GetScanSymbolRates() const { return m_scanSymbolRates; }
+    // Copies the block (zeroed when null), keeps the list and starts the
+    // scan thread; FALSE while a scan of this graph runs or when the thread
+    // cannot start.
+    BOOL StartScan(const ScanParamBlock* block, const TransponderRecord* list);
+    // TRUE from StartScan until the scan thread ended.
+    BOOL IsScanRunning() const { return m_scanThreadRun != 0; }
+    // The event the progress dialog sets to let the scan begin; null when no
+    // scan was started.
+    HANDLE GetScanEvent() const { return m_scanEvent; }
+    // 1 asks the scan to end before its next step (and ends the wait for
+    // the scan event).
+    void SetScanStopRequest(int value);
+    // 1, clearing the word, when a stop was asked; else 0.
+    int TakeScanStopRequest();
+    int GetScanStepTotal() const { return m_scanStepTotal; }
+    void SetScanStepTotal(int total) { m_scanStepTotal = total; }
+    // Breaks a running program query of the source filter.
+    void AbortSourceScan();
+    // One step: LNB, lock (with the off-frequency retry), lock check,
+    // program query, records. The count of programs, with the chain's head
+    // in *chain; 0 (chain untouched) when nothing was found.
+    int QueryScanStatus(ScanParamBlock* block, ChannelRecord** chain);
+    // The values the automatic LNB search found; FALSE before it found one.
+    BOOL GetFoundLnb(int* type, int* lof1, int* lof2) const;
+
     // --- Video renderer control (GraphVideo.cpp) ---------------------------
     // Missing renderers, splitter or decoder interfaces end a call silently
     // with the answer given.
@@ -633,6 +690,36 @@ private:
     // tried once more, after a wait on retryWait when one is given.
     void AttachVideo(HANDLE retryWait);
     void SetOutputSwitch(int on);
+
+    // Scan thread (GraphScan.cpp).
+    static DWORD WINAPI ScanThreadProc(void* self);
+    void RunScan();
+    void PrepareTunerForScan();
+    void ScanTerrestrialList();
+    void ScanTerrestrialRange();
+    void ScanCableRange(const int* qamSizes, int qamCount);
+    void ScanCableList();
+    void ScanClearQamList();
+    void ScanSatelliteList();
+    // The automatic LNB search of a satellite step with an empty LNB.
+    int QueryScanStatusFindLnb(ScanParamBlock* block, ChannelRecord** chain);
+    // Sets the LNB and switch of the block; false when the driver refused.
+    bool SetScanLnb(const ScanParamBlock& block);
+    // The program query and its polls; the count, 0 when it failed.
+    int RunProgramQuery(bool signalNotices);
+    // count zeroed records chained in reverse with their part links, filled
+    // by the source filter; the head, null when none could be made. *made:
+    // the records made (fewer when memory ran out).
+    ChannelRecord* MakeScanRecords(const ScanParamBlock& block, int count, int* made);
+    // Waits ms unless the scan is abandoned (teardown): false then.
+    bool ScanWait(DWORD ms);
+    bool ScanAbandoned() const { return m_scanAbandon != 0; }
+    void SendScanNotice(UINT message, WPARAM wParam, LPARAM lParam);
+    void SendScanPrograms(ChannelRecord* chain, int count);
+    // Asks the scan to end now and waits for its thread, pumping.
+    void StopScanThread();
+    // The source type the graph's kind gives its records.
+    uint32_t ScanSourceType() const;
 
     // Thread routines.
     static DWORD WINAPI GraphEventThreadProc(void* self);
@@ -846,6 +933,24 @@ private:
     int m_audioChannelMode = 0;
     int m_vbiMask = 0;
     int m_snapshotMode = 0;
+    // Channel scan.
+    int m_scanType = 0;
+    ScanParamBlock m_scanBlock = {};
+    const TransponderRecord* m_scanList = nullptr;
+    HANDLE m_scanEvent = nullptr;      // manual reset; set by the progress dialog
+    HANDLE m_scanStopEvent = nullptr;  // manual reset; a stop request before the release
+    HANDLE m_scanAbandonEvent = nullptr;  // manual reset; teardown
+    std::atomic<int> m_scanStopRequest{0};
+    std::atomic<int> m_scanAbandon{0};
+    std::atomic<int> m_scanStepTotal{0};
+    int32_t m_scanSymbolRates[6] = {};
+    int m_foundLnb = 0;
+    int m_foundLnbType = 0;
+    int m_foundLof1 = 0;
+    int m_foundLof2 = 0;
+    // What the satellite progress notice points at: the summary
+    // (frequency, symbol rate, polarisation, 0, 1) in a zeroed record.
+    TransponderRecord m_scanProgressRecord = {};
     int m_scanLockCheck = 0;
     int m_scanLockValue1 = 0;
     int m_scanLockValue2 = 0;

@@ -26,6 +26,7 @@
 #include "lumarq/DeviceDescriptor.h"
 #include "lumarq/FrameDeviceManager.h"
 #include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TransponderRecord.h"
 
 class CDeviceGraph;
 
@@ -169,9 +170,6 @@ public:
     // untouched, no menu type).
     int GetCIStatus(int* moduleState, int* menuState, int dev) override;
     int GetCIMenu(CIMenuData* menu, int* menuType, int dev) override;
-    // Missing: the scan engine's stop request and abort; no scan runs yet.
-    void SetScanStopRequest(int flag) override;
-    void AbortSourceScan() override;
     void SetLnbPower(int on);
     // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
     void SetOverlayEnabled(int flag) override { m_overlayEnabled = flag; }
@@ -184,6 +182,30 @@ public:
     void SetScanLockCheck(int flag, int value1, int value2) override;
     void SetRetuneAfterMove(int flag);
     void SetWindowsVersion(int code) override;
+
+    // --- Channel scan (DeviceManagerScan.cpp) ------------------------------
+    // The scan runs on the graph the scan type picks (CDeviceGraph's scan
+    // section); the scanning device is in state 12 until the scan ended.
+
+    void SetScanType(int type) { m_scanType = type; }
+    int GetScanType() const { return m_scanType; }
+    // Copies count values (at most 6) into the symbol-rate list of every
+    // graph.
+    void SetScanSymbolRates(const int32_t* values, int count);
+    // Picks the device for the scan type, makes it the scanning device in
+    // state 12 and starts its scan. FALSE, starting nothing, for types above
+    // 10 and the analog types, without a fitting device, while that device
+    // scans, without a list, and for range steps under 1 MHz.
+    BOOL StartScan(const ScanParamBlock* block, const TransponderRecord* list);
+    // The device StartScan would pick for the type; -1 when none.
+    int PickScanDevice(int type) const;
+    int GetScanningDevice() const { return m_scanningDevice; }
+    // The scanning graph's scan event (null without graph).
+    HANDLE GetScanEvent();
+    void SetScanStopRequest(int flag) override;
+    // Stores *total when given, then returns the scanning graph's step total.
+    int SetScanPosition(const int* total);
+    void AbortSourceScan() override;
 
     // --- Audio and mixer (DeviceManagerAudio.cpp) --------------------------
 
@@ -477,6 +499,7 @@ private:
     // --- Tuning and signal ---
     // The device a scan runs on (set when the scan starts).
     int m_scanningDevice = 0;
+    int m_scanType = 0;
 
     // --- Audio and mixer ---
     const char* FindCaptureName(REFGUID category, const char* id, const char* name);

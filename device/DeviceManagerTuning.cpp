@@ -41,6 +41,3 @@ int CDeviceManager::MotorGotoPosition(int, int) { return 0; }
 // Missing: the receivers' CI back-end; no device has a CI slot yet.
 int CDeviceManager::GetCIStatus(int*, int*, int) { return 0; }
 int CDeviceManager::GetCIMenu(CIMenuData*, int*, int) { return 0; }
-// Missing: the scan engine is not built; there is no scan to stop.
-void CDeviceManager::SetScanStopRequest(int) {}
-void CDeviceManager::AbortSourceScan() {}

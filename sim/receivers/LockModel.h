@@ -1,12 +1,15 @@
 // When a simulated tuner has a signal and when it locks: a tune within the
-// tolerance of a multiplex of the broadcast brings the signal at once and the
-// lock after the lock delay; any other tune brings neither. Plain C++; the
-// tuner filter serialises the calls.
+// tolerance of a multiplex of the broadcast, whose other values fit that
+// multiplex, brings the signal at once and the lock after the lock delay;
+// any other tune brings neither. Plain C++; the tuner filter serialises the
+// calls.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "sim/broadcast/Broadcast.h"
 
@@ -18,6 +21,26 @@ struct SignalStatus {
     int32_t strength = 0;  // percent
     int32_t quality = 0;   // percent
 };
+
+// What a tune asks of the multiplex besides its frequency. A value left
+// unset (0, no modulation) fits every multiplex; a value the multiplex does
+// not have (a bandwidth of a cable multiplex) is not compared.
+struct TuneShape {
+    uint32_t bandwidthMhz = 0;
+    uint32_t symbolRateKsps = 0;
+    std::optional<Modulation> modulation;
+    // A modulation code the tuner does not know: fits nothing.
+    bool unknownModulation = false;
+    // Satellite: the LNB's oscillators in MHz (0: none). Given, the signal
+    // reaches the tuner only when one of them brings the transponder into
+    // the 950-2150 MHz band; not given, the LNB is not looked at.
+    std::optional<std::pair<int, int>> lnbOscillatorsMhz;
+};
+
+// Whether a satellite transponder at frequencyMhz reaches the tuner through
+// an oscillator at lofMhz (0: none): the distance lies inside 950-2150 MHz,
+// bounds excluded.
+bool LnbReachesBand(int lofMhz, int frequencyMhz);
 
 class LockModel {
 public:
@@ -34,7 +57,8 @@ public:
 
     // A tune committed at `when`. The polarisation counts for satellite
     // multiplexes only; Any matches both.
-    void Tune(uint32_t frequencyKhz, Polarisation polarisation, Clock::time_point when);
+    void Tune(uint32_t frequencyKhz, Polarisation polarisation, Clock::time_point when,
+              const TuneShape& shape = TuneShape());
 
     SignalStatus Status(Clock::time_point now) const;
     // The multiplex locked at `now`, or null.
@@ -44,6 +68,8 @@ public:
     uint64_t Tunes() const { return tunes_; }
 
 private:
+    bool Fits(const Mux& mux, const TuneShape& shape) const;
+
     std::shared_ptr<const Broadcast> broadcast_;
     DeliveryFamily family_;
     uint32_t toleranceKhz_;

@@ -31,6 +31,8 @@ void ReadValues(HKEY root, const std::wstring& path, ReceiverConfig& config) {
         config.satelliteLnbInfo = value != 0;
     if (readDword(kPresentValue, value))
         config.present = value != 0;
+    if (readDword(kToleranceValue, value))
+        config.toleranceKhz = value;
     RegCloseKey(key);
 }
 

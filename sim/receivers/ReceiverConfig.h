@@ -32,6 +32,9 @@ inline constexpr wchar_t kSatelliteLnbInfoValue[] = L"SatelliteLnbInfo";
 inline constexpr wchar_t kPresentValue[] = L"Present";
 // DWORD read at registration: 2 registers a second satellite tuner.
 inline constexpr wchar_t kSatelliteTunersValue[] = L"SatelliteTuners";
+// DWORD: how far (kHz) a tune may lie from a multiplex and still find it;
+// 0 or absent keeps each tuner's own.
+inline constexpr wchar_t kToleranceValue[] = L"ToleranceKhz";
 inline constexpr uint32_t kDefaultLockDelayMs = 150;
 inline constexpr int32_t kDefaultSignalStrength = 80;
 inline constexpr int32_t kDefaultSignalQuality = 90;
@@ -44,6 +47,7 @@ struct ReceiverConfig {
     bool satellitePrivateRequests = true;
     bool satelliteLnbInfo = true;
     bool present = true;
+    uint32_t toleranceKhz = 0;  // 0: the tuner's own
 };
 
 // The number of satellite tuners to register (1 or 2).

@@ -202,4 +202,9 @@ bool SatelliteRequests::GetLnbData(const Buffers& buffers) const {
     return true;
 }
 
+std::pair<int, int> SatelliteRequests::LnbOscillators() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {lnb_.lowOscillator, lnb_.highOscillator};
+}
+
 }  // namespace sim

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "lumarq/DriverRequest.h"
 
@@ -28,6 +29,8 @@ public:
 
     // data and size: the property data of the call.
     Outcome Handle(void* data, uint32_t size);
+    // The low and high oscillators of the last LNB data (MHz), 0 until set.
+    std::pair<int, int> LnbOscillators() const;
 
 private:
     struct Buffers {

@@ -132,6 +132,50 @@ uint32_t TunedKhz(const TuningValues& values, uint32_t offsetKhz) {
     return khz > UINT32_MAX ? 0 : static_cast<uint32_t>(khz);
 }
 
+// The tuner's modulation value as the multiplexes name it. Satellite tuners
+// take the maker's codes (20 QPSK, 23 8PSK), the others BDA's.
+void TakeModulation(ModulationType type, sim::DeliveryFamily family, sim::TuneShape& shape) {
+    if (type == BDA_MOD_NOT_SET || type == BDA_MOD_NOT_DEFINED)
+        return;
+    if (family == sim::DeliveryFamily::Satellite) {
+        if (type == 20)
+            shape.modulation = sim::Modulation::Qpsk;
+        else if (type == 23)
+            shape.modulation = sim::Modulation::Psk8;
+        else
+            shape.unknownModulation = true;
+        return;
+    }
+    switch (type) {
+    case BDA_MOD_16QAM:
+        shape.modulation = sim::Modulation::Qam16;
+        break;
+    case BDA_MOD_32QAM:
+        shape.modulation = sim::Modulation::Qam32;
+        break;
+    case BDA_MOD_64QAM:
+        shape.modulation = sim::Modulation::Qam64;
+        break;
+    case BDA_MOD_128QAM:
+        shape.modulation = sim::Modulation::Qam128;
+        break;
+    case BDA_MOD_256QAM:
+        shape.modulation = sim::Modulation::Qam256;
+        break;
+    case BDA_MOD_8VSB:
+        shape.modulation = sim::Modulation::Vsb8;
+        break;
+    case BDA_MOD_QPSK:
+        shape.modulation = sim::Modulation::Qpsk;
+        break;
+    default:
+        shape.unknownModulation = true;
+        break;
+    }
+}
+
+uint32_t SetValue(ULONG value) { return value == static_cast<ULONG>(-1) ? 0 : static_cast<uint32_t>(value); }
+
 sim::Polarisation TunedPolarisation(Polarisation polarity) {
     switch (polarity) {
     case BDA_POLARISATION_LINEAR_H:
@@ -463,7 +507,8 @@ CSimTunerFilter::CSimTunerFilter(const sim::TunerProfile& profile, const sim::Re
       m_profile(profile),
       m_broadcast(LoadBroadcast(config.broadcastFile)),
       m_guideBaseUtc(sim::GeneratorOptions::StartingNow().guideBaseUtc),
-      m_lock(m_broadcast, profile.family, profile.toleranceKhz, std::chrono::milliseconds(config.lockDelayMs),
+      m_lock(m_broadcast, profile.family, config.toleranceKhz != 0 ? config.toleranceKhz : profile.toleranceKhz,
+             std::chrono::milliseconds(config.lockDelayMs),
              config.signalStrength, config.signalQuality),
       m_lnbInfo(profile.lnbInfo && config.satelliteLnbInfo),
       m_requests(profile.privateRequests && config.satellitePrivateRequests
@@ -617,7 +662,7 @@ STDMETHODIMP CSimTunerFilter::CommitChanges() {
     m_current = m_pending;
     m_changesPending = false;
     m_lock.Tune(TunedKhz(m_current, m_profile.frequencyOffsetKhz), TunedPolarisation(m_current.polarity),
-                sim::LockModel::Clock::now());
+                sim::LockModel::Clock::now(), ShapeOfTune());
     return S_OK;
 }
 
@@ -627,6 +672,25 @@ STDMETHODIMP CSimTunerFilter::GetChangeState(ULONG* state) {
     std::lock_guard<std::mutex> lock(m_tuneMutex);
     *state = m_changesPending ? BDA_CHANGES_PENDING : BDA_CHANGES_COMPLETE;
     return S_OK;
+}
+
+sim::TuneShape CSimTunerFilter::ShapeOfTune() const {
+    sim::TuneShape shape;
+    shape.bandwidthMhz = SetValue(m_current.bandwidth);
+    shape.symbolRateKsps = SetValue(m_current.symbolRate);
+    TakeModulation(m_current.modulation, m_profile.family, shape);
+    if (m_profile.family == sim::DeliveryFamily::Satellite) {
+        // The LNB information node's oscillators (kHz) when they were set,
+        // else those of the private LNB data.
+        if (m_current.lofLow != static_cast<ULONG>(-1) || m_current.lofHigh != static_cast<ULONG>(-1))
+            shape.lnbOscillatorsMhz = {static_cast<int>(SetValue(m_current.lofLow) / 1000),
+                                       static_cast<int>(SetValue(m_current.lofHigh) / 1000)};
+        else if (m_requests)
+            shape.lnbOscillatorsMhz = m_requests->LnbOscillators();
+        else
+            shape.lnbOscillatorsMhz = std::make_pair(0, 0);
+    }
+    return shape;
 }
 
 TuningValues CSimTunerFilter::Current() {

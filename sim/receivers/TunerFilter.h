@@ -8,8 +8,9 @@
 // information on the satellite tuner), node 1 the family's demodulator
 // (digital demodulator, signal statistics). Values set on the nodes wait for
 // the change transaction of IBDA_DeviceControl; the commit tunes. A tune
-// close enough to a multiplex of the broadcast description brings the signal
-// at once and the lock after the configured delay (LockModel.h); while the
+// close enough to a multiplex of the broadcast description, whose bandwidth,
+// symbol rate, modulation and (satellite) LNB fit it, brings the signal at
+// once and the lock after the configured delay (LockModel.h); while the
 // graph runs and the tuner is locked, the output pin delivers that
 // multiplex's transport stream in real time.
 //
@@ -261,6 +262,8 @@ public:
 private:
     CSimTunerFilter(const sim::TunerProfile& profile, const sim::ReceiverConfig& config, LPUNKNOWN outer,
                     HRESULT* phr);
+    // Under m_tuneMutex: what the committed values ask of the multiplex.
+    sim::TuneShape ShapeOfTune() const;
 
     const sim::TunerProfile& m_profile;
     std::shared_ptr<const sim::Broadcast> m_broadcast;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "sim/broadcast/BroadcastParser.h"
 #include "sim/receivers/LockModel.h"
@@ -118,6 +119,85 @@ TEST(LockModel, EveryTuneStartsTheDelayAgain) {
     model.Tune(530000, Polarisation::Any, t0 + 900ms);
     EXPECT_FALSE(model.Status(t0 + 900ms).present);
     EXPECT_EQ(3u, model.Tunes());
+}
+
+TEST(LockModel, ATuneLocksOnlyWhenItsValuesFitTheMultiplex) {
+    const char* const description =
+        "network id=1 name=\"Sat\" position=19.2E\n"
+        "mux family=satellite frequency=11778000 symbolrate=27500 polarisation=horizontal modulation=qpsk "
+        "network=1 tsid=1\n"
+        "service id=11 name=\"S\" pmt=0x100 video=0x101 audio=0x102\n"
+        "network id=2 name=\"Cable\"\n"
+        "mux family=cable frequency=362000 symbolrate=6875 modulation=qam256 network=2 tsid=2\n"
+        "service id=21 name=\"C\" pmt=0x100 video=0x101 audio=0x102\n"
+        "network id=3 name=\"Terra\"\n"
+        "mux family=terrestrial frequency=522000 bandwidth=7 modulation=qam64 network=3 tsid=3\n"
+        "service id=31 name=\"T\" pmt=0x100 video=0x101 audio=0x102\n";
+    sim::ParseResult parsed = sim::ParseBroadcast(description);
+    ASSERT_TRUE(parsed.errors.empty());
+    const auto broadcast = std::make_shared<const sim::Broadcast>(std::move(parsed.broadcast));
+
+    auto shape = [](uint32_t bandwidth, uint32_t symbolRate, std::optional<sim::Modulation> modulation) {
+        sim::TuneShape s;
+        s.bandwidthMhz = bandwidth;
+        s.symbolRateKsps = symbolRate;
+        s.modulation = modulation;
+        return s;
+    };
+    auto withLnb = [](int low, int high) {
+        sim::TuneShape s;
+        s.lnbOscillatorsMhz = std::make_pair(low, high);
+        return s;
+    };
+    sim::TuneShape unknown;
+    unknown.unknownModulation = true;
+    struct Case {
+        const char* name;
+        DeliveryFamily family;
+        uint32_t frequencyKhz;
+        Polarisation polarisation;
+        sim::TuneShape shape;
+        bool locks;
+    };
+    const Case cases[] = {
+        {"terrestrial, nothing but the frequency", DeliveryFamily::Terrestrial, 522000, Polarisation::Any, {}, true},
+        {"terrestrial, its bandwidth", DeliveryFamily::Terrestrial, 522000, Polarisation::Any,
+         shape(7, 7, std::nullopt), true},
+        {"terrestrial, 8 MHz on a 7 MHz multiplex", DeliveryFamily::Terrestrial, 522000, Polarisation::Any,
+         shape(8, 0, std::nullopt), false},
+        {"terrestrial, 6 MHz", DeliveryFamily::Terrestrial, 522000, Polarisation::Any, shape(6, 0, std::nullopt),
+         false},
+        {"cable, rate and QAM", DeliveryFamily::Cable, 362000, Polarisation::Any,
+         shape(6875, 6875, sim::Modulation::Qam256), true},
+        {"cable, QAM only", DeliveryFamily::Cable, 362000, Polarisation::Any,
+         shape(0, 0, sim::Modulation::Qam256), true},
+        {"cable, another symbol rate", DeliveryFamily::Cable, 362000, Polarisation::Any,
+         shape(0, 6900, sim::Modulation::Qam256), false},
+        {"cable, another QAM", DeliveryFamily::Cable, 362000, Polarisation::Any,
+         shape(0, 6875, sim::Modulation::Qam64), false},
+        {"cable, a modulation the tuner does not know", DeliveryFamily::Cable, 362000, Polarisation::Any, unknown,
+         false},
+        {"satellite, universal LNB", DeliveryFamily::Satellite, 11778000, Polarisation::Horizontal,
+         withLnb(9750, 10600), true},
+        {"satellite, high oscillator only", DeliveryFamily::Satellite, 11778000, Polarisation::Horizontal,
+         withLnb(0, 10600), true},
+        {"satellite, C-band LNB", DeliveryFamily::Satellite, 11778000, Polarisation::Horizontal,
+         withLnb(5150, 5750), false},
+        {"satellite, no LNB set", DeliveryFamily::Satellite, 11778000, Polarisation::Horizontal, withLnb(0, 0),
+         false},
+        {"satellite, IF at the band edge", DeliveryFamily::Satellite, 11778000, Polarisation::Horizontal,
+         withLnb(11778 - 2150, 0), false},
+        {"satellite, its symbol rate", DeliveryFamily::Satellite, 11778000, Polarisation::Horizontal,
+         shape(0, 27500, sim::Modulation::Qpsk), true},
+        {"satellite, 8PSK on a QPSK multiplex", DeliveryFamily::Satellite, 11778000, Polarisation::Horizontal,
+         shape(0, 0, sim::Modulation::Psk8), false},
+    };
+    for (const Case& c : cases) {
+        LockModel model(broadcast, c.family, 250, 0ms);
+        model.Tune(c.frequencyKhz, c.polarisation, t0, c.shape);
+        EXPECT_EQ(c.locks, model.Status(t0).locked) << c.name;
+        EXPECT_EQ(c.locks, model.Status(t0).present) << c.name;
+    }
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ TEST_F(ReceiverConfigTest, PresenceIsPerProgram) {
     EXPECT_FALSE(Read(L"third.exe").present);
 }
 
+TEST_F(ReceiverConfigTest, ToleranceIsPerProgramAndZeroKeepsTheTunersOwn) {
+    EXPECT_EQ(0u, Read(L"viewer.exe").toleranceKhz);
+    SetDword(sim::ProgramConfigKey(key, L"viewer.exe"), sim::kToleranceValue, 100);
+    EXPECT_EQ(100u, Read(L"viewer.exe").toleranceKhz);
+    EXPECT_EQ(0u, Read(L"other.exe").toleranceKhz);
+}
+
 TEST_F(ReceiverConfigTest, SignalFiguresAreSignedAndPerProgram) {
     SetDword(key, sim::kSignalStrengthValue, 1800);
     SetDword(sim::ProgramConfigKey(key, L"viewer.exe"), sim::kSignalStrengthValue, static_cast<DWORD>(-5000));

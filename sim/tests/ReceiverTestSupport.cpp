@@ -189,6 +189,14 @@ HRESULT Tune(IBaseFilter* tuner, const sim::TunerProfile& profile, uint32_t freq
             value = frequency * 1000;
     }
     frequencyFilter->put_Frequency(value);
+    // A satellite signal reaches the tuner through a universal LNB (kHz).
+    if (satellite) {
+        if (ComRef<IBDA_LNBInfo> lnb = ControlNode(tuner, 0).As<IBDA_LNBInfo>(IID_IBDA_LNBInfo)) {
+            lnb->put_LocalOscilatorFrequencyLowBand(9750000);
+            lnb->put_LocalOscilatorFrequencyHighBand(10600000);
+            lnb->put_HighLowSwitchFrequency(11700000);
+        }
+    }
     frequencyFilter->put_Polarity(polarisation <= 0 ? BDA_POLARISATION_LINEAR_V : BDA_POLARISATION_LINEAR_H);
     frequencyFilter->put_Range(static_cast<ULONG>(-1));
     FECMethod noMethod = BDA_FEC_METHOD_NOT_SET;
