@@ -408,8 +408,6 @@ void CMainFrame::PlayNextListFile() {}
 
 void CMainFrame::StopDeviceGraph(int, int) {}
 
-int CMainFrame::GetVideoLayout() const { return 0; }
-
 void CMainFrame::PassClosedCaptionSetting(int) {}
 
 void CMainFrame::ShowPanelWindow() {}

@@ -5,10 +5,6 @@
 // without a panel there is nothing to refresh.
 void CMainFrame::RefreshPanel() {}
 
-// Missing: the video layout comes with the video windows' code; the frame
-// keeps its shape.
-void CMainFrame::ApplyFrameAspect() {}
-
 // Missing: the system country, snapshot mode, teletext language and picture
 // settings come with the frame's remaining services; until then the devices
 // keep their own defaults.

@@ -72,7 +72,7 @@ public:
     // Makes the device that renders into the window current (else the
     // device at index when it has a graph): the old current device is
     // muted, and unless keepAudio is set the volume goes to the new one.
-    void ActivateVideoWindow(HWND window, BOOL keepAudio, int index);
+    void ActivateVideoWindow(HWND window, BOOL keepAudio, int index) override;
 
     // --- State and mode ---------------------------------------------------
 
@@ -189,12 +189,12 @@ public:
 
     // The graph's numbered audio operation (AudioRules.h); the index
     // without a graph.
-    int AudioControl(int operation, int value, int level, int dev);
+    int AudioControl(int operation, int value, int level, int dev) override;
     // Applies the stored volume step and the graph's audio mode; the index
     // without a graph.
     int ApplyVolume(int dev);
     int GetAudioChannelMode(int dev);
-    int SetAudioChannelMode(int mode, int dev);
+    int SetAudioChannelMode(int mode, int dev) override;
     void SetVolumeSettings(int step, int value1, int value2) override;
     int GetVolumeStep() const { return m_volumeStep; }
     // The mixer command (CMixerHelper::RunCommand) with the graph's Windows
@@ -363,7 +363,7 @@ public:
     int GetAudioType(int* type, int dev);
     int GetAspectRatio(int* ratio, int dev);
     int GetProgressiveFlag(int* progressive, int dev);
-    HRESULT SetAspectRatioMode(int mode, int dev);
+    HRESULT SetAspectRatioMode(int mode, int dev) override;
     int IsH264Active(int dev);
     // A negative index means the device that last started.
     HRESULT MaskTopEdge(int on, int dev);
@@ -390,7 +390,7 @@ public:
     CDeviceGraph* GetGraph(int dev);
     int GetCurrentDevice() const { return m_currentDevice; }
     int GetAnalogDevice() const { return m_analogDevice; }
-    BOOL IsAnalogOnlyMode() const { return m_analogOnly; }
+    BOOL IsAnalogOnlyMode() const override { return m_analogOnly; }
 
 private:
     static constexpr int kInitialDeviceCount = 5;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -24,6 +25,12 @@ public:
         SplitterSubtitleCallback callbacks[kSlotCount] = {};
         int motorDrives = 0;
         std::vector<int> recordingsStopped;
+        // The window layout's calls: devices made current, renderer aspect
+        // modes as (mode, device), audio channel modes.
+        std::vector<int> activated;
+        std::vector<std::pair<int, int>> aspectModes;
+        std::vector<int> channelModes;
+        BOOL analogOnly = FALSE;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -99,6 +106,17 @@ public:
     }
     HRESULT StopAnalogRecording(int) override { return E_FAIL; }
     HRESULT StopAnalogRecord(ChannelRecord) override { return E_FAIL; }
+    void ActivateVideoWindow(HWND, BOOL, int index) override { script_.activated.push_back(index); }
+    HRESULT SetAspectRatioMode(int mode, int dev) override {
+        script_.aspectModes.emplace_back(mode, dev);
+        return S_OK;
+    }
+    BOOL IsAnalogOnlyMode() const override { return script_.analogOnly; }
+    int AudioControl(int, int, int, int dev) override { return dev; }
+    int SetAudioChannelMode(int mode, int dev) override {
+        script_.channelModes.push_back(mode);
+        return dev;
+    }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }

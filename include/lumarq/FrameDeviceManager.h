@@ -90,4 +90,15 @@ public:
     virtual void ShowVideo(int on) = 0;
     virtual BOOL IsAnalogTVDevice(int dev) = 0;
     virtual BOOL IsFMDevice(int dev) = 0;
+
+    // The window layout: which device's window is the active one, its
+    // renderer's aspect mode, and the sound of a minimised frame.
+    // The device rendering into the window becomes current (else the one
+    // at index); unless keepAudio the volume follows it.
+    virtual void ActivateVideoWindow(HWND window, BOOL keepAudio, int index) = 0;
+    virtual HRESULT SetAspectRatioMode(int mode, int dev) = 0;
+    // Only analog receivers are in use: no picture beside the first.
+    virtual BOOL IsAnalogOnlyMode() const = 0;
+    virtual int AudioControl(int operation, int value, int level, int dev) = 0;
+    virtual int SetAudioChannelMode(int mode, int dev) = 0;
 };
