@@ -332,6 +332,12 @@ public:
     afx_msg LRESULT OnSwitchVideoWindow(WPARAM index, LPARAM keepSound);
     // wParam 1: a sub window was closed.
     afx_msg LRESULT OnLayoutWindows(WPARAM closing, LPARAM);
+    // From the device layer: wParam the device, lParam what happened to its
+    // window (1 ready, 2 analog input line, 3 and 4 time shift cannot go
+    // on, others: the device is taken over and stops).
+    afx_msg LRESULT OnVideoWindowEvent(WPARAM device, LPARAM event);
+    // wParam the record the current device plays now.
+    afx_msg LRESULT OnProgramChanged(WPARAM record, LPARAM);
     afx_msg void OnCmdSingle();
     afx_msg void OnCmdPip();
     afx_msg void OnCmdPop();

@@ -693,3 +693,55 @@ void CMainFrame::OnUpdateCmdPIPPOPSwitch(CCmdUI* cmdUi) {
 }
 
 void CMainFrame::OnUpdateCmdVideoWindowSwitch(CCmdUI* cmdUi) { cmdUi->Enable(m_nLayoutMode != kLayoutSingle); }
+
+// ---------------------------------------------------------------- device messages
+
+LRESULT CMainFrame::OnVideoWindowEvent(WPARAM wParam, LPARAM event) {
+    const int device = static_cast<int>(wParam);
+    if (device < 0 || device >= kSlotCount) {
+        return 0;
+    }
+    switch (event) {
+    case 1:
+        SetPlayState(kStateNotSetUp, FALSE, device);
+        return 0;
+    case 2:
+        // Missing: the A/V input line is chosen again through the mixer
+        // operations of the audio services; the line stays as it is.
+        return 0;
+    case 3:
+    case 4: {
+        if (MessageBox(LangText("String70"), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            return 0;
+        }
+        if (device == m_nActiveWindow) {
+            BlankPanelTimeShiftDigits();
+        }
+        DeviceSlotState& slot = m_SlotState[device];
+        if (slot.progressTimer != 0) {
+            KillTimer(slot.progressTimer);
+            slot.progressTimer = 0;
+        }
+        if (m_pDeviceManager) {
+            m_pDeviceManager->TimeShiftControl(2, device);
+        }
+        SetPlayState(kStateLive, FALSE, device);
+        PlaceVideoWindows(TRUE);
+        m_bDisplayRefresh = TRUE;
+        return 0;
+    }
+    default:
+        StopDevicePlay(device);
+        return 0;
+    }
+}
+
+LRESULT CMainFrame::OnProgramChanged(WPARAM wParam, LPARAM) {
+    const auto* record = reinterpret_cast<const ChannelRecord*>(wParam);
+    if (record == nullptr) {
+        return 0;
+    }
+    m_CurrentProgram = *record;
+    m_RequestedProgram = *record;
+    return 0;
+}

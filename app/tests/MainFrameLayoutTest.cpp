@@ -414,6 +414,45 @@ TEST_F(MainFrameLayoutTest, ApplicationCommandsPostTheirKeysToTheFrame) {
     }
 }
 
+// What the device layer says of a device's window.
+TEST_F(MainFrameLayoutTest, VideoWindowEventsSetTheDeviceState) {
+    CreateFrame();
+    struct Case {
+        int device;
+        int event;
+        int answer;        // of the time-shift question
+        int stateBefore;
+        int stateAfter;
+        size_t questions;
+    };
+    const Case cases[] = {
+        {1, 1, IDNO, kPlaying, 0, 0},         // ready
+        {1, 3, IDNO, 6, 6, 1},                // time shift cannot go on: No keeps it
+        {1, 3, IDYES, 6, kPlaying, 1},        // Yes returns to live
+        {2, 4, IDYES, 7, kPlaying, 1},
+        {7, 1, IDYES, kPlaying, kPlaying, 0}, // not one of the five devices
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.device) + "/" + std::to_string(c.event));
+        lumarq::test::MessageBoxAnswers answers({c.answer});
+        const int slot = c.device < kSlotCount ? c.device : 0;
+        script_.states[slot] = c.stateBefore;
+        SendMessageA(frameWindow_, WM_APP_VIDEO_WINDOW_EVENT, static_cast<WPARAM>(c.device), c.event);
+        EXPECT_EQ(c.stateAfter, script_.states[slot]);
+        EXPECT_EQ(c.questions, answers.texts.size());
+    }
+}
+
+TEST_F(MainFrameLayoutTest, ProgramChangedCopiesTheRecordAndIgnoresNone) {
+    CreateFrame();
+    ChannelRecord record{};
+    record.channelNumber = 42;
+    SendMessageA(frameWindow_, WM_APP_PROGRAM_CHANGED, reinterpret_cast<WPARAM>(&record), 0);
+    EXPECT_EQ(42u, frame_->GetCurrentProgram()->channelNumber);
+    SendMessageA(frameWindow_, WM_APP_PROGRAM_CHANGED, 0, 0);
+    EXPECT_EQ(42u, frame_->GetCurrentProgram()->channelNumber);
+}
+
 struct MenuItem {
     UINT id;
     std::string text;
