@@ -365,6 +365,8 @@ public:
     afx_msg void OnCmdShowPanelFullScreen();
     // The frame's right-click menu for the current state.
     HMENU BuildContextMenuHandle();
+    // Help opens the program's ".chm" beside it, when there is one.
+    void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT) override;
 
     // --- Timer: OnTimer and its rows -----------------------------------------
     afx_msg void OnTimer(UINT_PTR id);

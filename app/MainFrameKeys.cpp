@@ -184,6 +184,37 @@ LRESULT CMainFrame::OnAppCommand(WPARAM, LPARAM lParam) {
     return TRUE;
 }
 
+// ---------------------------------------------------------------- help
+
+void CMainFrame::WinHelp(DWORD_PTR, UINT command) {
+    const CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pszHelpFilePath == nullptr) {
+        return;
+    }
+    CString path = app->m_pszHelpFilePath;
+    const int extension = path.GetLength() - 4;
+    if (extension < 0 || path.Mid(extension).CompareNoCase(".HLP") != 0) {
+        return;
+    }
+    path = path.Left(extension) + ".chm";
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    using HtmlHelpFunction = HWND(WINAPI*)(HWND, const char*, UINT, DWORD_PTR);
+    HMODULE library = ::GetModuleHandleA("hhctrl.ocx");
+    if (library == nullptr) {
+        library = ::LoadLibraryA("hhctrl.ocx");
+    }
+    if (library == nullptr) {
+        return;
+    }
+    const auto htmlHelp =
+        reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(::GetProcAddress(library, "HtmlHelpA")));
+    if (htmlHelp != nullptr) {
+        htmlHelp(m_hWnd, path, command == 2 ? 2 : 0, 0);
+    }
+}
+
 // ---------------------------------------------------------------- right-click menu
 
 HMENU CMainFrame::BuildContextMenuHandle() {
