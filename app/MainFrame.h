@@ -708,10 +708,9 @@ private:
     BOOL m_bPipStarted = FALSE;
     BOOL m_bPopStarted = FALSE;
     int m_nPipShownIndex = -1;
-    // Set while the program moves the insets itself, and while other
-    // handlers rebuild the windows: their moves are not the user's.
+    // Set while the program moves the insets itself: its moves are not the
+    // user's.
     BOOL m_bLayoutBusy = FALSE;
-    BOOL m_bLayoutSuspended = FALSE;
     int m_nFrameAspect = 0;
     BOOL m_bFavoriteWasVisible = FALSE;
     BOOL m_bWasMinimised = FALSE;

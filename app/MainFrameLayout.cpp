@@ -296,7 +296,7 @@ void CMainFrame::PlacePipWindows() {
 // An inset the user moved or sized keeps its place: its rectangle becomes
 // its record of "PIP Radio".
 void CMainFrame::RememberPipPositions() {
-    if (m_nLayoutMode != kLayoutPip || m_bLayoutBusy || m_bLayoutSuspended || m_hWnd == nullptr) {
+    if (m_nLayoutMode != kLayoutPip || m_bLayoutBusy || m_hWnd == nullptr) {
         return;
     }
     RECT client{};
@@ -471,6 +471,10 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
                 SetVideoPosition(hostClient, old);
                 CaptionHostedWindow(host, old);
             }
+        } else {
+            // The new picture had no sub window: the old one has no place
+            // until the next layout.
+            oldWindow->ShowWindow(SW_HIDE);
         }
     } else {
         if (::GetParent(newWindow->m_hWnd) != m_hWnd) {
