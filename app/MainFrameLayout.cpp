@@ -408,6 +408,7 @@ void CMainFrame::ShowSecondWindow(BOOL pop) {
         CVideoWnd* window = m_pVideoWnd[device];
         if (window != nullptr && window->m_hWnd != nullptr && !window->IsWindowVisible()) {
             window->SetShowFrame(TRUE);
+            window->SetPrompt(TRUE);
             window->ShowWindow(SW_SHOW);
             m_nPipShownIndex = device;
             return;

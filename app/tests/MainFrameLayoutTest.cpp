@@ -243,6 +243,45 @@ TEST_F(MainFrameLayoutTest, PipPopAndSingleWithTwoReceiversPlaying) {
     EXPECT_TRUE(IsWindowVisible(Video(0)));
 }
 
+// Whether each layout command is offered, in each layout.
+TEST_F(MainFrameLayoutTest, LayoutCommandsAreOfferedPerLayout) {
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override { enabled = on; }
+        BOOL enabled = -1;
+    };
+    const auto offered = [&](UINT id) {
+        Probe probe;
+        probe.m_nID = id;
+        probe.DoUpdate(frame_, FALSE);
+        return probe.enabled;
+    };
+    CreateFrame();
+    script_.states[0] = kPlaying;
+    script_.states[1] = kPlaying;
+    struct Case {
+        UINT layoutCommand;
+        BOOL single, pip, pop, windowSwitch;
+    };
+    const Case cases[] = {
+        {ID_CMD_SINGLE, FALSE, TRUE, TRUE, FALSE},
+        {ID_CMD_PIP, TRUE, FALSE, TRUE, TRUE},   // two pictures in the frame
+        {ID_CMD_POP, TRUE, TRUE, FALSE, TRUE},   // a sub window shows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layoutCommand);
+        if (c.layoutCommand == ID_CMD_SINGLE) {
+            script_.states[1] = kStopped;
+        }
+        Command(c.layoutCommand);
+        script_.states[1] = kPlaying;
+        EXPECT_EQ(c.single, offered(ID_CMD_SINGLE));
+        EXPECT_EQ(c.pip, offered(ID_CMD_PIP));
+        EXPECT_EQ(c.pop, offered(ID_CMD_POP));
+        EXPECT_EQ(c.windowSwitch, offered(ID_CMD_VIDEO_WINDOW_SWITCH));
+        EXPECT_EQ(TRUE, offered(ID_CMD_FULL_SCREEN));
+    }
+}
+
 // The remote's PIP key cycles Single, PIP, POP; the analog-only mode has
 // no second picture.
 TEST_F(MainFrameLayoutTest, PipKeyCyclesTheLayoutsUnlessOnlyAnalogReceiversAreUsed) {
