@@ -6,7 +6,8 @@
 // The frame's code lives in a file per concern: MainFrame.cpp (construction,
 // accessors, commands and private messages), MainFrameCreate.cpp,
 // MainFrameClose.cpp, MainFrameWorkers.cpp, MainFrameTimer.cpp,
-// MainFrameEvents.cpp, and the calls into later parts of the viewer in
+// MainFrameEvents.cpp, MainFrameLayout.cpp (geometry and video layout),
+// MainFrameKeys.cpp (system commands, keys, mouse), and the calls into later parts of the viewer in
 // MainFrameLists.cpp, MainFramePlay.cpp and MainFrameServices.cpp.
 #pragma once
 
@@ -29,6 +30,7 @@
 #include "app/RecordFiles.h"
 #include "app/RegistrySettings.h"
 #include "app/SetupSettingsFiles.h"
+#include "app/VideoLayout.h"
 #include "framework/Ui.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
@@ -69,6 +71,7 @@ enum FrameTimerId : UINT {
     kTimerGuideRefresh = 304,
     kTimerChannelStart = 319,
     kTimerPlaceWindows = 338,
+    kTimerSingleAfterClose = 339,   // a sub window closed
     kTimerCardRetry = 411,          // while the unsupported-card dialog waits
     kTimerHyperLinkCapture = 412,
     kTimerRecordLimits = 432,
@@ -198,11 +201,7 @@ public:
     int GetVideoGraphMode(int device) const override;
     int GetVideoDeviceState(int device) const override;
     HBITMAP GetIdlePicture(int kind) const override;
-    // Missing: switching the active slot comes with the window layouts;
-    // FALSE, nothing switches.
     BOOL ActivateVideoWindow(int device) override;
-    // Missing: the PIP layout records come with the window layouts; nothing
-    // is remembered.
     void RememberPipPositions() override;
     BOOL ConfirmStopDeviceRecording(int device) override;
     BOOL HasDeviceManager() const override { return m_pDeviceManager != nullptr; }
@@ -211,7 +210,6 @@ public:
     int GetDeviceAspectCode(int device) override;
     int GetPlayingSourceType(int device) override;
     void SetVideoPosition(const RECT& rect, int device) override;
-    // Missing: as GetDeviceAspectCode; the renderer's mode stays.
     void SetAspectRatioMode(int mode, int device) override;
     int GetAspectSetting() const override { return static_cast<int>(m_settings.aspectRatio); }
     int GetFullScreenRatio() const override { return static_cast<int>(m_settings.fullScreenRatio); }
@@ -258,9 +256,6 @@ public:
     void SetSortedChannelNumbers(const int* numbers, int count) override;
     const std::vector<int>& GetSortedChannelNumbers() const { return m_SortedChannelNumbers; }
     void FillAnalogInputSettings(ChannelRecord& record) const override;
-    // Missing: the window layouts come with the viewer windows; every slot
-    // shows alone (0), never PIP (1) or POP (2).
-    int GetVideoLayout() const override;
     BOOL AreAllDevicesStopped() const override;
     // Missing: the FM search comes with FM radio control; no search runs
     // that could be stopped.
@@ -373,7 +368,6 @@ public:
     void ReleasePlaybackResources();
 
     // --- Frame services (declared here, built later) ------------------------
-    void ApplyFrameAspect();
     void InitSystemCountry();
     void SetSnapshotMode(int mode);
     void InitTeletextLanguage();
@@ -382,6 +376,69 @@ public:
     BOOL RunSetupWizard();
     void UninitFlatScrollBars();
     void RestoreSoundMixer();
+
+    // --- Window geometry and video layout (MainFrameLayout.cpp) -------------
+    enum VideoLayoutMode { kLayoutSingle, kLayoutPip, kLayoutPop };
+    // 0 Single, 1 PIP (insets in the active picture), 2 POP (sub windows).
+    int GetVideoLayout() const override { return m_nLayoutMode; }
+    // Keeps the frame at 4:3 (1), 16:9 (2) or free (0); a maximised frame
+    // is not moved. Returns 1.
+    BOOL ApplyFrameAspect(int mode);
+    int GetFrameAspect() const { return m_nFrameAspect; }
+    // The frame follows the source's aspect code (2 4:3, 3 16:9), the
+    // renderer the full-screen ratio while maximised.
+    void ApplySourceAspect(int code);
+    // place 1 re-applies the insets' rectangles so that the renderers
+    // redraw; then the layout is applied again.
+    LRESULT PlaceVideoWindows(BOOL place);
+    void LayoutPip();
+    void LayoutPop();
+    void PlacePipWindows();
+    const PipTable& GetPipTable() const { return m_settings.pipRadio; }
+    // The frame's speaker modes as the device's audio channel mode.
+    void ApplySpeakerMode(int device);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnSizing(UINT edge, LPRECT rect);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
+    // wParam the new active index, lParam > 0 keeps the sound as it is.
+    afx_msg LRESULT OnSwitchVideoWindow(WPARAM index, LPARAM keepSound);
+    // wParam 1: a sub window was closed.
+    afx_msg LRESULT OnLayoutWindows(WPARAM closing, LPARAM);
+    // From the device layer: wParam the device, lParam what happened to its
+    // window (1 ready, 2 analog input line, 3 and 4 time shift cannot go
+    // on, others: the device is taken over and stops).
+    afx_msg LRESULT OnVideoWindowEvent(WPARAM device, LPARAM event);
+    // wParam the record the current device plays now.
+    afx_msg LRESULT OnProgramChanged(WPARAM record, LPARAM);
+    afx_msg void OnCmdSingle();
+    afx_msg void OnCmdPip();
+    afx_msg void OnCmdPop();
+    afx_msg void OnCmdPipPopRC();
+    afx_msg void OnCmdPIPPOPSwitch();
+    afx_msg void OnCmdVideoWindowSwitch();
+    afx_msg void OnCmdColourKey(UINT id);
+    afx_msg void OnUpdateCmdSingle(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdPip(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdPop(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdPIPPOPSwitch(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdVideoWindowSwitch(CCmdUI* cmdUi);
+
+    // --- Keyboard, mouse and system commands (MainFrameKeys.cpp) ----------
+    BOOL PreTranslateMessage(MSG* msg) override;
+    afx_msg void OnSysCommand(UINT code, LPARAM lParam);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnContextMenu(CWnd* window, CPoint point);
+    afx_msg LRESULT OnAppCommand(WPARAM window, LPARAM command);
+    afx_msg void OnCmdMinimize();
+    afx_msg void OnCmdFullScreen();
+    afx_msg void OnUpdateCmdFullScreen(CCmdUI* cmdUi);
+    afx_msg void OnCmdControlPanel();
+    afx_msg void OnCmdShowPanelFullScreen();
+    // The frame's right-click menu for the current state.
+    HMENU BuildContextMenuHandle();
+    // Help opens the program's ".chm" beside it, when there is one.
+    void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT) override;
 
     // --- Timer: OnTimer and its rows -----------------------------------------
     afx_msg void OnTimer(UINT_PTR id);
@@ -396,14 +453,8 @@ public:
     DeviceSlotState& GetSlotState(int slot) { return m_SlotState[slot]; }
     // The preview dialog while it is open, else null.
     void SetOpenPopup(CWnd* popup) { m_pOpenPopup = popup; }
-    // Missing: the window layout comes with the viewer windows; nothing moves.
-    void PlaceVideoWindows(int mode);
     // Missing: the source aspect comes with the viewer windows; 0 is unknown.
     int GetSourceAspect(int device) override;
-    // Missing: as PlaceVideoWindows.
-    void ApplySourceAspect(int code);
-    // Missing: as PlaceVideoWindows.
-    void OnSwitchVideoWindow(int device, int flag);
     // Missing: the information display comes later; nothing is shown.
     void ShowProgramInfo();
     void BuildInfoText();
@@ -712,6 +763,47 @@ private:
     BOOL m_bRecordConfirmed = FALSE;
     // Set around the stop of a power event.
     BOOL m_bPowerStop = FALSE;
+
+    // --- Window geometry, video layout, keys (MainFrameLayout.cpp,
+    // MainFrameKeys.cpp) ---------------------------------------------------
+    int CountVisibleVideoWindows() const;
+    int CountVisibleSubWindows() const;
+    int CountPlayingDevices() const;
+    BOOL IsDeviceIdle(int device) const;
+    // The aspect code a device's picture is laid out with.
+    int AspectCodeOf(int device);
+    CSubPlayDlg* SubWindowHosting(int device) const;
+    RECT InsetRect(int k, const RECT& client, int device);
+    void ReturnToSingle();
+    void ShowSecondWindow(BOOL pop);
+    void StartSecondPicture();
+    void ShapeSubWindow(CSubPlayDlg* sub, int device);
+    void CaptionHostedWindow(CWnd* window, int device);
+    void RenumberTitle();
+    void HideOsdWindows();
+    void ShowCursorAgain();
+    // The sound of a minimised frame ("MuteMinimize"), on each change.
+    void NoteMinimised(BOOL minimised);
+    void OnSingleAfterCloseTick();
+    // The panel and the channel list window, where they exist.
+    void ShowControlPanel(BOOL show);
+    void ShowFavoriteWindow(BOOL show);
+    BOOL IsFavoriteWindowVisible() const;
+    BOOL IsMutedBySpeakers() const { return m_nLeftSpeaker == 1 && m_nRightSpeaker == 1; }
+
+    int m_nLayoutMode = kLayoutSingle;
+    BOOL m_bPipStarted = FALSE;
+    BOOL m_bPopStarted = FALSE;
+    int m_nPipShownIndex = -1;
+    // Set while the program moves the insets itself: its moves are not the
+    // user's.
+    BOOL m_bLayoutBusy = FALSE;
+    int m_nFrameAspect = 0;
+    BOOL m_bFavoriteWasVisible = FALSE;
+    BOOL m_bWasMinimised = FALSE;
+    int m_nMinimisedDevice = -1;
+    UINT_PTR m_nCursorTimer = 0;
+    CPoint m_ptLastMouse{-1, -1};
 
     DECLARE_MESSAGE_MAP()
 };

@@ -121,7 +121,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         }
     }
     g_nTunerCount = m_pDeviceManager->GetTunerCount();
-    ApplyFrameAspect();
+    ApplyFrameAspect(static_cast<int>(m_settings.fullScreenRatio));
 
     m_bMonitorRunning = 1;
     m_hMonitorThread = ::CreateThread(nullptr, 0, MonitorThreadStart, this, 0, nullptr);
@@ -372,6 +372,9 @@ void CMainFrame::PlaceFrame() {
     const FramePlacement placement = ChooseFramePlacement(m_settings.playWindowPos, Desktop());
     switch (placement.kind) {
     case FramePlacement::Kind::Maximise:
+        // Full screen keeps the rectangle the frame has as its normal one.
+        MoveWindow(placement.rect.left, placement.rect.top, placement.rect.right - placement.rect.left,
+                   placement.rect.bottom - placement.rect.top);
         m_rcNormal = placement.rect;
         SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
         break;

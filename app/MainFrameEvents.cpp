@@ -404,6 +404,4 @@ void CMainFrame::PlayNextListFile() {}
 
 void CMainFrame::StopDeviceGraph(int, int) {}
 
-int CMainFrame::GetVideoLayout() const { return 0; }
-
 void CMainFrame::PassClosedCaptionSetting(int) {}

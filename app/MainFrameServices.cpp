@@ -1,10 +1,6 @@
 // Small frame services that creation and close call.
 #include "app/MainFrame.h"
 
-// Missing: the video layout comes with the video windows' code; the frame
-// keeps its shape.
-void CMainFrame::ApplyFrameAspect() {}
-
 // Missing: the system country, snapshot mode, teletext language and picture
 // settings come with the frame's remaining services; until then the devices
 // keep their own defaults.

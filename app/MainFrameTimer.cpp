@@ -68,6 +68,8 @@ void CMainFrame::OnTimer(UINT_PTR id) {
         KillTimer(kTimerStartGuard);
         m_bStartGuard = TRUE;
     }
+    if (id == kTimerSingleAfterClose)
+        OnSingleAfterCloseTick();
     if (id == kTimerPlaceWindows) {
         KillTimer(kTimerPlaceWindows);
         PlaceVideoWindows(1);
@@ -472,10 +474,7 @@ void CMainFrame::AdvanceSlotProgress(UINT_PTR id) {
 // ----------------------------------------------------------------------------
 // Operations of later parts of the viewer.
 
-void CMainFrame::PlaceVideoWindows(int) {}
 int CMainFrame::GetSourceAspect(int) { return 0; }
-void CMainFrame::ApplySourceAspect(int) {}
-void CMainFrame::OnSwitchVideoWindow(int, int) {}
 void CMainFrame::ShowProgramInfo() {}
 void CMainFrame::BuildInfoText() {}
 BOOL CMainFrame::BeginRecord() { return FALSE; }

@@ -35,10 +35,6 @@ HBITMAP CMainFrame::GetIdlePicture(int kind) const {
     }
 }
 
-BOOL CMainFrame::ActivateVideoWindow(int) { return FALSE; }
-
-void CMainFrame::RememberPipPositions() {}
-
 BOOL CMainFrame::ConfirmStopDeviceRecording(int device) {
     return GetPlayState(FALSE, device) != kStateRecording || ConfirmStopRecording();
 }
@@ -58,5 +54,3 @@ void CMainFrame::SetVideoPosition(const RECT& rect, int device) {
         m_pDeviceManager->SetVideoPosition(&rect, device, 0);
     }
 }
-
-void CMainFrame::SetAspectRatioMode(int, int) {}

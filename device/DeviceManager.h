@@ -73,7 +73,7 @@ public:
     // Makes the device that renders into the window current (else the
     // device at index when it has a graph): the old current device is
     // muted, and unless keepAudio is set the volume goes to the new one.
-    void ActivateVideoWindow(HWND window, BOOL keepAudio, int index);
+    void ActivateVideoWindow(HWND window, BOOL keepAudio, int index) override;
 
     // --- State and mode ---------------------------------------------------
 
@@ -211,12 +211,12 @@ public:
 
     // The graph's numbered audio operation (AudioRules.h); the index
     // without a graph.
-    int AudioControl(int operation, int value, int level, int dev);
+    int AudioControl(int operation, int value, int level, int dev) override;
     // Applies the stored volume step and the graph's audio mode; the index
     // without a graph.
     int ApplyVolume(int dev);
     int GetAudioChannelMode(int dev);
-    int SetAudioChannelMode(int mode, int dev);
+    int SetAudioChannelMode(int mode, int dev) override;
     void SetVolumeSettings(int step, int value1, int value2) override;
     int GetVolumeStep() const { return m_volumeStep; }
     // The mixer command (CMixerHelper::RunCommand) with the graph's Windows
@@ -385,7 +385,7 @@ public:
     int GetAudioType(int* type, int dev);
     int GetAspectRatio(int* ratio, int dev);
     int GetProgressiveFlag(int* progressive, int dev);
-    HRESULT SetAspectRatioMode(int mode, int dev);
+    HRESULT SetAspectRatioMode(int mode, int dev) override;
     int IsH264Active(int dev) override;
     // Missing: the analog TV audio modes come with the analog controls;
     // one mode, so the language button offers no choice.

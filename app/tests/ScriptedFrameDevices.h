@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -25,6 +26,12 @@ public:
         int motorDrives = 0;
         std::vector<int> recordingsStopped;
         std::atomic<int> buttonMask{2097};
+        // The window layout's calls: devices made current, renderer aspect
+        // modes as (mode, device), audio channel modes.
+        std::vector<int> activated;
+        std::vector<std::pair<int, int>> aspectModes;
+        std::vector<int> channelModes;
+        BOOL analogOnly = FALSE;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -105,7 +112,17 @@ public:
     int IsH264Active(int) override { return 0; }
     int HasCaptionData() override { return 0; }
     int GetAvailableTVAudioModes(int) override { return 1; }
-    BOOL IsAnalogOnlyMode() const override { return FALSE; }
+    void ActivateVideoWindow(HWND, BOOL, int index) override { script_.activated.push_back(index); }
+    HRESULT SetAspectRatioMode(int mode, int dev) override {
+        script_.aspectModes.emplace_back(mode, dev);
+        return S_OK;
+    }
+    BOOL IsAnalogOnlyMode() const override { return script_.analogOnly; }
+    int AudioControl(int, int, int, int dev) override { return dev; }
+    int SetAudioChannelMode(int mode, int dev) override {
+        script_.channelModes.push_back(mode);
+        return dev;
+    }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }

@@ -736,6 +736,41 @@ TEST_F(ViewerStartTest, PlayWindowPosPlacesTheFrame) {
     }
 }
 
+// Full screen covers the desktop without caption and sizing frame; the
+// restore gives back the stored rectangle, which "FullScreen Ratio" 2 keeps
+// at 16:9 (the width follows the height).
+TEST_F(ViewerStartTest, FullScreenAndRestoreOfTheRunningViewer) {
+    WriteMachineWide("PlayWindowPos", std::string("100,580,120,760,0"));
+    WriteMachineWide("FullScreen Ratio", 2);
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    const RECT normal{120, 100, 120 + 480 * 16 / 9, 580};
+    RECT rect{};
+    GetWindowRect(frame, &rect);
+    EXPECT_TRUE(EqualRect(&normal, &rect)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+
+    SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(IsZoomed(frame));
+    EXPECT_EQ(0, GetWindowLongA(frame, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    GetWindowRect(frame, &rect);
+    EXPECT_TRUE(EqualRect(&desktop, &rect));
+
+    SendMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsZoomed(frame));
+    EXPECT_EQ(WS_CAPTION | WS_THICKFRAME, GetWindowLongA(frame, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
+    GetWindowRect(frame, &rect);
+    EXPECT_TRUE(EqualRect(&normal, &rect)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.WaitForExit());
+    RegistrySettings after;
+    after.Load();
+    EXPECT_STREQ("100,580,120,973,0", after.playWindowPos);
+}
+
 // The other programs' windows hear the viewer: the one that makes way at
 // the start, and the teletext viewer and the tool asked to exit at the close.
 TEST_F(ViewerStartTest, OtherProgramsHearTheStartAndTheClose) {

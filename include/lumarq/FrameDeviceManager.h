@@ -94,11 +94,20 @@ public:
     // What the control panel's button rules read: the buttons allowed in a
     // device state for a source type (4 analog, 1 the others), the analog
     // activity, the H.264 decoder and caption data of the current device,
-    // the analog TV audio modes and the analog-only mode.
+    // and the analog TV audio modes.
     virtual int GetButtonStateMask(int state, int source) = 0;
     virtual int GetActivityFlags() const = 0;
     virtual int IsH264Active(int dev) = 0;
     virtual int HasCaptionData() = 0;
     virtual int GetAvailableTVAudioModes(int dev) = 0;
+    // The window layout: which device's window is the active one, its
+    // renderer's aspect mode, and the sound of a minimised frame.
+    // The device rendering into the window becomes current (else the one
+    // at index); unless keepAudio the volume follows it.
+    virtual void ActivateVideoWindow(HWND window, BOOL keepAudio, int index) = 0;
+    virtual HRESULT SetAspectRatioMode(int mode, int dev) = 0;
+    // Only analog receivers are in use: no picture beside the first.
     virtual BOOL IsAnalogOnlyMode() const = 0;
+    virtual int AudioControl(int operation, int value, int level, int dev) = 0;
+    virtual int SetAudioChannelMode(int mode, int dev) = 0;
 };
