@@ -17,10 +17,6 @@ void CMainFrame::SetSnapshotMode(int) {}
 void CMainFrame::InitTeletextLanguage() {}
 void CMainFrame::SetPictureAdjust() {}
 
-// Missing: the remote control's raw input comes with the remote-control
-// code; until then only the keyboard reaches the frame.
-void CMainFrame::RegisterRemoteInput() {}
-
 // Missing: the setup wizard comes with the setup pages; FALSE: not shown.
 BOOL CMainFrame::RunSetupWizard() { return FALSE; }
 

@@ -476,8 +476,6 @@ void CMainFrame::PlaceVideoWindows(int) {}
 int CMainFrame::GetSourceAspect(int) { return 0; }
 void CMainFrame::ApplySourceAspect(int) {}
 void CMainFrame::OnSwitchVideoWindow(int, int) {}
-void CMainFrame::ShowProgramInfo() {}
-void CMainFrame::BuildInfoText() {}
 BOOL CMainFrame::BeginRecord() { return FALSE; }
 void CMainFrame::MonitorRecording() {}
 void CMainFrame::CheckRecordLimits() {}

@@ -1,0 +1,90 @@
+// Audio, video and signal commands and the frame's small private messages:
+// graph events, the asynchronous stop, the hibernate request and the
+// teletext page folders.
+#include "app/MainFrame.h"
+
+#include <cstring>
+#include <vector>
+
+#include "recordings/RecordTask.h"
+
+namespace {
+
+constexpr UINT kGraphEventWarningMs = 5000;
+constexpr int kGraphEventWarning = 10;
+
+bool HasDatExtension(const char* name) {
+    const std::size_t length = std::strlen(name);
+    return length > 4 && ::lstrcmpiA(name + length - 4, ".dat") == 0;
+}
+
+}  // namespace
+
+LRESULT CMainFrame::OnGraphEvent(WPARAM, LPARAM code) {
+    if (code == kGraphEventWarning) {
+        SetTimer(kTimerOsdWarning, kGraphEventWarningMs);
+    } else {
+        StopAnalogTimeShift();
+    }
+    return 0;
+}
+
+// Missing: analog time shifting comes with the analog recording graphs; no
+// analog graph shifts time, so there is nothing to stop.
+void CMainFrame::StopAnalogTimeShift() {}
+
+// Posted by threads that must not stop playback themselves: the stop runs
+// here, on the window's thread, which owns the devices.
+LRESULT CMainFrame::OnStopPlayAsync(WPARAM, LPARAM) {
+    m_bStopPending = FALSE;
+    StopPlay();
+    return 0;
+}
+
+LRESULT CMainFrame::OnHibernateRequest(WPARAM, LPARAM) {
+    m_bFlag13A0 = TRUE;
+    return 0;
+}
+
+LRESULT CMainFrame::OnIgnoredMessage(WPARAM, LPARAM) { return 0; }
+
+void CMainFrame::ClearTeletextFolders(BOOL subtitle) {
+    const char* folderName = subtitle ? "Subtitle\\Data" : "TeleText\\Data";
+    if (!subtitle) {
+        m_nTeletextDevice = 0;
+    }
+    CString folder;
+    folder.Format("%s\\Teletext\\%s", static_cast<const char*>(m_settings.appPath), folderName);
+    // The pattern also finds names whose short form ends in ".DAT"
+    // ("page.data"); only files whose own name ends in ".dat" go.
+    std::vector<CString> files;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = ::FindFirstFileA(folder + "\\*.dat", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && HasDatExtension(found.cFileName)) {
+            files.push_back(folder + "\\" + found.cFileName);
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    for (const CString& file : files) {
+        ::DeleteFileA(file);
+    }
+}
+
+BOOL CMainFrame::IsRecordTaskDueSoon() {
+    const CTime now = Now();
+    for (int index = 0; index < m_RecordTaskList.GetCount(); ++index) {
+        const CRecordTask* task = m_RecordTaskList.GetAt(index);
+        if (task == nullptr || task->GetStartTime() <= now) {
+            continue;
+        }
+        // The whole time left counts, not only its minutes.
+        if ((task->GetStartTime() - now).GetTotalSeconds() < 5 * 60) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
