@@ -401,6 +401,7 @@ public:
     afx_msg void OnCmdEpg();
     afx_msg void OnUpdateCmdEpg(CCmdUI* cmdUi);
     afx_msg void OnCmdFunctionNotSupported();
+    afx_msg void OnCmdProgramName();
     afx_msg void OnCapture();
     afx_msg LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     afx_msg LRESULT OnGraphEvent(WPARAM, LPARAM code);
@@ -691,6 +692,7 @@ private:
     // The channel information lines of the current program and its guide.
     CString ComposeInfoText(BOOL minimised);
     void ShowMuteDisplay(BOOL wasMuted);
+    void SetAvInputLines(BOOL unmuting);
     // Missing: analog time shifting comes with the analog recording graphs.
     void StopAnalogTimeShift();
     // The device's index of a burner of the list; -1 outside it.
@@ -710,7 +712,7 @@ private:
     BOOL m_bVolumeChanged = FALSE;
     BOOL m_bMuted = FALSE;
     std::unique_ptr<CSkOSD> m_pMuteOsd;
-    int m_nRemoteSpeakerCycle = 0;
+    int m_nSystemCountry = 0;
     RawInputReader m_pfnGetRawInputData = nullptr;
     // Receiver removal: the messages of a burst, the marks of a removal
     // handled and of a receiver gone, and the play state before it.

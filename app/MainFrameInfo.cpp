@@ -17,6 +17,11 @@
 namespace {
 
 constexpr int kCurrentDevice = -1;
+constexpr UINT kProgramNameDelayMs = 2000;
+
+// The mixer's line setting, and the line setting that names no line.
+constexpr int kMixerSetLine = 4;
+constexpr DWORD kNoMixerLine = 100;
 
 // Audio operations of the device layer.
 enum AudioOperation { kAudioSetVolume = 1, kAudioMute = 2, kAudioLeftVolume = 3, kAudioRightVolume = 6,
@@ -159,6 +164,26 @@ void CMainFrame::ShowProgramInfo() {
     const BOOL minimised = IsIconic();
     m_strInfoText = ComposeInfoText(minimised);
     ShowOsdText(m_strInfoText, minimised ? 0 : 1);
+}
+
+void CMainFrame::OnCmdProgramName() {
+    const int state = GetPlayState(FALSE, kCurrentDevice);
+    if (!m_pDeviceManager || (state != kStateLive && state != kStateRecording && state != 7)) {
+        return;
+    }
+    m_Osd[kOsdBanner].ShowWindow(SW_HIDE);
+    m_Osd[kOsdMainText].ShowWindow(SW_HIDE);
+    if (m_CurrentProgram.sourceType != 4) {
+        // The timer shows the information once the source has read it again.
+        m_pDeviceManager->RefreshSourceProgramInfo();
+        KillTimer(kTimerProgramName);
+        m_nProgramNameTimer = SetTimer(kTimerProgramName, kProgramNameDelayMs);
+        return;
+    }
+    // Missing: the analog tuner's TV audio modes come with the analog
+    // graphs; the name is shown without them.
+    const ServicePart1& service = m_CurrentProgram.service1;
+    ShowOsdText(AnalogProgramNameText(FieldText(service.programName, sizeof service.programName), 0, 0).c_str(), 1);
 }
 
 // ---------------------------------------------------------------- subtitles
@@ -304,6 +329,7 @@ void CMainFrame::OnCmdMute() {
         return;
     }
     ShowMuteDisplay(m_bMuted);
+    SetAvInputLines(m_bMuted);
     const int speakers = m_bMuted ? 0 : 1;
     m_nLeftSpeaker = speakers;
     m_nRightSpeaker = speakers;
@@ -314,6 +340,29 @@ void CMainFrame::OnCmdMute() {
     m_pDeviceManager->AudioControl(kAudioMute, m_bMuted, 0, kCurrentDevice);
     m_pDeviceManager->AudioControl(kAudioMuteMirror, m_bMuted, 0, kCurrentDevice);
     RefreshPanel();
+}
+
+// The recording lines of the sound card follow the mute: off while muted,
+// back on after. A line setting of 100 is no line at all.
+void CMainFrame::SetAvInputLines(BOOL unmuting) {
+    if (m_settings.anaAudioInputType == kNoMixerLine) {
+        return;
+    }
+    const int avSelect = static_cast<int>(m_settings.avAudioSelect);
+    const int analogType = static_cast<int>(m_settings.anaAudioInputType);
+    if (unmuting) {
+        const BOOL avInput = m_CurrentProgram.channelNumber == 998 || m_CurrentProgram.channelNumber == 999;
+        if (!avInput) {
+            m_pDeviceManager->MixerCommand(kMixerSetLine, 0, analogType, kCurrentDevice);
+        } else if (avSelect != kNoMixerLine) {
+            m_pDeviceManager->MixerCommand(kMixerSetLine, 0, avSelect, kCurrentDevice);
+        }
+        return;
+    }
+    if (avSelect != kNoMixerLine) {
+        m_pDeviceManager->MixerCommand(kMixerSetLine, 1, avSelect, kCurrentDevice);
+    }
+    m_pDeviceManager->MixerCommand(kMixerSetLine, 1, analogType, kCurrentDevice);
 }
 
 void CMainFrame::ShowMuteDisplay(BOOL wasMuted) {

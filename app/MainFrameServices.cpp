@@ -1,6 +1,9 @@
 // Small frame services that creation and close call.
 #include "app/MainFrame.h"
 
+#include "app/CountryTable.h"
+#include "app/TeletextLanguage.h"
+
 // Missing: the control panel comes with the viewer's skinned windows;
 // without a panel there is nothing to refresh.
 void CMainFrame::RefreshPanel() {}
@@ -9,12 +12,16 @@ void CMainFrame::RefreshPanel() {}
 // keeps its shape.
 void CMainFrame::ApplyFrameAspect() {}
 
-// Missing: the system country, snapshot mode, teletext language and picture
-// settings come with the frame's remaining services; until then the devices
-// keep their own defaults.
-void CMainFrame::InitSystemCountry() {}
+void CMainFrame::InitSystemCountry() { m_nSystemCountry = GetSystemCountry(); }
+
+void CMainFrame::InitTeletextLanguage() {
+    m_settings.teletextLanguage = static_cast<DWORD>(TeletextLanguageFor(
+        m_nOsVersionCode, GetCountryFromLocale(), static_cast<int>(m_settings.teletextLanguage)));
+}
+
+// Missing: the snapshot mode and picture settings come with the frame's
+// remaining services; until then the devices keep their own defaults.
 void CMainFrame::SetSnapshotMode(int) {}
-void CMainFrame::InitTeletextLanguage() {}
 void CMainFrame::SetPictureAdjust() {}
 
 // Missing: the setup wizard comes with the setup pages; FALSE: not shown.

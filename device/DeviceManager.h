@@ -310,7 +310,7 @@ public:
     // Only -1 means the current device here. The caller owns *buffer and
     // frees it with FreeEpgEvents (lumarq/EpgEvent.h).
     HRESULT GetEpgEvents(char** buffer, int* count, int dev) override;
-    int RefreshSourceProgramInfo();
+    int RefreshSourceProgramInfo() override;
     int SetSourceDataFolder(const char* path, int dev) override;
     int StartSourceRecording(const char* text, int value1, int value2, int dev);
     // An index stops that graph's recording. A negative index stops the

@@ -180,6 +180,50 @@ TEST_F(MainFrameCommandsTest, MuteShowsItsDisplayAndUnmuteRemovesIt) {
               std::find(script_.audioOperations.begin(), script_.audioOperations.end(), unmute));
 }
 
+TEST_F(MainFrameCommandsTest, MuteSetsTheInputLinesButNoneForLine100) {
+    using Calls = std::vector<std::vector<int>>;
+    const struct {
+        DWORD avSelect, analogType;
+        uint32_t channel;
+        Calls mute, unmute;
+    } cases[] = {
+        {4, 2, 7, {{4, 1, 4, -1}, {4, 1, 2, -1}}, {{4, 0, 2, -1}}},
+        {4, 2, 998, {{4, 1, 4, -1}, {4, 1, 2, -1}}, {{4, 0, 4, -1}}},
+        {100, 2, 999, {{4, 1, 2, -1}}, {}},
+        {4, 100, 7, {}, {}},
+    };
+    CreateFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        frame_->GetSettings().avAudioSelect = c.avSelect;
+        frame_->GetSettings().anaAudioInputType = c.analogType;
+        frame_->GetCurrentProgram()->channelNumber = c.channel;
+        script_.mixerCommands.clear();
+        Command(ID_CMD_MUTE);
+        EXPECT_EQ(c.mute, script_.mixerCommands);
+        script_.mixerCommands.clear();
+        Command(ID_CMD_MUTE);
+        EXPECT_EQ(c.unmute, script_.mixerCommands);
+    }
+}
+
+TEST_F(MainFrameCommandsTest, ProgramNameShowsTheInformationAfterTheSourceReadItAgain) {
+    script_.events = {Event("126,01,05  20:00:00", "00:30:00", "News")};
+    CreateFrame();
+    frame_->GetSettings().showProgramInfo = 1;
+    frame_->GetSettings().epgTimeZone = 1;
+    std::strcpy(frame_->GetCurrentProgram()->service1.programName, "One");
+    Command(ID_DSP_PROGRAM_NAME);
+    EXPECT_EQ(0, script_.programInfoRefreshes) << "stopped: nothing";
+
+    script_.states[0] = kStateLive;
+    Command(ID_DSP_PROGRAM_NAME);
+    EXPECT_EQ(1, script_.programInfoRefreshes);
+    SendMessageA(frameWindow_, WM_TIMER, kTimerProgramName, 0);
+    EXPECT_STREQ("One\n20:00-20:30 News", frame_->GetOsd(CMainFrame::kOsdBanner).Text());
+    EXPECT_FALSE(KillTimer(frameWindow_, kTimerProgramName)) << "shown once";
+}
+
 TEST_F(MainFrameCommandsTest, SubTitleCyclesFirstSecondOffFirst) {
     PutDvbSubtitle(script_.dvbSubtitles, 0, "eng", 1, 0x501);
     PutDvbSubtitle(script_.dvbSubtitles, 1, "deu", 2, 0x502);

@@ -37,6 +37,8 @@ public:
         std::vector<int> teletextPages;
         std::vector<std::vector<int>> audioOperations;
         int audioPid = 0;
+        std::vector<std::vector<int>> mixerCommands;
+        int programInfoRefreshes = 0;
         // Receiver removal and return.
         std::atomic<bool> receiverPresent{true};
         int stopDeviceCalls = 0;
@@ -64,7 +66,10 @@ public:
         return dev;
     }
     int OpenMixerControl(HWND, DWORD, int, DWORD) override { return 0; }
-    int MixerCommand(int, DWORD, int, int) override { return 0; }
+    int MixerCommand(int op, DWORD a, int b, int dev) override {
+        script_.mixerCommands.push_back({op, static_cast<int>(a), b, dev});
+        return 0;
+    }
     DWORD GetAllDeviceKinds() const override { return script_.kinds; }
     int GetDeviceKind(int) override { return static_cast<int>(script_.kinds.load()); }
     int GetTunerCount() const override { return 1; }
@@ -131,6 +136,7 @@ public:
         std::memcpy(*buffer, script_.events.data(), script_.events.size() * sizeof(EpgEvent));
         return S_OK;
     }
+    int RefreshSourceProgramInfo() override { return ++script_.programInfoRefreshes; }
     BOOL GetSubtitleInfo(int kind, void* block, int) override {
         if (kind == kSubtitleInfoDvb)
             std::memcpy(block, script_.dvbSubtitles, sizeof script_.dvbSubtitles);

@@ -97,6 +97,7 @@ public:
     // caption indicator, the numbered audio operations, and the teardown and
     // return of the receivers.
     virtual HRESULT GetEpgEvents(char** buffer, int* count, int dev) = 0;
+    virtual int RefreshSourceProgramInfo() = 0;
     virtual BOOL GetSubtitleInfo(int kind, void* block, int dev) = 0;
     virtual int SelectDvbSubtitle(int pidAndPage, int ancillaryPage, int dev) = 0;
     virtual int SetTeletextSubtitle(int page, int text, int value, int dev) = 0;
