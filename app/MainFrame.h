@@ -33,6 +33,7 @@
 #include "app/RegistrySettings.h"
 #include "app/SetupSettingsFiles.h"
 #include "framework/Ui.h"
+#include "guide/EpgRecordStore.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
 #include "skin/SkinFrame.h"
@@ -422,6 +423,10 @@ public:
     // The name forms look the number up in the favourite list first.
     BOOL SelectInFavoriteWindow(const char* name);
     BOOL SelectNameInFavoriteWindow(const char* name);
+    // The saved guide store "RecordEpgFile.txt" keeps the events of the
+    // program watched live; RefreshEpgStore fetches them first.
+    void UpdateEpgStore(const EpgEvent* events, int count);
+    void RefreshEpgStore();
 
 private:
     WindowPositions CurrentWindowPositions() const;
@@ -690,7 +695,8 @@ private:
 
     // --- Information display, audio commands, remote input ------------------
     // The channel information lines of the current program and its guide.
-    CString ComposeInfoText(BOOL minimised);
+    // keepEvents: the guide events fetched for it go to the guide store.
+    CString ComposeInfoText(BOOL minimised, BOOL keepEvents);
     void ShowMuteDisplay(BOOL wasMuted);
     void SetAvInputLines(BOOL unmuting);
     // Missing: analog time shifting comes with the analog recording graphs.
@@ -713,6 +719,7 @@ private:
     BOOL m_bMuted = FALSE;
     std::unique_ptr<CSkOSD> m_pMuteOsd;
     int m_nSystemCountry = 0;
+    EpgRecordStore m_EpgStore;
     RawInputReader m_pfnGetRawInputData = nullptr;
     // Receiver removal: the messages of a burst, the marks of a removal
     // handled and of a receiver gone, and the play state before it.

@@ -111,7 +111,7 @@ EpgZoneValues CMainFrame::GetEpgZoneValues() const {
     return zone;
 }
 
-CString CMainFrame::ComposeInfoText(BOOL minimised) {
+CString CMainFrame::ComposeInfoText(BOOL minimised, BOOL keepEvents) {
     IFrameDeviceManager& devices = *m_pDeviceManager;
     const ServicePart1& service = m_CurrentProgram.service1;
     InfoTextLines lines;
@@ -120,6 +120,9 @@ CString CMainFrame::ComposeInfoText(BOOL minimised) {
     lines.audio = FormatAudioPidLine(service.audioPids, service.audioLabels[0][0] != '\0');
     {
         const EpgEventBuffer events(devices);
+        if (keepEvents) {
+            UpdateEpgStore(events.Events(), events.Count());
+        }
         lines.events = FormatEventLines(events.Events(), events.Count(), GetEpgZoneValues(), Now(),
                                         static_cast<const char*>(LangText("String197")));
     }
@@ -153,7 +156,7 @@ void CMainFrame::BuildInfoText() {
     }
     SetActiveWindow();
     const BOOL minimised = IsIconic();
-    m_strInfoText = ComposeInfoText(minimised);
+    m_strInfoText = ComposeInfoText(minimised, TRUE);
     ShowOsdText(m_strInfoText, 0);
 }
 
@@ -162,7 +165,7 @@ void CMainFrame::ShowProgramInfo() {
         return;
     }
     const BOOL minimised = IsIconic();
-    m_strInfoText = ComposeInfoText(minimised);
+    m_strInfoText = ComposeInfoText(minimised, FALSE);
     ShowOsdText(m_strInfoText, minimised ? 0 : 1);
 }
 

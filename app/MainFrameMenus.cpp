@@ -6,8 +6,11 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/ChannelList.h"
+#include "lumarq/EpgEvent.h"
 
 namespace {
 
@@ -177,3 +180,28 @@ BOOL CMainFrame::SelectInFavoriteWindow(const char* name) {
 }
 
 BOOL CMainFrame::SelectNameInFavoriteWindow(const char* name) { return SelectInFavoriteWindow(name); }
+
+void CMainFrame::UpdateEpgStore(const EpgEvent* events, int count) {
+    if (events == nullptr || count <= 0 || GetPlayState(FALSE, -1) != kStateLive) {
+        return;
+    }
+    const ServicePart1& service = m_CurrentProgram.service1;
+    const std::string name(service.programName, strnlen(service.programName, sizeof service.programName));
+    if (name.empty()) {
+        return;
+    }
+    m_EpgStore.StoreCurrentEpgEvents(static_cast<const char*>(InProgramFolder("RecordEpgFile.txt")), name,
+                                     static_cast<int32_t>(m_CurrentProgram.channelNumber), events, count);
+}
+
+void CMainFrame::RefreshEpgStore() {
+    if (!m_pDeviceManager) {
+        return;
+    }
+    char* buffer = nullptr;
+    int count = 0;
+    if (SUCCEEDED(m_pDeviceManager->GetEpgEvents(&buffer, &count, -1)) && buffer != nullptr) {
+        UpdateEpgStore(reinterpret_cast<const EpgEvent*>(buffer), count);
+    }
+    FreeEpgEvents(buffer);
+}

@@ -259,6 +259,18 @@ TEST_F(MainFrameCommandsTest, InformationTextShowsTheGuidesCurrentAndNextEvents)
     frame_->ShowProgramInfo();
     EXPECT_STREQ(frame_->GetInfoText(), frame_->GetOsd(CMainFrame::kOsdBanner).Text());
 
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("RecordEpgFile.txt").c_str()))
+        << "stopped: the guide store keeps nothing";
+    script_.states[0] = kStateLive;
+    program->channelNumber = 7;
+    frame_->BuildInfoText();
+    EpgRecordStore saved;
+    ASSERT_TRUE(saved.LoadEpgRecordFile(folder_.File("RecordEpgFile.txt")));
+    ASSERT_EQ(1u, saved.Entries().size());
+    EXPECT_EQ("One", saved.Entries()[0].name);
+    EXPECT_EQ(7, saved.Entries()[0].channelNumber);
+    EXPECT_EQ(4u, saved.Entries()[0].events.size());
+
     script_.events.clear();
     frame_->BuildInfoText();
     EXPECT_STREQ("One\nNo EPG information...\nAPid[256],258\nSub's : eng", frame_->GetInfoText());
