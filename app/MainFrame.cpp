@@ -9,6 +9,7 @@
 #include "app/resource.h"
 #include "device/ChannelList.h"
 #include "device/DeviceManager.h"
+#include "recordings/PowerGuard.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
 #include "skin/SkinFile.h"
@@ -52,6 +53,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_CMD_LANGUAGE, OnCmdLanguage)
     ON_UPDATE_COMMAND_UI(ID_CMD_LANGUAGE, OnUpdateCmdLanguage)
     ON_COMMAND(ID_CMD_HYPERLINK_CAPTURE, OnCmdHyperLinkCapture)
+    ON_COMMAND(ID_CMD_HIBERNATE, OnCmdHibernate)
+    ON_MESSAGE(WM_APP_HIBERNATE, OnHibernate)
     ON_COMMAND(ID_CMD_PROPERTIES, OnCmdProperties)
     ON_COMMAND(ID_CMD_CHANNEL_SCAN, OnCmdChannelScan)
     ON_COMMAND(ID_CMD_EPG, OnCmdEpg)
@@ -91,6 +94,7 @@ CMainFrame::CMainFrame() : m_clock(std::make_unique<SystemFrameClock>()) {
     m_hUser32 = ::GetModuleHandleA("USER32.DLL");
     m_hKernel32 = ::GetModuleHandleA("KERNEL32.DLL");
     m_deviceManagerFactory = [] { return std::unique_ptr<IFrameDeviceManager>(new CDeviceManager); };
+    m_hibernate = [] { CPowerGuard().Hibernate(TRUE); };
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -383,6 +383,10 @@ public:
     EpgZoneValues GetEpgZoneValues() const;
     // 1 when a record task starts within the next five minutes.
     BOOL IsRecordTaskDueSoon();
+    // How the hibernate worker puts the PC to sleep; tests replace it.
+    using HibernateAction = std::function<void()>;
+    void SetHibernateAction(HibernateAction action) { m_hibernate = std::move(action); }
+    static DWORD WINAPI HibernateThread(LPVOID frame);
     // Replaces how raw input is read (GetRawInputData's signature); tests
     // hand in records of their own.
     using RawInputReader = UINT(WINAPI*)(HRAWINPUT, UINT, LPVOID, PUINT, UINT);
@@ -397,6 +401,8 @@ public:
     afx_msg void OnCmdLanguage();
     afx_msg void OnUpdateCmdLanguage(CCmdUI* cmdUi);
     afx_msg void OnCmdHyperLinkCapture();
+    afx_msg void OnCmdHibernate();
+    afx_msg LRESULT OnHibernate(WPARAM, LPARAM);
     afx_msg void OnCmdProperties();
     afx_msg void OnCmdChannelScan();
     afx_msg void OnCmdEpg();
@@ -720,6 +726,11 @@ private:
     std::unique_ptr<CSkOSD> m_pMuteOsd;
     int m_nSystemCountry = 0;
     EpgRecordStore m_EpgStore;
+    HibernateAction m_hibernate;
+    // Asks "String93" when a device records and stops that recording;
+    // FALSE when the user keeps it.
+    BOOL StopRecordingForHibernate();
+    void StartHibernateWorkers();
     RawInputReader m_pfnGetRawInputData = nullptr;
     // Receiver removal: the messages of a burst, the marks of a removal
     // handled and of a receiver gone, and the play state before it.

@@ -88,3 +88,74 @@ BOOL CMainFrame::IsRecordTaskDueSoon() {
     }
     return FALSE;
 }
+
+// ---------------------------------------------------------------- hibernation
+
+DWORD WINAPI CMainFrame::HibernateThread(LPVOID param) {
+    auto* frame = static_cast<CMainFrame*>(param);
+    if (frame->m_hibernate) {
+        frame->m_hibernate();
+    }
+    return 0;
+}
+
+void CMainFrame::StartHibernateWorkers() {
+    StartWorker(CloseRequestThread);
+    StartWorker(HibernateThread);
+}
+
+BOOL CMainFrame::StopRecordingForHibernate() {
+    if (!m_pDeviceManager) {
+        return TRUE;
+    }
+    const int recording = m_pDeviceManager->FindDeviceByState(kStateRecording);
+    if (recording <= 0) {
+        return TRUE;
+    }
+    if (m_pOpenPopup != nullptr && m_pOpenPopup->GetSafeHwnd() != nullptr) {
+        m_pOpenPopup->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    }
+    if (!ConfirmStopRecording()) {
+        return FALSE;
+    }
+    StopRecord(recording - 1);
+    return TRUE;
+}
+
+void CMainFrame::OnCmdHibernate() {
+    const CTime now = Now();
+    CString question;
+    for (int index = m_RecordTaskList.GetCount() - 1; index >= 0 && question.IsEmpty(); --index) {
+        const CRecordTask* task = m_RecordTaskList.GetAt(index);
+        if (task == nullptr || task->GetStartTime() <= now ||
+            (task->GetStartTime() - now).GetTotalSeconds() >= 5 * 60) {
+            continue;
+        }
+        const CTime start = task->GetStartTime();
+        question.Format("%s %02d:%02d:%02d \n%s", static_cast<const char*>(LangText("String103")), start.GetHour(),
+                        start.GetMinute(), start.GetSecond(), static_cast<const char*>(LangText("String104")));
+    }
+    if (question.IsEmpty()) {
+        question = LangText("String77");
+    }
+    if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES || !StopRecordingForHibernate()) {
+        return;
+    }
+    StartHibernateWorkers();
+}
+
+// After a scheduled recording that asked for hibernation.
+LRESULT CMainFrame::OnHibernate(WPARAM, LPARAM) {
+    if (GetPlayState(FALSE, -1) == kStateRecording) {
+        if (!ConfirmStopRecording()) {
+            return 0;
+        }
+        StopRecord(-1);
+        SetPlayState(kStateLive, FALSE, -1);
+    }
+    if (GetPlayState(FALSE, -1) != kStateStopped) {
+        StopPlay();
+    }
+    StartHibernateWorkers();
+    return 0;
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -419,6 +420,49 @@ TEST_F(MainFrameCommandsTest, RecordTaskIsDueSoonByTheWholeTimeLeft) {
         EXPECT_EQ(c.due, frame_->IsRecordTaskDueSoon()) << c.hour << ":" << c.minute << ":" << c.second;
     }
     frame_->GetRecordTaskList()->RemoveAll();
+}
+
+TEST_F(MainFrameCommandsTest, HibernateAsksAboutATaskDueSoonAndHibernatesOnYes) {
+    std::ofstream(folder_.File("English.txt"), std::ios::binary)
+        << "String77=Hibernate now?\r\nString103=A recording starts at\r\nString104=Hibernate anyway?\r\n";
+    const struct {
+        int hour, minute, second;
+        int answer;
+        const char* question;
+        bool hibernates;
+    } cases[] = {
+        {20, 14, 59, IDYES, "A recording starts at 20:14:59 \nHibernate anyway?", true},
+        {21, 13, 0, IDYES, "Hibernate now?", true},
+        {20, 14, 59, IDNO, "A recording starts at 20:14:59 \nHibernate anyway?", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        CreateFrame();
+        std::atomic<int> hibernations{0};
+        frame_->SetHibernateAction([&] { ++hibernations; });
+        auto* task = new CRecordTask;
+        task->SetStartTime(CTime(Jan5(c.hour, c.minute, c.second)));
+        task->SetEndTime(CTime(Jan5(23, 0, 0)));
+        frame_->GetRecordTaskList()->Add(task);
+        {
+            lumarq::test::MessageBoxAnswers answers({c.answer});
+            Command(ID_CMD_HIBERNATE);
+            ASSERT_EQ(1u, answers.texts.size());
+            EXPECT_EQ(c.question, answers.texts[0]);
+        }
+        if (c.hibernates) {
+            // The close request ends the program while the PC goes to sleep.
+            EXPECT_TRUE(WaitFor([&] { return hibernations == 1 && !IsWindow(frameWindow_); }));
+        } else {
+            EXPECT_TRUE(IsWindow(frameWindow_));
+            DestroyWindow(frameWindow_);
+            EXPECT_EQ(0, hibernations);
+        }
+        g_app.m_pMainWnd = nullptr;
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
 }
 
 TEST_F(MainFrameCommandsTest, GraphEventTenArmsTheWarningTimer) {
