@@ -409,6 +409,25 @@ public:
     afx_msg void OnUpdateCmdEpg(CCmdUI* cmdUi);
     afx_msg void OnCmdFunctionNotSupported();
     afx_msg void OnCmdProgramName();
+    afx_msg void OnCmdChannelUpKey();
+    afx_msg void OnCmdChannelDownKey();
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    // The remote's speaker key: both speakers the left channel, both the
+    // right, back to normal, through the left and right speaker commands.
+    afx_msg void OnCmdSpeakerCycle();
+    // The left speaker's return to normal shows "Normal" at the cycle's
+    // last step.
+    BOOL IsRemoteSpeakerCycleAtLast() const { return m_nRemoteSpeakerCycle == 2; }
+    afx_msg LRESULT OnDvdBurnProgress(WPARAM stage, LPARAM value);
+    afx_msg LRESULT OnDvdFinalized(WPARAM showMessage, LPARAM);
+    afx_msg LRESULT OnBurnFinished(WPARAM, LPARAM);
+    // The stages the burn went through, at most 5 ("Progress %d/5").
+    int GetBurnStageCount() const { return m_nBurnStageCount; }
+    BOOL IsBurnFinalising() const { return m_bBurnFinalising; }
+    BOOL IsBurnFinished() const { return m_bBurnFinished; }
+    afx_msg void OnCmdFm();
+    afx_msg void OnUpdateCmdFm(CCmdUI* cmdUi);
     afx_msg void OnCapture();
     afx_msg LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     afx_msg LRESULT OnGraphEvent(WPARAM, LPARAM code);
@@ -725,6 +744,12 @@ private:
     BOOL m_bMuted = FALSE;
     std::unique_ptr<CSkOSD> m_pMuteOsd;
     int m_nSystemCountry = 0;
+    int m_nRemoteSpeakerCycle = 0;
+    int m_nBurnStage = -1;
+    int m_nBurnStageCount = 0;
+    LPARAM m_nBurnValue = 0;
+    BOOL m_bBurnFinalising = FALSE;
+    BOOL m_bBurnFinished = FALSE;
     EpgRecordStore m_EpgStore;
     HibernateAction m_hibernate;
     // Asks "String93" when a device records and stops that recording;

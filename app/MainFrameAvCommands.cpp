@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/FmText.h"
 #include "recordings/RecordTask.h"
 
 namespace {
@@ -159,3 +160,61 @@ LRESULT CMainFrame::OnHibernate(WPARAM, LPARAM) {
     StartHibernateWorkers();
     return 0;
 }
+
+// ---------------------------------------------------------------- disc burning
+
+LRESULT CMainFrame::OnDvdBurnProgress(WPARAM stage, LPARAM value) {
+    if (stage == 3) {
+        m_bBurnFinalising = TRUE;
+    }
+    m_nBurnValue = value;
+    if (static_cast<int>(stage) != m_nBurnStage) {
+        m_nBurnStage = static_cast<int>(stage);
+        if (m_nBurnStageCount < 5) {
+            ++m_nBurnStageCount;
+        }
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnDvdFinalized(WPARAM showMessage, LPARAM) {
+    m_bBurnFinished = TRUE;
+    if (showMessage == 1) {
+        MessageBox(LangText("String105"), nullptr, MB_OK);
+    }
+    return 0;
+}
+
+// Missing: the burn-status window comes with the recording dialogs; there is
+// none to close.
+LRESULT CMainFrame::OnBurnFinished(WPARAM, LPARAM) {
+    if (m_pDeviceManager) {
+        m_pDeviceManager->EndDvdBurn(static_cast<int>(m_nBurnValue));
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- FM
+
+void CMainFrame::OnCmdFm() {
+    if (m_settings.enableFmPlay == 0) {
+        return;
+    }
+    if (m_LastProgram.service1.identity1 != 0) {
+        StartPlay(&m_LastProgram);
+    } else if (m_pFmList != nullptr) {
+        StartPlay(m_pFmList);
+    } else {
+        ChannelRecord record{};
+        constexpr int32_t kFirstFrequency = 88000000;
+        lstrcpynA(record.service1.programName, "FM", sizeof record.service1.programName);
+        lstrcpynA(record.secondName, FmFrequencyText(kFirstFrequency).c_str(), sizeof record.secondName);
+        record.service1.identity1 = kFirstFrequency;
+        record.tuning.frequency = kFirstFrequency;
+        record.sourceType = 10;
+        record.shown = 1;
+        StartPlay(&record);
+    }
+}
+
+void CMainFrame::OnUpdateCmdFm(CCmdUI* cmdUi) { cmdUi->Enable((m_nAllDeviceKinds & 0x1E00) != 0); }

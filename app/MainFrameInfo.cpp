@@ -454,3 +454,14 @@ LRESULT CMainFrame::OnDeviceChange(WPARAM, LPARAM) {
     devices.CloseDevices();
     return 1;
 }
+
+// ---------------------------------------------------------------- keys and mouse
+
+void CMainFrame::OnCmdChannelUpKey() { SendMessage(WM_COMMAND, ID_CMD_CHANNEL_UP); }
+
+void CMainFrame::OnCmdChannelDownKey() { SendMessage(WM_COMMAND, ID_CMD_CHANNEL_DOWN); }
+
+// The system command does the full-screen layout.
+void CMainFrame::OnLButtonDblClk(UINT, CPoint) { SendMessage(WM_SYSCOMMAND, IsZoomed() ? SC_RESTORE : SC_MAXIMIZE); }
+
+void CMainFrame::OnNcLButtonDblClk(UINT, CPoint) { SendMessage(WM_SYSCOMMAND, IsZoomed() ? SC_RESTORE : SC_MAXIMIZE); }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/RemoteInput.h"
+#include "app/SpeakerModes.h"
+#include "lumarq/CommandIds.h"
 
 namespace {
 
@@ -80,3 +82,11 @@ LRESULT CMainFrame::OnRawInput(WPARAM code, LPARAM input) {
 }
 
 void CMainFrame::OnCmdFunctionNotSupported() { ShowOsdText("Function not supported", 0); }
+
+void CMainFrame::OnCmdSpeakerCycle() {
+    const RemoteSpeakerCycle cycle = NextRemoteSpeakerCycle(m_nRemoteSpeakerCycle);
+    for (const SpeakerSide side : cycle.commands) {
+        SendMessage(WM_COMMAND, side == SpeakerSide::Left ? ID_CMD_LEFT_SPEAKER : ID_CMD_RIGHT_SPEAKER);
+    }
+    m_nRemoteSpeakerCycle = cycle.nextState;
+}

@@ -286,7 +286,7 @@ public:
     LONGLONG GetDvdDiscCapacity();
     int GetDvdDiscStatus();
     HRESULT FinalizeDvdDisc();
-    HRESULT EndDvdBurn(int value);
+    HRESULT EndDvdBurn(int value) override;
 
     // --- Tuning and signal ------------------------------------------------
 

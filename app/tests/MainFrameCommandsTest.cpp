@@ -465,6 +465,60 @@ TEST_F(MainFrameCommandsTest, HibernateAsksAboutATaskDueSoonAndHibernatesOnYes) 
     }
 }
 
+TEST_F(MainFrameCommandsTest, CommandsThatForwardToOtherCommands) {
+    CreateFrame();
+    g_commandWindow = frameWindow_;
+    const HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, NoteCommands, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    constexpr UINT L = ID_CMD_LEFT_SPEAKER, R = ID_CMD_RIGHT_SPEAKER, S = ID_CMD_LEFT_RIGHT_SPEAKER_CTRL;
+    const struct {
+        UINT command;
+        std::vector<UINT> forwarded;
+    } cases[] = {
+        {ID_KEY_PAGE_UP, {ID_CMD_CHANNEL_UP}},
+        {ID_KEY_PAGE_DOWN, {ID_CMD_CHANNEL_DOWN}},
+        // The speaker key's cycle: both left, both right, normal, again.
+        {S, {R, R}},
+        {S, {R, L, L}},
+        {S, {L}},
+        {S, {R, R}},
+    };
+    for (const auto& c : cases) {
+        g_commands.clear();
+        Command(c.command);
+        ASSERT_FALSE(g_commands.empty());
+        EXPECT_EQ(c.forwarded, std::vector<UINT>(g_commands.begin() + 1, g_commands.end())) << c.command;
+    }
+    UnhookWindowsHookEx(hook);
+}
+
+TEST_F(MainFrameCommandsTest, DoubleClickTogglesFullScreen) {
+    CreateFrame();
+    ShowWindow(frameWindow_, SW_SHOWNORMAL);
+    SendMessageA(frameWindow_, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(IsZoomed(frameWindow_));
+    SendMessageA(frameWindow_, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(IsZoomed(frameWindow_));
+}
+
+TEST_F(MainFrameCommandsTest, BurnStagesCountToFiveAndTheEndTakesTheLastValue) {
+    CreateFrame();
+    for (const int stage : {1, 1, 2, 3, 3, 4, 5, 6, 7, 8})
+        SendMessageA(frameWindow_, WM_APP_DVD_BURN_PROGRESS, static_cast<WPARAM>(stage), stage * 10);
+    EXPECT_EQ(5, frame_->GetBurnStageCount());
+    EXPECT_TRUE(frame_->IsBurnFinalising());
+    SendMessageA(frameWindow_, WM_APP_BURN_FINISHED, 0, 0);
+    EXPECT_EQ(std::vector<int>{80}, script_.burnEnds);
+    {
+        lumarq::test::MessageBoxAnswers answers({IDOK});
+        SendMessageA(frameWindow_, WM_APP_DVD_FINALIZED, 0, 0);
+        EXPECT_TRUE(answers.texts.empty());
+        SendMessageA(frameWindow_, WM_APP_DVD_FINALIZED, 1, 0);
+        EXPECT_EQ(1u, answers.texts.size());
+    }
+    EXPECT_TRUE(frame_->IsBurnFinished());
+}
+
 TEST_F(MainFrameCommandsTest, GraphEventTenArmsTheWarningTimer) {
     CreateFrame();
     SendMessageA(frameWindow_, WM_APP_GRAPH_EVENT, 0, 0);

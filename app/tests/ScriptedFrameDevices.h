@@ -45,6 +45,7 @@ public:
         int stopGraphCalls = 0;
         int closeDevicesCalls = 0;
         std::vector<std::string> burnerNames;
+        std::vector<int> burnEnds;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -180,6 +181,10 @@ public:
         return S_OK;
     }
     int CloseDevices() override { return ++script_.closeDevicesCalls; }
+    HRESULT EndDvdBurn(int value) override {
+        script_.burnEnds.push_back(value);
+        return S_OK;
+    }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }

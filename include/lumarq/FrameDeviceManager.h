@@ -111,4 +111,5 @@ public:
     virtual void StopDevice(int dev) = 0;
     virtual HRESULT StopGraph() = 0;
     virtual int CloseDevices() = 0;
+    virtual HRESULT EndDvdBurn(int value) = 0;
 };
