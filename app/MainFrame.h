@@ -24,6 +24,7 @@
 #include "app/DeviceSlotState.h"
 #include "app/DeviceMonitor.h"
 #include "app/EpgTime.h"
+#include "app/ProgramByNumber.h"
 #include "app/FrameClock.h"
 #include "app/FrameWorkers.h"
 #include "app/MultiCapture.h"
@@ -409,6 +410,17 @@ public:
     afx_msg void OnUpdateCmdEpg(CCmdUI* cmdUi);
     afx_msg void OnCmdFunctionNotSupported();
     afx_msg void OnCmdProgramName();
+    // The record a typed number selects in the list of the view, or one
+    // made for an A/V input (998, 999) that the caller then owns.
+    ProgramChoice FindProgramByNumber(int number, int listView);
+    // The highest program number of the favourite list (compared unsigned),
+    // 0 when it is empty.
+    int GetHighestProgramNumber() const;
+    // Before a setup action: a recording ends after the question, then
+    // playback stops while the stops make progress.
+    void StopPlayAndRecord();
+    afx_msg void OnUpdateCmdChannelUpDown(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdLastChannel(CCmdUI* cmdUi);
     afx_msg void OnCmdChannelUpKey();
     afx_msg void OnCmdChannelDownKey();
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);

@@ -465,3 +465,62 @@ void CMainFrame::OnCmdChannelDownKey() { SendMessage(WM_COMMAND, ID_CMD_CHANNEL_
 void CMainFrame::OnLButtonDblClk(UINT, CPoint) { SendMessage(WM_SYSCOMMAND, IsZoomed() ? SC_RESTORE : SC_MAXIMIZE); }
 
 void CMainFrame::OnNcLButtonDblClk(UINT, CPoint) { SendMessage(WM_SYSCOMMAND, IsZoomed() ? SC_RESTORE : SC_MAXIMIZE); }
+
+// ---------------------------------------------------------------- program by number
+
+ProgramChoice CMainFrame::FindProgramByNumber(int number, int listView) {
+    ProgramLookup lookup;
+    // Missing: the favourite window comes with the channel list window; it
+    // never counts as shown, so the whole list of the view is searched.
+    lookup.favouriteWindowVisible = false;
+    lookup.listView = listView;
+    lookup.lcnSelect = static_cast<int>(m_settings.lcnSelect);
+    lookup.avInput.deviceSlot = static_cast<int>(m_settings.avDevice);
+    lookup.avInput.videoStandard = static_cast<int>(m_settings.sVideoStandardValue);
+    return ::FindProgramByNumber(number, lookup, ProgramLists{m_pFavoriteList, m_pAnalogList, m_pFmList});
+}
+
+int CMainFrame::GetHighestProgramNumber() const {
+    uint32_t highest = 0;
+    for (const ChannelRecord* record = m_pFavoriteList; record != nullptr; record = record->next) {
+        if (record->channelNumber > highest) {
+            highest = record->channelNumber;
+        }
+    }
+    return static_cast<int>(highest);
+}
+
+void CMainFrame::StopPlayAndRecord() {
+    if (!m_pDeviceManager || m_pDeviceManager->AllDevicesInState(kStateScanning)) {
+        return;
+    }
+    const int recording = m_pDeviceManager->FindDeviceByState(kStateRecording);
+    if (recording > 0) {
+        if (m_pOpenPopup != nullptr && m_pOpenPopup->GetSafeHwnd() != nullptr) {
+            m_pOpenPopup->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+        }
+        if (!ConfirmStopRecording()) {
+            return;
+        }
+        StopRecord(recording - 1);
+    }
+    for (int state = GetPlayState(FALSE, kCurrentDevice); state != kStateStopped;) {
+        const int activeBefore = m_nActiveWindow;
+        StopPlay();
+        const int after = GetPlayState(FALSE, kCurrentDevice);
+        if (after == state && m_nActiveWindow == activeBefore) {
+            break;
+        }
+        state = after;
+    }
+}
+
+void CMainFrame::OnUpdateCmdChannelUpDown(CCmdUI* cmdUi) {
+    const int state = GetPlayState(FALSE, kCurrentDevice);
+    cmdUi->Enable(state < 3 || state > 11);
+}
+
+void CMainFrame::OnUpdateCmdLastChannel(CCmdUI* cmdUi) {
+    const int state = GetPlayState(FALSE, kCurrentDevice);
+    cmdUi->Enable((state < 3 || state > 11) && m_pDeviceManager && m_pDeviceManager->GetDeviceCount() < 2);
+}

@@ -519,6 +519,52 @@ TEST_F(MainFrameCommandsTest, BurnStagesCountToFiveAndTheEndTakesTheLastValue) {
     EXPECT_TRUE(frame_->IsBurnFinished());
 }
 
+// Asks the frame's update handler of a command whether it is enabled.
+class EnableProbe : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on; }
+    BOOL enabled = -1;
+};
+
+TEST_F(MainFrameCommandsTest, CommandsAreEnabledByPlayStateAndSource) {
+    CreateFrame();
+    const struct {
+        UINT command;
+        int state;
+        int captionData;
+        bool subtitles;
+        int panelView;
+        BOOL enabled;
+    } cases[] = {
+        {ID_CMD_CHANNEL_UP, kStateLive, 0, false, 0, TRUE},
+        {ID_CMD_CHANNEL_DOWN, kStateRecording, 0, false, 0, FALSE},
+        {ID_CMD_CHANNEL_DOWN, 11, 0, false, 0, FALSE},
+        {ID_CMD_CHANNEL_UP, kStateScanning, 0, false, 0, TRUE},
+        {ID_CMD_LAST_CHANNEL, kStateLive, 0, false, 0, FALSE},   // five devices
+        {ID_CMD_SUBTITLE, kStateLive, 0, true, 0, TRUE},
+        {ID_CMD_SUBTITLE, kStateLive, 0, true, 4, FALSE},          // analog view
+        {ID_CMD_SUBTITLE, kStateStopped, 0, true, 0, FALSE},
+        {ID_CMD_SUBTITLE, kStateFilePlay, 1, false, 0, TRUE},      // captions
+        {ID_CMD_SUBTITLE, kStateLive, 0, false, 0, FALSE},
+        {ID_CMD_EPG, kStateStopped, 0, false, 4, TRUE},
+        {ID_CMD_EPG, kStateLive, 0, false, 4, FALSE},
+        {ID_CMD_EPG, kStateLive, 0, false, 1, TRUE},
+        {ID_CMD_FM, kStateLive, 0, false, 0, FALSE},               // no analog kinds
+    };
+    for (const auto& c : cases) {
+        script_.states[0] = c.state;
+        script_.captionData = c.captionData;
+        std::memset(script_.dvbSubtitles, 0, sizeof script_.dvbSubtitles);
+        if (c.subtitles)
+            PutDvbSubtitle(script_.dvbSubtitles, 0, "eng", 1, 0x501);
+        frame_->SetPanelViewState(c.panelView);
+        EnableProbe probe;
+        probe.m_nID = c.command;
+        EXPECT_TRUE(probe.DoUpdate(frame_, FALSE)) << c.command;
+        EXPECT_EQ(c.enabled, probe.enabled) << c.command << " in state " << c.state;
+    }
+}
+
 TEST_F(MainFrameCommandsTest, GraphEventTenArmsTheWarningTimer) {
     CreateFrame();
     SendMessageA(frameWindow_, WM_APP_GRAPH_EVENT, 0, 0);
