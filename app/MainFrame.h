@@ -736,6 +736,8 @@ private:
     CString ComposeInfoText(BOOL minimised, BOOL keepEvents);
     void ShowMuteDisplay(BOOL wasMuted);
     void SetAvInputLines(BOOL unmuting);
+    // The current device's audio is AC3 (audio type 1).
+    BOOL IsAc3Playing();
     // Missing: analog time shifting comes with the analog recording graphs.
     void StopAnalogTimeShift();
     // The device's index of a burner of the list; -1 outside it.

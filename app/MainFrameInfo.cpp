@@ -97,6 +97,14 @@ void CMainFrame::ShowVolumeText(const CString& text, COLORREF) {
 
 // ---------------------------------------------------------------- information text
 
+BOOL CMainFrame::IsAc3Playing() {
+    int type = 0;
+    if (m_pDeviceManager) {
+        m_pDeviceManager->GetAudioType(&type, kCurrentDevice);
+    }
+    return type == 1;
+}
+
 EpgZoneValues CMainFrame::GetEpgZoneValues() const {
     EpgZoneValues zone;
     zone.epgTimeZone = static_cast<int>(m_settings.epgTimeZone);
@@ -117,7 +125,7 @@ CString CMainFrame::ComposeInfoText(BOOL minimised, BOOL keepEvents) {
     InfoTextLines lines;
     lines.name = FieldText(service.programName, sizeof service.programName);
     lines.title = FieldText(m_CurrentProgram.label, sizeof m_CurrentProgram.label);
-    lines.audio = FormatAudioPidLine(service.audioPids, service.audioLabels[0][0] != '\0');
+    lines.audio = FormatAudioPidLine(service.audioPids, IsAc3Playing());
     {
         const EpgEventBuffer events(devices);
         if (keepEvents) {
@@ -291,7 +299,7 @@ void CMainFrame::OnCmdLanguage() {
     if (!RotateAudioPids(service.audioPids)) {
         return;
     }
-    m_pDeviceManager->SetAudioPid(service.audioPids[0], service.audioLabels[0][0] != '\0' ? 1 : 0);
+    m_pDeviceManager->SetAudioPid(service.audioPids[0], IsAc3Playing());
     m_pDeviceManager->AudioControl(kAudioMute, m_bMuted ? 1 : 0, 0, kCurrentDevice);
     int audioType = 0;
     m_pDeviceManager->GetAudioType(&audioType, kCurrentDevice);
