@@ -1,19 +1,22 @@
 // The frame on the simulated receivers: the information text shows the
 // guide's current and next events of the channel playing, as the receiver's
-// source filter delivers them.
+// source filter delivers them; the receivers go away and come back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <regex>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/LanguageFile.h"
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "device/DeviceManager.h"
+#include "device/DeviceSource.h"
 #include "testsupport/BroadcastChannels.h"
 #include "testsupport/Com.h"
 #include "testsupport/SimReceiverSetup.h"
@@ -25,6 +28,8 @@ namespace {
 using lumarq::test::WaitFor;
 
 constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
+// WM_DEVICECHANGE: the set of devices changed.
+constexpr WPARAM kDevNodesChanged = 7;
 
 // Event times are relative to the moment the stand-ins start.
 const char kDescription[] =
@@ -41,12 +46,28 @@ public:
 };
 GuideTestApp g_app;
 
+// The system's devices, which the test can make disappear.
+class VanishingDevices : public CDeviceSource {
+public:
+    HRESULT ListDevices(REFGUID category, std::vector<SystemDevice>& devices) override {
+        devices.clear();
+        return present ? system_.ListDevices(category, devices) : E_UNEXPECTED;
+    }
+    std::vector<MediaClassDevice> ListMediaDevices() override {
+        return present ? system_.ListMediaDevices() : std::vector<MediaClassDevice>{};
+    }
+    bool present = true;
+
+private:
+    CSystemDeviceSource system_;
+};
+
 void RemoveSettings() {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
         RegDeleteTreeA(root, kSettingsKey);
 }
 
-TEST(MainFrameGuide, InformationTextShowsTheSimulatedGuidesCurrentAndNextEvents) {
+TEST(MainFrameGuide, InformationTextShowsTheGuidesEventsAndTheReceiversGoAndReturn) {
     AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
     CMainFrame::RegisterFrameClass();
     RemoveSettings();
@@ -55,8 +76,10 @@ TEST(MainFrameGuide, InformationTextShowsTheSimulatedGuidesCurrentAndNextEvents)
     lumarq::test::TempFolder folder("lumarq_guide_");
     g_strLanguageFile = "";
 
+    VanishingDevices source;
     auto* frame = new CMainFrame;
     frame->GetSettings().appPath = folder.Path().c_str();
+    frame->SetDeviceManagerFactory([&] { return std::make_unique<CDeviceManager>(source); });
     g_app.m_pMainWnd = frame;
     ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
     const HWND window = frame->m_hWnd;
@@ -83,7 +106,22 @@ TEST(MainFrameGuide, InformationTextShowsTheSimulatedGuidesCurrentAndNextEvents)
     EXPECT_TRUE(std::regex_search(text, shown)) << text;
     EXPECT_STREQ(frame->GetInfoText(), frame->GetOsd(CMainFrame::kOsdMainText).Text());
 
-    devices->StopDevice(-1);
+    // The receivers go: the devices are stopped and closed, the monitor
+    // stops polling; a second message of the burst changes nothing.
+    source.present = false;
+    SendMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    SendMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    EXPECT_TRUE(frame->IsDeviceRemoved());
+    EXPECT_FALSE(frame->IsDeviceMonitorPolling());
+    EXPECT_EQ(nullptr, devices->GetGraph(0));
+    // They come back: the devices are built again and polled.
+    source.present = true;
+    SendMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    EXPECT_FALSE(frame->IsDeviceRemoved());
+    EXPECT_TRUE(frame->IsDeviceMonitorPolling());
+    EXPECT_NE(nullptr, devices->GetGraph(0));
+    EXPECT_EQ(kStateStopped, frame->GetPlayState(FALSE, 0));
+
     DestroyWindow(window);
     g_app.m_pMainWnd = nullptr;
     RemoveSettings();
