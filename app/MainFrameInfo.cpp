@@ -422,11 +422,13 @@ LRESULT CMainFrame::OnDeviceChange(WPARAM, LPARAM) {
         m_nDeviceChangeCount = 0;
         devices.Initshow();
         m_bRemovalHandled = FALSE;
+        // Unnamed, as at creation: one shared named event would let one
+        // slot's subtitles wake every other slot.
         for (int slot = 0; slot < kSlotCount; ++slot) {
             if (g_hSubtitleEvents[slot] != nullptr) {
                 ::CloseHandle(g_hSubtitleEvents[slot]);
             }
-            g_hSubtitleEvents[slot] = ::CreateEventA(nullptr, TRUE, FALSE, "SUBTILE_RENDER_EVENT_CALLBACK");
+            g_hSubtitleEvents[slot] = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
             devices.SetSplitterCallback(kSubtitleCallbacks[slot], slot);
         }
         ResumeDeviceMonitor();

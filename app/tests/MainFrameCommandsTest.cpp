@@ -342,6 +342,11 @@ TEST_F(MainFrameCommandsTest, RemovalStopsAndClosesOnceAndTheReturnRebuilds) {
         EXPECT_NE(nullptr, script_.callbacks[slot]) << slot;
         EXPECT_NE(nullptr, g_hSubtitleEvents[slot]) << slot;
     }
+    // Each slot's subtitle event is its own.
+    script_.callbacks[0](1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_hSubtitleEvents[0], 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(g_hSubtitleEvents[1], 0));
+    ResetEvent(g_hSubtitleEvents[0]);
     // Present again without a removal: nothing is rebuilt.
     SendMessageA(frameWindow_, WM_DEVICECHANGE, kDevNodesChanged, 0);
     EXPECT_EQ(initshows + 1, script_.initshowCalls);
