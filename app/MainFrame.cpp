@@ -9,6 +9,7 @@
 #include "app/resource.h"
 #include "device/ChannelList.h"
 #include "device/DeviceManager.h"
+#include "recordings/PowerGuard.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
 #include "skin/SkinFile.h"
@@ -27,6 +28,47 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_DESTROY()
+    // Information display, audio, video and signal commands, remote input,
+    // dialog launchers; Page Up and Down ahead of any key range.
+    ON_COMMAND(ID_KEY_PAGE_UP, OnCmdChannelUpKey)
+    ON_COMMAND(ID_KEY_PAGE_DOWN, OnCmdChannelDownKey)
+    ON_UPDATE_COMMAND_UI(ID_CMD_CHANNEL_UP, OnUpdateCmdChannelUpDown)
+    ON_UPDATE_COMMAND_UI(ID_CMD_CHANNEL_DOWN, OnUpdateCmdChannelUpDown)
+    ON_UPDATE_COMMAND_UI(ID_CMD_LAST_CHANNEL, OnUpdateCmdLastChannel)
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_NCLBUTTONDBLCLK()
+    ON_COMMAND(ID_CMD_LEFT_RIGHT_SPEAKER_CTRL, OnCmdSpeakerCycle)
+    ON_MESSAGE(WM_APP_DVD_BURN_PROGRESS, OnDvdBurnProgress)
+    ON_MESSAGE(WM_APP_DVD_FINALIZED, OnDvdFinalized)
+    ON_MESSAGE(WM_APP_BURN_FINISHED, OnBurnFinished)
+    ON_COMMAND(ID_CMD_FM, OnCmdFm)
+    ON_UPDATE_COMMAND_UI(ID_CMD_FM, OnUpdateCmdFm)
+    ON_COMMAND(ID_CMD_VOLUME_INCREASE, OnCmdVolumeIncrease)
+    ON_COMMAND(ID_CMD_VOLUME_DECREASE, OnCmdVolumeDecrease)
+    ON_COMMAND(ID_CMD_MUTE, OnCmdMute)
+    ON_COMMAND(ID_DSP_PROGRAM_NAME, OnCmdProgramName)
+    ON_COMMAND(ID_CMD_SUBTITLE, OnCmdSubTitle)
+    ON_UPDATE_COMMAND_UI(ID_CMD_SUBTITLE, OnUpdateCmdSubTitle)
+    ON_COMMAND(ID_CMD_LANGUAGE, OnCmdLanguage)
+    ON_UPDATE_COMMAND_UI(ID_CMD_LANGUAGE, OnUpdateCmdLanguage)
+    ON_COMMAND(ID_CMD_HYPERLINK_CAPTURE, OnCmdHyperLinkCapture)
+    ON_COMMAND(ID_CMD_HIBERNATE, OnCmdHibernate)
+    ON_MESSAGE(WM_APP_HIBERNATE, OnHibernate)
+    ON_COMMAND(ID_CMD_PROPERTIES, OnCmdProperties)
+    ON_COMMAND(ID_CMD_CHANNEL_SCAN, OnCmdChannelScan)
+    ON_COMMAND(ID_CMD_EPG, OnCmdEpg)
+    ON_UPDATE_COMMAND_UI(ID_CMD_EPG, OnUpdateCmdEpg)
+    ON_COMMAND(ID_CMD_CAPTURE, OnCapture)
+    ON_COMMAND(ID_CMD_ZOOM_PLUS, OnCmdFunctionNotSupported)
+    ON_COMMAND(ID_CMD_ZOOM_MINUS, OnCmdFunctionNotSupported)
+    ON_COMMAND(ID_CMD_SUB_PICTURE_PIP, OnCmdFunctionNotSupported)
+    ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
+    ON_MESSAGE(WM_APP_GRAPH_EVENT, OnGraphEvent)
+    ON_MESSAGE(WM_APP_STOP_PLAY_ASYNC, OnStopPlayAsync)
+    ON_MESSAGE(WM_INPUT, OnRawInput)
+    ON_MESSAGE(WM_APP_FLAG_13A0, OnHibernateRequest)
+    ON_MESSAGE(WM_APP_TTX_NOTIFY, OnIgnoredMessage)
+    ON_MESSAGE(WM_DISPLAYCHANGE, OnIgnoredMessage)
     ON_COMMAND(ID_CMD_TOP_MOST, OnCmdTopMost)
     ON_COMMAND(ID_CMD_EXTEND_PANNEL, OnCmdExtendPannel)
     ON_COMMAND(ID_CMD_MULTI_CAPTURE, OnCmdNothing)
@@ -98,6 +140,7 @@ CMainFrame::CMainFrame() : m_clock(std::make_unique<SystemFrameClock>()) {
     m_hUser32 = ::GetModuleHandleA("USER32.DLL");
     m_hKernel32 = ::GetModuleHandleA("KERNEL32.DLL");
     m_deviceManagerFactory = [] { return std::unique_ptr<IFrameDeviceManager>(new CDeviceManager); };
+    m_hibernate = [] { CPowerGuard().Hibernate(TRUE); };
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -7,7 +7,10 @@
 // accessors, commands and private messages), MainFrameCreate.cpp,
 // MainFrameClose.cpp, MainFrameWorkers.cpp, MainFrameTimer.cpp,
 // MainFrameEvents.cpp, MainFrameLayout.cpp (geometry and video layout),
-// MainFrameKeys.cpp (system commands, keys, mouse), and the calls into later parts of the viewer in
+// MainFrameKeys.cpp (system commands, keys, mouse), MainFrameInfo.cpp
+// (information display, volume, mute, receiver removal),
+// MainFrameAvCommands.cpp, MainFrameRemote.cpp, MainFrameMenus.cpp (dialog
+// launchers and services), and the calls into later parts of the viewer in
 // MainFrameLists.cpp, MainFramePlay.cpp and MainFrameServices.cpp.
 #pragma once
 
@@ -22,6 +25,8 @@
 
 #include "app/DeviceSlotState.h"
 #include "app/DeviceMonitor.h"
+#include "app/EpgTime.h"
+#include "app/ProgramByNumber.h"
 #include "app/FrameClock.h"
 #include "app/FrameWorkers.h"
 #include "app/MultiCapture.h"
@@ -32,6 +37,7 @@
 #include "app/SetupSettingsFiles.h"
 #include "app/VideoLayout.h"
 #include "framework/Ui.h"
+#include "guide/EpgRecordStore.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
 #include "skin/SkinFrame.h"
@@ -190,8 +196,7 @@ public:
     // --- Video windows (MainFrameVideo.cpp) ----------------------------------
     HWND GetFrameWindow() const override { return m_hWnd; }
     int GetActiveVideoIndex() const override { return m_nActiveWindow; }
-    // Missing: device removal is tracked with the device layer's removal
-    // handling; no receiver counts as removed.
+    // The receivers were removed and have not returned.
     BOOL IsDeviceRemoved() const override;
     BOOL IsMultiWindowLayout() const override;
     BOOL IsSeparateWindowLayout() const override;
@@ -455,7 +460,8 @@ public:
     void SetOpenPopup(CWnd* popup) { m_pOpenPopup = popup; }
     // Missing: the source aspect comes with the viewer windows; 0 is unknown.
     int GetSourceAspect(int device) override;
-    // Missing: the information display comes later; nothing is shown.
+    // The channel information text on the OSD: BuildInfoText on the main
+    // display, ShowProgramInfo on the program-information display.
     void ShowProgramInfo();
     void BuildInfoText();
     // Missing: recording comes with the record start; FALSE, nothing records.
@@ -486,6 +492,104 @@ public:
     void SetVideoShown(BOOL hidden);
     // Missing: as SetVideoShown; the picture never counts as visible.
     BOOL IsNoSignalPictureVisible() const;
+
+    // --- Information display, audio, video and signal commands, remote
+    //     input, menus and dialog launchers --------------------------------
+    // Shows a text on the OSD when the "OSD" setting is on: kind 0 the main
+    // display, kind 1 the program-information display, one line per line.
+    void ShowOsdText(const CString& text, int kind);
+    // The volume bar and similar short texts; colour 0 keeps the display's.
+    void ShowVolumeText(const CString& text, COLORREF colour);
+    // The information text last built (the event lines alone when the frame
+    // was minimised).
+    const CString& GetInfoText() const { return m_strInfoText; }
+    BOOL IsMuted() const { return m_bMuted; }
+    // The mute display while the sound is off; null otherwise.
+    CSkOSD* GetMuteOsd() const { return m_pMuteOsd.get(); }
+    // The time zone values the guide texts are read with.
+    EpgZoneValues GetEpgZoneValues() const;
+    // 1 when a record task starts within the next five minutes.
+    BOOL IsRecordTaskDueSoon();
+    // How the hibernate worker puts the PC to sleep; tests replace it.
+    using HibernateAction = std::function<void()>;
+    void SetHibernateAction(HibernateAction action) { m_hibernate = std::move(action); }
+    static DWORD WINAPI HibernateThread(LPVOID frame);
+    // Replaces how raw input is read (GetRawInputData's signature); tests
+    // hand in records of their own.
+    using RawInputReader = UINT(WINAPI*)(HRAWINPUT, UINT, LPVOID, PUINT, UINT);
+    void SetRawInputReader(RawInputReader reader) { m_pfnGetRawInputData = reader; }
+    RawInputReader GetRawInputReader() const { return m_pfnGetRawInputData; }
+    BOOL IsDeviceChangeHandled() const { return m_bRemovalHandled; }
+    afx_msg void OnCmdVolumeIncrease();
+    afx_msg void OnCmdVolumeDecrease();
+    afx_msg void OnCmdMute();
+    afx_msg void OnCmdSubTitle();
+    afx_msg void OnUpdateCmdSubTitle(CCmdUI* cmdUi);
+    afx_msg void OnCmdLanguage();
+    afx_msg void OnUpdateCmdLanguage(CCmdUI* cmdUi);
+    afx_msg void OnCmdHyperLinkCapture();
+    afx_msg void OnCmdHibernate();
+    afx_msg LRESULT OnHibernate(WPARAM, LPARAM);
+    afx_msg void OnCmdProperties();
+    afx_msg void OnCmdChannelScan();
+    afx_msg void OnCmdEpg();
+    afx_msg void OnUpdateCmdEpg(CCmdUI* cmdUi);
+    afx_msg void OnCmdFunctionNotSupported();
+    afx_msg void OnCmdProgramName();
+    // The record a typed number selects in the list of the view, or one
+    // made for an A/V input (998, 999) that the caller then owns.
+    ProgramChoice FindProgramByNumber(int number, int listView);
+    // The highest program number of the favourite list (compared unsigned),
+    // 0 when it is empty.
+    int GetHighestProgramNumber() const;
+    // Before a setup action: a recording ends after the question, then
+    // playback stops while the stops make progress.
+    void StopPlayAndRecord();
+    afx_msg void OnUpdateCmdChannelUpDown(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdLastChannel(CCmdUI* cmdUi);
+    afx_msg void OnCmdChannelUpKey();
+    afx_msg void OnCmdChannelDownKey();
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+    // The remote's speaker key: both speakers the left channel, both the
+    // right, back to normal, through the left and right speaker commands.
+    afx_msg void OnCmdSpeakerCycle();
+    // The left speaker's return to normal shows "Normal" at the cycle's
+    // last step.
+    BOOL IsRemoteSpeakerCycleAtLast() const { return m_nRemoteSpeakerCycle == 2; }
+    afx_msg LRESULT OnDvdBurnProgress(WPARAM stage, LPARAM value);
+    afx_msg LRESULT OnDvdFinalized(WPARAM showMessage, LPARAM);
+    afx_msg LRESULT OnBurnFinished(WPARAM, LPARAM);
+    // The stages the burn went through, at most 5 ("Progress %d/5").
+    int GetBurnStageCount() const { return m_nBurnStageCount; }
+    BOOL IsBurnFinalising() const { return m_bBurnFinalising; }
+    BOOL IsBurnFinished() const { return m_bBurnFinished; }
+    afx_msg void OnCmdFm();
+    afx_msg void OnUpdateCmdFm(CCmdUI* cmdUi);
+    afx_msg void OnCapture();
+    afx_msg LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+    afx_msg LRESULT OnGraphEvent(WPARAM, LPARAM code);
+    afx_msg LRESULT OnStopPlayAsync(WPARAM, LPARAM);
+    afx_msg LRESULT OnRawInput(WPARAM code, LPARAM input);
+    afx_msg LRESULT OnHibernateRequest(WPARAM, LPARAM);
+    afx_msg LRESULT OnIgnoredMessage(WPARAM, LPARAM);
+    // Services the setup pages and dialogs call. The burner list leaves out
+    // a drive named "Virtual drive"; its indices skip it.
+    int GetDvdBurnDeviceCount();
+    HRESULT GetDvdBurnDeviceName(int index, char* name);
+    // Empties the teletext page folder (subtitle FALSE) or the subtitle
+    // page folder: only its "*.dat" files, nothing below it.
+    void ClearTeletextFolders(BOOL subtitle);
+    // Missing: the favourite window comes with the channel list window;
+    // FALSE, nothing is selected.
+    BOOL SelectInFavoriteWindow(int channelNumber);
+    // The name forms look the number up in the favourite list first.
+    BOOL SelectInFavoriteWindow(const char* name);
+    BOOL SelectNameInFavoriteWindow(const char* name);
+    // The saved guide store "RecordEpgFile.txt" keeps the events of the
+    // program watched live; RefreshEpgStore fetches them first.
+    void UpdateEpgStore(const EpgEvent* events, int count);
+    void RefreshEpgStore();
 
 private:
     WindowPositions CurrentWindowPositions() const;
@@ -705,11 +809,13 @@ private:
     class TrickBoundaryHost;
     class RenderCompleteHost;
     // Missing: subtitles come with the viewer windows; none are drawn, so
-    // none are stopped or stepped.
+    // none are stopped.
     void StopSubtitles(int device);
-    void CycleSubtitles(BOOL forward);
-    // Missing: teletext subtitles come with the teletext commands; nothing
-    // is suspended.
+    // The active window's subtitles to their next entry: captions on and
+    // off, DVB entries then off, teletext entries then off.
+    void CycleSubtitles(BOOL stepBack);
+    // Teletext subtitles off on the device (suspend), or back on with the
+    // page kept.
     void SuspendTeletextSubtitles(BOOL suspend);
     // Missing: recorded-file playback and the play list come with the play
     // code; FALSE, nothing plays.
@@ -804,6 +910,55 @@ private:
     int m_nMinimisedDevice = -1;
     UINT_PTR m_nCursorTimer = 0;
     CPoint m_ptLastMouse{-1, -1};
+    // --- Information display, audio commands, remote input ------------------
+    // The channel information lines of the current program and its guide.
+    // keepEvents: the guide events fetched for it go to the guide store.
+    CString ComposeInfoText(BOOL minimised, BOOL keepEvents);
+    void ShowMuteDisplay(BOOL wasMuted);
+    void SetAvInputLines(BOOL unmuting);
+    // The current device's audio is AC3 (audio type 1).
+    BOOL IsAc3Playing();
+    // Missing: analog time shifting comes with the analog recording graphs.
+    void StopAnalogTimeShift();
+    // The device's index of a burner of the list; -1 outside it.
+    int BurnerDeviceIndex(int listIndex);
+    // Per slot: DVB subtitle position (0 off, n entry n), teletext subtitle
+    // position, teletext subtitles shown with their page and language, and
+    // whether the subtitles were used at all.
+    std::array<int, kSlotCount> m_nDvbSubtitlePosition{};
+    std::array<int, kSlotCount> m_nTeletextSubtitlePosition{};
+    std::array<BOOL, kSlotCount> m_bTeletextSubtitleShown{};
+    std::array<BOOL, kSlotCount> m_bDvbSubtitleShown{};
+    std::array<BOOL, kSlotCount> m_bSubtitleUsed{};
+    int m_nKeptTeletextPage = 0;
+    int m_nKeptTeletextLanguage = 0;
+    BOOL m_bSuppressOsdMessages = FALSE;
+    CString m_strInfoText;
+    BOOL m_bVolumeChanged = FALSE;
+    BOOL m_bMuted = FALSE;
+    std::unique_ptr<CSkOSD> m_pMuteOsd;
+    int m_nSystemCountry = 0;
+    int m_nRemoteSpeakerCycle = 0;
+    int m_nBurnStage = -1;
+    int m_nBurnStageCount = 0;
+    LPARAM m_nBurnValue = 0;
+    BOOL m_bBurnFinalising = FALSE;
+    BOOL m_bBurnFinished = FALSE;
+    EpgRecordStore m_EpgStore;
+    HibernateAction m_hibernate;
+    // Asks "String93" when a device records and stops that recording;
+    // FALSE when the user keeps it.
+    BOOL StopRecordingForHibernate();
+    void StartHibernateWorkers();
+    RawInputReader m_pfnGetRawInputData = nullptr;
+    // Receiver removal: the messages of a burst, the marks of a removal
+    // handled and of a receiver gone, and the play state before it.
+    LONG m_nDeviceChangeCount = 0;
+    BOOL m_bDeviceChangeBlock = FALSE;
+    BOOL m_bRemovalHandled = FALSE;
+    BOOL m_bDeviceRemoved = FALSE;
+    int m_nStateBeforeRemoval = kStateStopped;
+    BOOL m_bStopPending = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

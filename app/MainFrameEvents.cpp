@@ -392,10 +392,6 @@ void CMainFrame::ShowNoSignalNote() {}
 
 void CMainFrame::StopSubtitles(int) {}
 
-void CMainFrame::CycleSubtitles(BOOL) {}
-
-void CMainFrame::SuspendTeletextSubtitles(BOOL) {}
-
 BOOL CMainFrame::PlayFile(const char*) { return FALSE; }
 
 void CMainFrame::PlayAdjacentVolume(BOOL) {}

@@ -1,17 +1,20 @@
 // Small frame services that creation and close call.
 #include "app/MainFrame.h"
 
-// Missing: the system country, snapshot mode, teletext language and picture
-// settings come with the frame's remaining services; until then the devices
-// keep their own defaults.
-void CMainFrame::InitSystemCountry() {}
-void CMainFrame::SetSnapshotMode(int) {}
-void CMainFrame::InitTeletextLanguage() {}
-void CMainFrame::SetPictureAdjust() {}
+#include "app/CountryTable.h"
+#include "app/TeletextLanguage.h"
 
-// Missing: the remote control's raw input comes with the remote-control
-// code; until then only the keyboard reaches the frame.
-void CMainFrame::RegisterRemoteInput() {}
+void CMainFrame::InitSystemCountry() { m_nSystemCountry = GetSystemCountry(); }
+
+void CMainFrame::InitTeletextLanguage() {
+    m_settings.teletextLanguage = static_cast<DWORD>(TeletextLanguageFor(
+        m_nOsVersionCode, GetCountryFromLocale(), static_cast<int>(m_settings.teletextLanguage)));
+}
+
+// Missing: the snapshot mode and picture settings come with the frame's
+// remaining services; until then the devices keep their own defaults.
+void CMainFrame::SetSnapshotMode(int) {}
+void CMainFrame::SetPictureAdjust() {}
 
 // Missing: the setup wizard comes with the setup pages; FALSE: not shown.
 BOOL CMainFrame::RunSetupWizard() { return FALSE; }

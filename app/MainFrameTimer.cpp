@@ -475,8 +475,6 @@ void CMainFrame::AdvanceSlotProgress(UINT_PTR id) {
 // Operations of later parts of the viewer.
 
 int CMainFrame::GetSourceAspect(int) { return 0; }
-void CMainFrame::ShowProgramInfo() {}
-void CMainFrame::BuildInfoText() {}
 BOOL CMainFrame::BeginRecord() { return FALSE; }
 void CMainFrame::MonitorRecording() {}
 void CMainFrame::CheckRecordLimits() {}

@@ -1,7 +1,7 @@
 // What the video windows and sub-play windows ask of the frame.
 #include "app/MainFrame.h"
 
-BOOL CMainFrame::IsDeviceRemoved() const { return FALSE; }
+BOOL CMainFrame::IsDeviceRemoved() const { return m_bDeviceRemoved; }
 
 BOOL CMainFrame::IsMultiWindowLayout() const { return GetVideoLayout() != 0; }
 

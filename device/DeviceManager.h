@@ -67,9 +67,9 @@ public:
     int GetPciSlotLabel(const char* displayName, REFGUID category, char* location, size_t size);
     const char* GetSlotText() const { return m_slotText; }
     // TRUE when a tuner of the BDA tuner category carries a supported id.
-    BOOL IsSupportedDevicePresent();
+    BOOL IsSupportedDevicePresent() override;
     // Ends every graph and the USB receiver back-end; the back-end's result.
-    int CloseDevices();
+    int CloseDevices() override;
     // Makes the device that renders into the window current (else the
     // device at index when it has a graph): the old current device is
     // muted, and unless keepAudio is set the volume goes to the new one.
@@ -267,7 +267,7 @@ public:
     int PlayRecordedFile(const char* path, int streamType, int keepAnalog);
     // Stops the device's playback (negative: the current device, and the
     // first device still busy becomes current).
-    void StopDevice(int dev);
+    void StopDevice(int dev) override;
     // The current device: pauses a file in state 5, runs it in state 3;
     // 1, 0 without a device.
     int TogglePause();
@@ -295,7 +295,7 @@ public:
     int SetTrickSpeed(int factor, int dev);
     // The current graph's BDA graph: run, resp. pause and stop.
     HRESULT RunGraph();
-    HRESULT StopGraph();
+    HRESULT StopGraph() override;
     // The DVD burner of the current graph's time-shift filter: E_FAIL
     // without a device, 0 without the burner.
     HRESULT StartDvdBurn();
@@ -308,7 +308,7 @@ public:
     LONGLONG GetDvdDiscCapacity();
     int GetDvdDiscStatus();
     HRESULT FinalizeDvdDisc();
-    HRESULT EndDvdBurn(int value);
+    HRESULT EndDvdBurn(int value) override;
 
     // --- Tuning and signal ------------------------------------------------
 
@@ -331,8 +331,8 @@ public:
 
     // Only -1 means the current device here. The caller owns *buffer and
     // frees it with FreeEpgEvents (lumarq/EpgEvent.h).
-    HRESULT GetEpgEvents(char** buffer, int* count, int dev);
-    int RefreshSourceProgramInfo();
+    HRESULT GetEpgEvents(char** buffer, int* count, int dev) override;
+    int RefreshSourceProgramInfo() override;
     int SetSourceDataFolder(const char* path, int dev) override;
     int StartSourceRecording(const char* text, int value1, int value2, int dev);
     // An index stops that graph's recording. A negative index stops the
@@ -348,10 +348,10 @@ public:
     BOOL GetPreviewPicture(BYTE* buffer, int slot, int dev);
     BOOL SetPreviewPictureTarget(void* target, int dev);
     int SetSplitterCallback(SplitterSubtitleCallback callback, int dev) override;
-    BOOL GetSubtitleInfo(int kind, void* block, int dev);
-    int StopSubtitle(int kind, int dev);
-    int SelectDvbSubtitle(int pidAndPage, int ancillaryPage, int dev);
-    int SetTeletextSubtitle(int page, int text, int value, int dev);
+    BOOL GetSubtitleInfo(int kind, void* block, int dev) override;
+    int StopSubtitle(int kind, int dev) override;
+    int SelectDvbSubtitle(int pidAndPage, int ancillaryPage, int dev) override;
+    int SetTeletextSubtitle(int page, int text, int value, int dev) override;
     // 0 without a device.
     int HasCaptionData() override;
     int ResetTeletext(int dev);
@@ -364,7 +364,7 @@ public:
     int GetTeletextPage(int page, int subpage, BYTE* buffer, int dev);
     int GetTeletextPageNumbers(int* page, int* subpage, int dev);
     HRESULT ShowTeletextFilterPage(HWND owner, int dev);
-    int SetAudioPid(int pid, int spdifValue);
+    int SetAudioPid(int pid, int spdifValue) override;
 
     // --- Video (DeviceManagerVideo.cpp) ------------------------------------
     // Forwards to the graph of the device (CDeviceGraph's "Video renderer
@@ -382,7 +382,7 @@ public:
     HWND GetEpgVideoWindow() const { return m_epgVideoWindow; }
     // The third output is not written.
     int GetVideoSize(int* width, int* height, int* third, int dev);
-    int GetAudioType(int* type, int dev);
+    int GetAudioType(int* type, int dev) override;
     int GetAspectRatio(int* ratio, int dev);
     int GetProgressiveFlag(int* progressive, int dev);
     HRESULT SetAspectRatioMode(int mode, int dev) override;

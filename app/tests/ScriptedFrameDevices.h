@@ -4,12 +4,15 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/MainFrame.h"
 #include "app/resource.h"
+#include "lumarq/EpgEvent.h"
+#include "lumarq/SubtitleInfoBlocks.h"
 
 namespace lumarq::test {
 
@@ -32,6 +35,25 @@ public:
         std::vector<std::pair<int, int>> aspectModes;
         std::vector<int> channelModes;
         BOOL analogOnly = FALSE;
+        // Guide events, subtitle blocks and caption data of the current
+        // device; what the frame chose and the audio operations it ran.
+        std::vector<EpgEvent> events;
+        uint8_t dvbSubtitles[kDvbSubtitleBlockSize] = {};
+        uint8_t teletextSubtitles[kTeletextSubtitleBlockSize] = {};
+        int captionData = 0;
+        std::vector<int> dvbSelections;      // 0: subtitles stopped
+        std::vector<int> teletextPages;
+        std::vector<std::vector<int>> audioOperations;
+        int audioPid = 0;
+        std::vector<std::vector<int>> mixerCommands;
+        int programInfoRefreshes = 0;
+        // Receiver removal and return.
+        std::atomic<bool> receiverPresent{true};
+        int stopDeviceCalls = 0;
+        int stopGraphCalls = 0;
+        int closeDevicesCalls = 0;
+        std::vector<std::string> burnerNames;
+        std::vector<int> burnEnds;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -53,7 +75,10 @@ public:
         return dev;
     }
     int OpenMixerControl(HWND, DWORD, int, DWORD) override { return 0; }
-    int MixerCommand(int, DWORD, int, int) override { return 0; }
+    int MixerCommand(int op, DWORD a, int b, int dev) override {
+        script_.mixerCommands.push_back({op, static_cast<int>(a), b, dev});
+        return 0;
+    }
     DWORD GetAllDeviceKinds() const override { return script_.kinds; }
     int GetDeviceKind(int) override { return static_cast<int>(script_.kinds.load()); }
     int GetTunerCount() const override { return 1; }
@@ -83,8 +108,13 @@ public:
     void SetFMFrequency(int) override {}
     void SetFMStep(int) override {}
     void SetFMScanLevels(int, int) override {}
-    int GetDvdBurnDeviceCount() override { return 0; }
-    HRESULT GetDvdBurnDeviceName(int, char*) override { return E_FAIL; }
+    int GetDvdBurnDeviceCount() override { return static_cast<int>(script_.burnerNames.size()); }
+    HRESULT GetDvdBurnDeviceName(int index, char* name) override {
+        if (index < 0 || index >= static_cast<int>(script_.burnerNames.size()))
+            return E_FAIL;
+        lstrcpynA(name, script_.burnerNames[static_cast<size_t>(index)].c_str(), 256);
+        return S_OK;
+    }
     int GetCIStatus(int*, int*, int) override { return 0; }
     int GetCIMenu(CIMenuData*, int*, int) override { return 0; }
     void ShowVideo(int) override {}
@@ -122,6 +152,62 @@ public:
     int SetAudioChannelMode(int mode, int dev) override {
         script_.channelModes.push_back(mode);
         return dev;
+    }
+    HRESULT GetEpgEvents(char** buffer, int* count, int) override {
+        *count = static_cast<int>(script_.events.size());
+        if (*count <= 0)
+            return E_FAIL;
+        *buffer = AllocateEpgEvents(script_.events.size());
+        std::memcpy(*buffer, script_.events.data(), script_.events.size() * sizeof(EpgEvent));
+        return S_OK;
+    }
+    int RefreshSourceProgramInfo() override { return ++script_.programInfoRefreshes; }
+    BOOL GetSubtitleInfo(int kind, void* block, int) override {
+        if (kind == kSubtitleInfoDvb)
+            std::memcpy(block, script_.dvbSubtitles, sizeof script_.dvbSubtitles);
+        else if (kind == kSubtitleInfoTeletext)
+            std::memcpy(block, script_.teletextSubtitles, sizeof script_.teletextSubtitles);
+        else
+            return FALSE;
+        return TRUE;
+    }
+    int SelectDvbSubtitle(int pidAndPage, int, int) override {
+        script_.dvbSelections.push_back(pidAndPage);
+        return 1;
+    }
+    int SetTeletextSubtitle(int page, int, int, int) override {
+        script_.teletextPages.push_back(page);
+        return 0;
+    }
+    int StopSubtitle(int kind, int) override {
+        if (kind == kSubtitleInfoDvb)
+            script_.dvbSelections.push_back(0);
+        return 0;
+    }
+    int HasCaptionData() override { return script_.captionData; }
+    int AudioControl(int operation, int value, int level, int dev) override {
+        script_.audioOperations.push_back({operation, value, level, dev});
+        return dev;
+    }
+    int SetAudioPid(int pid, int) override {
+        script_.audioPid = pid;
+        return 1;
+    }
+    int GetAudioType(int* type, int) override {
+        *type = 0;
+        return 1;
+    }
+    BOOL IsSupportedDevicePresent() override { return script_.receiverPresent ? TRUE : FALSE; }
+    BOOL IsAnalogOnlyMode() const override { return FALSE; }
+    void StopDevice(int) override { ++script_.stopDeviceCalls; }
+    HRESULT StopGraph() override {
+        ++script_.stopGraphCalls;
+        return S_OK;
+    }
+    int CloseDevices() override { return ++script_.closeDevicesCalls; }
+    HRESULT EndDvdBurn(int value) override {
+        script_.burnEnds.push_back(value);
+        return S_OK;
     }
 
 private:

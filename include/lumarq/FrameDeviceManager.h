@@ -110,4 +110,22 @@ public:
     virtual BOOL IsAnalogOnlyMode() const = 0;
     virtual int AudioControl(int operation, int value, int level, int dev) = 0;
     virtual int SetAudioChannelMode(int mode, int dev) = 0;
+    // What the information display, the audio commands and the receiver
+    // removal need: guide events (the caller frees the buffer with
+    // FreeEpgEvents), subtitle information blocks and their choice, the
+    // caption indicator, the numbered audio operations, and the teardown and
+    // return of the receivers.
+    virtual HRESULT GetEpgEvents(char** buffer, int* count, int dev) = 0;
+    virtual int RefreshSourceProgramInfo() = 0;
+    virtual BOOL GetSubtitleInfo(int kind, void* block, int dev) = 0;
+    virtual int SelectDvbSubtitle(int pidAndPage, int ancillaryPage, int dev) = 0;
+    virtual int SetTeletextSubtitle(int page, int text, int value, int dev) = 0;
+    virtual int StopSubtitle(int kind, int dev) = 0;
+    virtual int SetAudioPid(int pid, int spdifValue) = 0;
+    virtual int GetAudioType(int* type, int dev) = 0;
+    virtual BOOL IsSupportedDevicePresent() = 0;
+    virtual void StopDevice(int dev) = 0;
+    virtual HRESULT StopGraph() = 0;
+    virtual int CloseDevices() = 0;
+    virtual HRESULT EndDvdBurn(int value) = 0;
 };

@@ -1,0 +1,207 @@
+// Dialog launchers and the services pages and dialogs call: the setup
+// sheets, the guide, the capture folder in the browser, the disc burners
+// and the favourite window's selection.
+#include "app/MainFrame.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/ChannelList.h"
+#include "lumarq/EpgEvent.h"
+
+namespace {
+
+constexpr UINT kHyperLinkBusyMs = 5000;
+
+// The browser of an "open" command: the quoted text of a command that
+// begins with a quote, else the text up to the first blank after the last
+// backslash.
+CString BrowserOfCommand(const CString& command) {
+    if (command.IsEmpty()) {
+        return command;
+    }
+    if (command[0] == '"') {
+        const int end = command.Find('"', 1);
+        return end < 0 ? command.Mid(1) : command.Mid(1, end - 1);
+    }
+    const int blank = command.Find(' ', command.ReverseFind('\\') + 1);
+    return blank < 0 ? command : command.Left(blank);
+}
+
+// One argument however many blanks the folder holds: quoted, with the
+// backslashes before the closing quote doubled so they stay backslashes.
+CString QuotedArgument(const CString& text) {
+    int trailing = 0;
+    while (trailing < text.GetLength() && text[text.GetLength() - 1 - trailing] == '\\') {
+        ++trailing;
+    }
+    CString argument = "\"" + text;
+    for (int i = 0; i < trailing; ++i) {
+        argument += "\\";
+    }
+    return argument + "\"";
+}
+
+bool FolderExists(const CString& path) {
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+void CMainFrame::OnCmdProperties() { RunPropertiesSheet(); }
+
+void CMainFrame::OnCmdChannelScan() { RunChannelScanSheet(); }
+
+// Missing: the guide's list dialog and skinned window come with the
+// programme guide; nothing is shown.
+void CMainFrame::OnCmdEpg() {
+    ::OutputDebugStringA("CMainFrame::OnCmdEpg: not shown, the guide windows are missing\n");
+}
+
+void CMainFrame::OnUpdateCmdEpg(CCmdUI* cmdUi) {
+    const int state = GetPlayState(FALSE, -1);
+    cmdUi->Enable(state == kStateStopped || (m_nPanelViewState != 4 && m_nPanelViewState != 10));
+}
+
+// Missing: the snapshot series comes with the snapshot tools; nothing is
+// saved.
+void CMainFrame::OnCapture() {}
+
+void CMainFrame::OnCmdHyperLinkCapture() {
+    m_bHyperLinkBusy = TRUE;
+    // The user's own classes first: Windows merges them into
+    // HKEY_CLASSES_ROOT, Wine does not.
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\http\\shell\\open\\command", 0, KEY_READ, &key) !=
+            ERROR_SUCCESS &&
+        ::RegOpenKeyExA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    char command[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH;
+    DWORD type = 0;
+    const LONG read = ::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(command), &size);
+    ::RegCloseKey(key);
+    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return;
+    }
+    const CString browser = BrowserOfCommand(command);
+    if (browser.IsEmpty()) {
+        return;
+    }
+    const CString capture = m_settings.capturePath;
+    if (FolderExists(capture)) {
+        // Writing a probe makes a redirected folder appear where the
+        // browser will look.
+        const CString probe = capture + "\\test.a";
+        const HANDLE file = ::CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                          nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            ::DeleteFileA(probe);
+        }
+    } else {
+        ::SHCreateDirectoryExA(nullptr, capture, nullptr);
+    }
+    CString folder = capture;
+    char localData[MAX_PATH] = {};
+    if (capture.GetLength() > 2 &&
+        SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localData))) {
+        const CString virtualStore = CString(localData) + "\\Virtualstore" + capture.Mid(2);
+        if (FolderExists(virtualStore)) {
+            folder = virtualStore;
+        }
+    }
+    CString commandLine = QuotedArgument(browser) + " " + QuotedArgument(folder);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(commandLine.GetLength() + 1);
+    std::memcpy(line.data(), static_cast<const char*>(commandLine), line.size());
+    if (::CreateProcessA(browser, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    KillTimer(kTimerHyperLinkCapture);
+    m_nHyperLinkTimer = SetTimer(kTimerHyperLinkCapture, kHyperLinkBusyMs);
+}
+
+int CMainFrame::BurnerDeviceIndex(int listIndex) {
+    if (!m_pDeviceManager || listIndex < 0) {
+        return -1;
+    }
+    const int count = m_pDeviceManager->GetDvdBurnDeviceCount();
+    int listed = 0;
+    for (int device = 0; device < count; ++device) {
+        char name[256] = {};
+        if (SUCCEEDED(m_pDeviceManager->GetDvdBurnDeviceName(device, name)) &&
+            ::lstrcmpiA(name, "Virtual drive") == 0) {
+            continue;
+        }
+        if (listed++ == listIndex) {
+            return device;
+        }
+    }
+    return -1;
+}
+
+int CMainFrame::GetDvdBurnDeviceCount() {
+    int count = 0;
+    while (BurnerDeviceIndex(count) >= 0) {
+        ++count;
+    }
+    return count;
+}
+
+HRESULT CMainFrame::GetDvdBurnDeviceName(int index, char* name) {
+    const int device = BurnerDeviceIndex(index);
+    if (device < 0 || name == nullptr) {
+        return E_FAIL;
+    }
+    return m_pDeviceManager->GetDvdBurnDeviceName(device, name);
+}
+
+BOOL CMainFrame::SelectInFavoriteWindow(int) { return FALSE; }
+
+BOOL CMainFrame::SelectInFavoriteWindow(const char* name) {
+    if (name == nullptr) {
+        return FALSE;
+    }
+    for (const ChannelRecord* record = m_pFavoriteList; record != nullptr; record = record->next) {
+        if (::lstrcmpiA(record->service1.programName, name) == 0) {
+            return SelectInFavoriteWindow(static_cast<int>(record->channelNumber));
+        }
+    }
+    return FALSE;
+}
+
+BOOL CMainFrame::SelectNameInFavoriteWindow(const char* name) { return SelectInFavoriteWindow(name); }
+
+void CMainFrame::UpdateEpgStore(const EpgEvent* events, int count) {
+    if (events == nullptr || count <= 0 || GetPlayState(FALSE, -1) != kStateLive) {
+        return;
+    }
+    const ServicePart1& service = m_CurrentProgram.service1;
+    const std::string name(service.programName, strnlen(service.programName, sizeof service.programName));
+    if (name.empty()) {
+        return;
+    }
+    m_EpgStore.StoreCurrentEpgEvents(static_cast<const char*>(InProgramFolder("RecordEpgFile.txt")), name,
+                                     static_cast<int32_t>(m_CurrentProgram.channelNumber), events, count);
+}
+
+void CMainFrame::RefreshEpgStore() {
+    if (!m_pDeviceManager) {
+        return;
+    }
+    char* buffer = nullptr;
+    int count = 0;
+    if (SUCCEEDED(m_pDeviceManager->GetEpgEvents(&buffer, &count, -1)) && buffer != nullptr) {
+        UpdateEpgStore(reinterpret_cast<const EpgEvent*>(buffer), count);
+    }
+    FreeEpgEvents(buffer);
+}

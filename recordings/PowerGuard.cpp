@@ -1,0 +1,3 @@
+#include "recordings/PowerGuard.h"
+
+BOOL CPowerGuard::Hibernate(BOOL) { return FALSE; }
