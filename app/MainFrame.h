@@ -580,10 +580,8 @@ public:
     // Empties the teletext page folder (subtitle FALSE) or the subtitle
     // page folder: only its "*.dat" files, nothing below it.
     void ClearTeletextFolders(BOOL subtitle);
-    // Missing: the favourite window comes with the channel list window;
-    // FALSE, nothing is selected.
-    BOOL SelectInFavoriteWindow(int channelNumber);
-    // The name forms look the number up in the favourite list first.
+    // The name forms look the number up in the favourite list first; FALSE
+    // when no favourite has the name or there is no list window.
     BOOL SelectInFavoriteWindow(const char* name);
     BOOL SelectNameInFavoriteWindow(const char* name);
     // The saved guide store "RecordEpgFile.txt" keeps the events of the

@@ -2,6 +2,7 @@
 // sheets, the guide, the capture folder in the browser, the disc burners
 // and the favourite window's selection.
 #include "app/MainFrame.h"
+#include "skin/windows/FavoriteListWnd.h"
 
 #include <shlobj.h>
 
@@ -165,15 +166,17 @@ HRESULT CMainFrame::GetDvdBurnDeviceName(int index, char* name) {
     return m_pDeviceManager->GetDvdBurnDeviceName(device, name);
 }
 
-BOOL CMainFrame::SelectInFavoriteWindow(int) { return FALSE; }
-
 BOOL CMainFrame::SelectInFavoriteWindow(const char* name) {
     if (name == nullptr) {
         return FALSE;
     }
     for (const ChannelRecord* record = m_pFavoriteList; record != nullptr; record = record->next) {
         if (::lstrcmpiA(record->service1.programName, name) == 0) {
-            return SelectInFavoriteWindow(static_cast<int>(record->channelNumber));
+            if (m_pFavoriteWnd == nullptr || m_pFavoriteWnd->m_hWnd == nullptr) {
+                return FALSE;
+            }
+            SelectInFavoriteWindow(static_cast<int>(record->channelNumber));
+            return TRUE;
         }
     }
     return FALSE;

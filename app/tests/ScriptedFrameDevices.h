@@ -140,7 +140,6 @@ public:
     int GetButtonStateMask(int, int) override { return script_.buttonMask; }
     int GetActivityFlags() const override { return 0; }
     int IsH264Active(int) override { return 0; }
-    int HasCaptionData() override { return 0; }
     int GetAvailableTVAudioModes(int) override { return 1; }
     void ActivateVideoWindow(HWND, BOOL, int index) override { script_.activated.push_back(index); }
     HRESULT SetAspectRatioMode(int mode, int dev) override {
@@ -148,7 +147,6 @@ public:
         return S_OK;
     }
     BOOL IsAnalogOnlyMode() const override { return script_.analogOnly; }
-    int AudioControl(int, int, int, int dev) override { return dev; }
     int SetAudioChannelMode(int mode, int dev) override {
         script_.channelModes.push_back(mode);
         return dev;
@@ -198,7 +196,6 @@ public:
         return 1;
     }
     BOOL IsSupportedDevicePresent() override { return script_.receiverPresent ? TRUE : FALSE; }
-    BOOL IsAnalogOnlyMode() const override { return FALSE; }
     void StopDevice(int) override { ++script_.stopDeviceCalls; }
     HRESULT StopGraph() override {
         ++script_.stopGraphCalls;
