@@ -74,6 +74,14 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
 UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* tempFileName);
 DWORD GetFullPathNameA(const char* fileName, DWORD bufferLength, char* buffer, char** filePart);
 
+// Private-profile (INI) files, read and written whole at each call, with no
+// cache: section and key are required for reading; a null section, key and
+// text flushes (nothing to do); a null key deletes the section, a null text
+// the key. Lines end in CR LF; names compare without regard to case.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
+                               DWORD size, const char* fileName);
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* text, const char* fileName);
+
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
