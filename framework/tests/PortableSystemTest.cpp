@@ -3,8 +3,10 @@
 // backend, so the two keep one behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -202,6 +204,36 @@ TEST_F(PortableFiles, WriteThroughWritesAreSynchronousNatively) {
     }
 }
 #endif
+
+TEST_F(PortableFiles, SearchesListMatchingNamesWithoutRegardToCaseAndFoldersAreMade) {
+    MakeFile("One.LST", "1");
+    MakeFile("two.lst", "2");
+    MakeFile("three.lst.bak", "3");
+    MakeFile("four.txt", "4");
+    ASSERT_TRUE(CreateDirectoryA(PathOf("sub").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryA(PathOf("sub").c_str(), nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_FALSE(CreateDirectoryA(PathOf("gone\\deeper").c_str(), nullptr));
+
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY), GetFileAttributesA(PathOf("sub").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(0u, GetFileAttributesA(PathOf("two.lst").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(PathOf("none").c_str()));
+
+    WIN32_FIND_DATAA found{};
+    std::vector<std::string> names;
+    const HANDLE search = FindFirstFileA(PathOf("*.lst").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NO_MORE_FILES), GetLastError());
+    EXPECT_TRUE(FindClose(search));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"One.LST", "two.lst"}), names);
+
+    EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileA(PathOf("*.xyz").c_str(), &found));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileA(PathOf("gone\\*").c_str(), &found));
+}
 
 TEST(PortableCodePages, DoubleByteCodePagesKnowTheirLeadBytes) {
     const struct {

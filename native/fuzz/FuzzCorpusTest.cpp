@@ -102,6 +102,15 @@ Bytes ProgramStream() {
     return stream.Get();
 }
 
+TEST(FuzzCorpus, RecordFileProbe) {
+    WriteSeed("record_file_probe", "program-stream", ProgramStream());
+    // Two MPEG-2 audio packets whose PTS wrapped between them.
+    WriteSeed("record_file_probe", "wrapped-audio",
+              Bytes{0, 0, 1, 0xC0, 0, 13, 0x80, 0x80, 5, 0x2F, 0xFF, 0xFF, 0xFF, 0xFF, 0x55,
+                    0, 0, 1, 0xC0, 0, 13, 0x80, 0x80, 5, 0x21, 0x00, 0x01, 0x00, 0x01, 0x55});
+    WriteSeed("record_file_probe", "broken-mpeg1-cut", Bytes{0, 0, 1, 0xE0, 0, 12, 0x60, 0x00, 0x21, 0x00});
+}
+
 // Runs of the list file fuzzer: the files themselves.
 TEST(FuzzCorpus, ListFiles) {
     const Bytes a = FixtureRecord({1, "Alpha", 11778, 27500, 0});

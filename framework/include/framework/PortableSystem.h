@@ -31,7 +31,9 @@
 #define OPEN_ALWAYS 4u
 #define TRUNCATE_EXISTING 5u
 
+#define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(0xFFFFFFFFu))
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
 
@@ -50,6 +52,12 @@ struct SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// What a file search gives of each entry: its attributes and its name.
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    char cFileName[MAX_PATH];
+};
 
 // Asynchronous I/O is not offered: the overlapped argument must be null.
 struct OVERLAPPED;
@@ -81,6 +89,16 @@ DWORD GetFullPathNameA(const char* fileName, DWORD bufferLength, char* buffer, c
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
                                DWORD size, const char* fileName);
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* text, const char* fileName);
+// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES
+// when nothing is there.
+DWORD GetFileAttributesA(const char* fileName);
+BOOL CreateDirectoryA(const char* pathName, LPSECURITY_ATTRIBUTES security);
+// A search of one folder. Wildcards ('*', '?') stand in the last part of the
+// pattern only and match without regard to case; "." and ".." are listed as
+// on Windows. The order is the folder's own.
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found);
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found);
+BOOL FindClose(HANDLE search);
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

@@ -4,11 +4,13 @@
 
 #include "framework/PortableSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -620,6 +622,114 @@ DWORD GetFullPathNameA(const char* fileName, DWORD bufferLength, char* buffer, c
         *filePart = slash + 1 < path.size() ? buffer + slash + 1 : nullptr;
     }
     return static_cast<DWORD>(path.size());
+}
+
+namespace {
+
+// '*' and '?' as a Windows file search reads them, without regard to case.
+bool MatchesWildcard(const char* pattern, const char* name)
+{
+    if (*pattern == '\0')
+        return *name == '\0';
+    if (*pattern == '*') {
+        for (const char* rest = name;; ++rest) {
+            if (MatchesWildcard(pattern + 1, rest))
+                return true;
+            if (*rest == '\0')
+                return false;
+        }
+    }
+    if (*name == '\0')
+        return false;
+    if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
+                               std::tolower(static_cast<unsigned char>(*name)))
+        return false;
+    return MatchesWildcard(pattern + 1, name + 1);
+}
+
+struct FileSearch {
+    std::vector<std::pair<std::string, DWORD>> entries;
+    size_t next = 0;
+};
+
+bool TakeNextEntry(FileSearch& search, WIN32_FIND_DATAA* found)
+{
+    if (search.next >= search.entries.size())
+        return false;
+    const auto& entry = search.entries[search.next++];
+    found->dwFileAttributes = entry.second;
+    std::snprintf(found->cFileName, sizeof found->cFileName, "%s", entry.first.c_str());
+    return true;
+}
+
+}  // namespace
+
+DWORD GetFileAttributesA(const char* fileName)
+{
+    const std::string path = NativePath(fileName);
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0) {
+        FailWithErrno(path);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL CreateDirectoryA(const char* pathName, LPSECURITY_ATTRIBUTES security)
+{
+    if (security)
+        return Fail(ERROR_NOT_SUPPORTED);
+    std::string path = NativePath(pathName);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (mkdir(path.c_str(), 0777) != 0)
+        return errno == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailWithErrno(path);
+    return TRUE;
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found)
+{
+    const std::string path = NativePath(pattern);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string namePattern = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        FailWithErrno(path);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto* search = new FileSearch;
+    while (const dirent* entry = readdir(dir)) {
+        if (!MatchesWildcard(namePattern.c_str(), entry->d_name))
+            continue;
+        struct stat info;
+        const bool isFolder = stat((folder + "/" + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        search->entries.emplace_back(entry->d_name, isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+    }
+    closedir(dir);
+    if (!TakeNextEntry(*search, found)) {
+        delete search;
+        Fail(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return reinterpret_cast<HANDLE>(search);
+}
+
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found)
+{
+    if (!search || search == INVALID_HANDLE_VALUE)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (!TakeNextEntry(*reinterpret_cast<FileSearch*>(search), found))
+        return Fail(ERROR_NO_MORE_FILES);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE search)
+{
+    if (!search || search == INVALID_HANDLE_VALUE)
+        return Fail(ERROR_INVALID_HANDLE);
+    delete reinterpret_cast<FileSearch*>(search);
+    return TRUE;
 }
 
 DWORD GetLastError()
