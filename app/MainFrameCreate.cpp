@@ -7,6 +7,7 @@
 
 #include "app/DeviceKindGroups.h"
 #include "app/MainFrame.h"
+#include "recordings/ProfileStore.h"
 #include "app/RegistryKey.h"
 #include "app/StartupDialogs.h"
 #include "app/ViewerApp.h"
@@ -145,10 +146,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     LoadLists();
     CreateMainPanel();
 
-    m_bRecordCatalogLoaded = m_RecordCatalog.Load(InProgramFolder("Record.rcd"));
-    m_bRecordFileListLoaded = m_RecordFileList.Load(InProgramFolder("RecordFile.rcd"));
+    // A file that is not a store of its kind is neither read nor written.
+    const CString recordCatalog = InProgramFolder("Record.rcd");
+    const CString recordFileList = InProgramFolder("RecordFile.rcd");
+    m_bRecordCatalogLoaded =
+        IsStoreOrMissing(recordCatalog, "FILE_NUM") && m_RecordCatalog.SaveOrLoad(recordCatalog, 0);
+    m_bRecordFileListLoaded =
+        IsStoreOrMissing(recordFileList, "FILE_NUM") && m_RecordFileList.SaveOrLoad(recordFileList, 0);
     m_strSchedulePath = ChooseScheduleFile();
-    m_bScheduleLoaded = m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 0);
+    m_bScheduleLoaded =
+        IsStoreOrMissing(m_strSchedulePath, "RECORD_NUM") && m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 0);
 
     int guideFlag = 0;
     if (!ParseWindowPos(m_settings.epgWindowPos, m_rcGuide, guideFlag)) {

@@ -29,3 +29,10 @@ bool ReplaceStoreFile(const CString& path, const std::function<bool(const CStrin
     ::DeleteFileA(temp);
     return false;
 }
+
+bool IsStoreOrMissing(const CString& path, const char* countSection) {
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return true;
+    char count[16] = {};
+    return ::GetPrivateProfileStringA(countSection, "Number", "", count, sizeof count, path) > 0;
+}

@@ -19,3 +19,8 @@ CString StoreTempPath(const CString& path);
 // flushes the profile cache and moves the file over path (write-through).
 // False when any step failed; the temporary file is then removed.
 bool ReplaceStoreFile(const CString& path, const std::function<bool(const CString& tempPath)>& write);
+
+// Whether the frame may write the store at path when it closes: the file is
+// missing or holds the count key of its kind. Any other file was not read
+// as a store and is kept as it is.
+bool IsStoreOrMissing(const CString& path, const char* countSection);

@@ -93,6 +93,19 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 // when nothing is there.
 DWORD GetFileAttributesA(const char* fileName);
 BOOL CreateDirectoryA(const char* pathName, LPSECURITY_ATTRIBUTES security);
+
+// The standard level only. POSIX keeps no creation time: the last write
+// time stands for it.
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard };
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS level, void* information);
 // A search of one folder. Wildcards ('*', '?') stand in the last part of the
 // pattern only and match without regard to case; "." and ".." are listed as
 // on Windows. The order is the folder's own.
