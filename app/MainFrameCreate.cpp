@@ -7,6 +7,7 @@
 
 #include "app/DeviceKindGroups.h"
 #include "app/MainFrame.h"
+#include "recordings/PowerGuard.h"
 #include "recordings/ProfileStore.h"
 #include "app/RegistryKey.h"
 #include "app/StartupDialogs.h"
@@ -209,8 +210,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_nPlayStartTimer = SetTimer(kTimerPlayStart, 1000);
     }
     RegisterRemoteInput();
-    // Missing: the power guard that "PowerMgr" asks for comes with the
-    // recording dialogs; the request stays stored until it can be met.
+    // The last run ended while guarding: the user's power settings go back.
+    if (m_settings.powerMgr != 0) {
+        CPowerGuard().SetPowerMode(1, TRUE);
+        m_settings.powerMgr = 0;
+    }
     m_nMultiCaptureLeft = m_nMultiCaptureCount = static_cast<int>(m_settings.multiCaptureNumber);
     m_nCaptureInterval = static_cast<int>(m_settings.multiCaptureTime);
     SetSnapshotMode(static_cast<int>(m_settings.nativeFormat));
