@@ -78,6 +78,8 @@ fi
 rm -rf "$program_dir/Skins"
 cp -R "$build/i686/data/Skins" "$program_dir/Skins"
 cp "$viewer" "$program_dir/"
+# The maker's I-frame decoder stands beside the viewer.
+cp "$build/i686/sim/qvdec/qvDec.dll" "$program_dir/"
 
 cd "$program_dir"
 if [ -z "${LUMARQ_SCREENSHOT:-}" ]; then
