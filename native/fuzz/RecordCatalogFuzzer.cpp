@@ -11,10 +11,18 @@
 #include "recordings/ProfileStore.h"
 #include "recordings/RecordFileCatalog.h"
 
+constexpr long long kMaxFuzzedCount = 64;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::ScratchFolder::Get().Path("Record.rcd");
     const std::string saved = fuzz::ScratchFolder::Get().Path("Saved.rcd");
     fuzz::WriteScratch(path, data, size);
+    // The native profile calls read and write the whole file at each call:
+    // large counts take minutes here and are the unit tests' to cover.
+    char count[32] = {};
+    GetPrivateProfileStringA("FILE_NUM", "Number", "", count, sizeof count, path.c_str());
+    if (static_cast<int>(static_cast<uint32_t>(std::strtoll(count, nullptr, 10))) > kMaxFuzzedCount)
+        return 0;
 
     CRecordFileCatalog loaded;
     const int result = loaded.SaveOrLoad(path.c_str(), 0);
