@@ -39,8 +39,8 @@ bool ServiceRecorder::Start(const std::string& path, uint16_t videoPid, uint16_t
     if (file_ == nullptr)
         return false;
     path_ = path;
-    video_ = Stream{videoPid, 0xE0};
-    audio_ = Stream{audioPid, 0xC0};
+    video_ = Stream{videoPid, 0xE0, -1, {}};
+    audio_ = Stream{audioPid, 0xC0, -1, {}};
     failAfter_ = failAfterBytes;
     lastTimestamp_ = 0;
     out_.clear();

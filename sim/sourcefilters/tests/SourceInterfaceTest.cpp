@@ -237,8 +237,9 @@ TEST_F(SourceInterfaces, RecordingsAreProgramStreamsClosedByTheStop) {
         CloseHandle(file);
         EXPECT_EQ((std::vector<uint8_t>{0, 0, 1, 0xBA}), std::vector<uint8_t>(head, head + read));
         const long long size = fileSize(path);
-        if (c.failAfter != 0)
+        if (c.failAfter != 0) {
             EXPECT_EQ(static_cast<long long>(c.failAfter), size);
+        }
         const std::string line = "sim record end: " + path + " bytes=" + std::to_string(size) + " cc_errors=0 overruns=0 " +
                                  c.failed + "\n";
         EXPECT_TRUE(WaitFor([&] {
