@@ -7,6 +7,7 @@
 #include "device/ChannelList.h"
 #include "device/ProgramListFile.h"
 #include "scan/stores/SatelliteFile.h"
+#include "scan/stores/StoreText.h"
 
 namespace {
 
@@ -48,10 +49,16 @@ void CMainFrame::WriteListFile(const CString& path, ChannelRecord* list, int par
 SatelliteListNode* CMainFrame::LoadSatelliteLists() {
     // A list's display name is its satellite's name in the database; no
     // message for a missing database here, the list loads without a name.
-    CSatelliteFile database(static_cast<const char*>(m_settings.appPath));
+    // The database is read once, not once per list.
+    const std::map<std::string, std::string> names =
+        CSatelliteFile(static_cast<const char*>(m_settings.appPath)).SatelliteNamesByKey();
     return ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, VirtualStoreFolder())
-        .LoadSatellites([&database](const CString& key) {
-            return CString(database.GetSatelliteNameByKey(key).c_str());
+        .LoadSatellites([&names](const CString& key) {
+            std::string lower = static_cast<const char*>(key);
+            for (char& c : lower)
+                c = stores::LowerAscii(c);
+            const auto found = names.find(lower);
+            return found == names.end() ? CString() : CString(found->second.c_str());
         });
 }
 

@@ -214,14 +214,26 @@ bool CSatelliteFile::ForEachSatellite(const char* missingText, Visit visit) {
 }
 
 std::string CSatelliteFile::GetSatelliteNameByKey(const char* key) {
-    std::string name;
+    std::string lower = key;
+    for (char& c : lower)
+        c = stores::LowerAscii(c);
+    const auto names = SatelliteNamesByKey();
+    const auto found = names.find(lower);
+    return found == names.end() ? std::string() : found->second;
+}
+
+std::map<std::string, std::string> CSatelliteFile::SatelliteNamesByKey() {
+    std::map<std::string, std::string> names;
     ForEachSatellite("String64", [&](const SatelliteEntry&, const SatelliteKeySplit& split) {
-        if (!split.hasKey || !stores::EqualNoCase(split.key, key))
-            return false;
-        name = split.name;
-        return true;
+        if (split.hasKey) {
+            std::string key = split.key;
+            for (char& c : key)
+                c = stores::LowerAscii(c);
+            names.emplace(key, split.name);
+        }
+        return false;
     });
-    return name;
+    return names;
 }
 
 std::vector<std::string> CSatelliteFile::SatelliteRows() {

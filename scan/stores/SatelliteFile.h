@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ public:
     // Readers. The name lookup ignores letter case; the others need the
     // exact four key bytes.
     std::string GetSatelliteNameByKey(const char* key);
+    // Every satellite's name by its key in lower case, from one read of the
+    // file; the first satellite of a key wins, as in the lookup above.
+    std::map<std::string, std::string> SatelliteNamesByKey();
     // One "name  (key)" row per satellite, in file order.
     std::vector<std::string> SatelliteRows();
     SatTransponderNode* ReadTransponderNodes(const char* key);

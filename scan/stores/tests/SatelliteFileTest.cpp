@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ TEST_F(SatelliteFileTest, ReadersWalkTheFileInOrder) {
               (std::vector<std::string>{"Astra  (0192)", "HotBirdSat12  (0130)", "Galaxy  (2630)"}));
     EXPECT_EQ(database.GetSatelliteNameByKey("0130"), "HotBirdSat12");
     EXPECT_EQ(database.GetSatelliteNameByKey("9999"), "");
+    EXPECT_EQ(database.SatelliteNamesByKey(),
+              (std::map<std::string, std::string>{{"0192", "Astra"}, {"0130", "HotBirdSat12"}, {"2630", "Galaxy"}}));
 
     SatTransponderNode* nodes = database.ReadTransponderNodes("0192");
     ASSERT_NE(nodes, nullptr);
