@@ -193,7 +193,8 @@ bool CRecordFileListDlg::AddPictureItem(CRecordFileInfo* entry, int index) {
     }
     if (!picture.IsEmpty()) {
         auto bitmap = static_cast<HBITMAP>(
-            ::LoadImageA(nullptr, picture, IMAGE_BITMAP, kLoadedPictureSize, kLoadedPictureSize, LR_LOADFROMFILE));
+            ::LoadImageA(nullptr, picture, IMAGE_BITMAP, kLoadedPictureSize, kLoadedPictureSize,
+                         LR_LOADFROMFILE | LR_CREATEDIBSECTION));
         if (bitmap != nullptr) {
             ::ImageList_Replace(m_imageList, index, bitmap, bitmap);
             ::DeleteObject(bitmap);

@@ -4,6 +4,7 @@
 // extension, play lists save under one ".rfl", and playing asks the frame.
 #include "recordings/RecordFileListDlg.h"
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -58,6 +59,59 @@ std::vector<unsigned char> Stream(bool video) {
     data.resize(4000, 0xFF);
     data.insert(data.end(), pes, pes + sizeof pes);
     return data;
+}
+
+// A TV stream whose video starts with a sequence header of 64 x 48 and an
+// I-picture, which the stand-in decoder turns into a picture.
+std::vector<unsigned char> StreamWithPicture() {
+    std::vector<unsigned char> data = Stream(true);
+    const unsigned char picture[] = {0, 0, 1, 0xB3, 0x04, 0x00, 0x30, 0x13, 0xFF, 0xFF, 0xE0, 0x18,
+                                     0, 0, 1, 0x00, 0x00, 1 << 3, 0xFF, 0xF8};
+    data.insert(data.begin() + 28, picture, picture + sizeof picture);
+    return data;
+}
+
+// A 2 x 2 24-bit picture file of one colour.
+std::vector<unsigned char> BitmapFile(unsigned char blue, unsigned char green, unsigned char red) {
+    std::vector<unsigned char> file(54 + 16, 0);
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    file[26] = 1;
+    file[28] = 24;
+    for (size_t row = 0; row < 2; ++row)
+        for (size_t x = 0; x < 2; ++x) {
+            file[54 + row * 8 + x * 3] = blue;
+            file[54 + row * 8 + x * 3 + 1] = green;
+            file[54 + row * 8 + x * 3 + 2] = red;
+        }
+    return file;
+}
+
+// The middle pixel of the item's picture as the list draws it.
+COLORREF PictureMiddle(HWND list, int index) {
+    HIMAGELIST images = ListView_GetImageList(list, LVSIL_NORMAL);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP canvas = ::CreateCompatibleBitmap(screen, 80, 80);
+    HGDIOBJ old = ::SelectObject(memory, canvas);
+    RECT all{0, 0, 80, 80};
+    ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::ImageList_Draw(images, index, memory, 0, 0, ILD_NORMAL);
+    const COLORREF middle = ::GetPixel(memory, 40, 40);
+    ::SelectObject(memory, old);
+    ::DeleteObject(canvas);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return middle;
 }
 
 void WriteFile(const std::string& path, const std::vector<unsigned char>& data) {
@@ -135,6 +189,38 @@ TEST_F(RecordFileListDlgTest, OpeningDropsMissingFilesAndShowsTheDetails) {
     Run(page);
     ASSERT_EQ(main.frame.records.GetCount(), 2);
     EXPECT_STREQ(main.frame.records.GetAt(1)->FileName(), "Radio");
+}
+
+TEST_F(RecordFileListDlgTest, PicturesComeFromTheDecoderThroughTheTempFolderElseFromTheSkin) {
+    const struct {
+        const char* name;
+        bool decodable, skin;
+        bool drawn;
+    } cases[] = {
+        {"a decoded picture", true, false, true},
+        {"the skin's picture when the decoder fails", false, true, true},
+        {"a blank picture without either", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder.File("News.mpg"), c.decodable ? StreamWithPicture() : Stream(true));
+        ::DeleteFileA(folder.File("Main.bmp").c_str());
+        if (c.skin)
+            WriteFile(folder.File("Main.bmp"), BitmapFile(0x20, 0xC0, 0x40));
+        const CString tempPicture = (lumarq::test::JoinPath(std::filesystem::temp_directory_path().string(),
+                                                            "News.bmp")).c_str();
+        Page page;
+        page.script = [&](Page& p) {
+            const COLORREF middle = PictureMiddle(rectest::Item(p, IDC_RECLIST_LIST), 0);
+            EXPECT_EQ(middle != RGB(0, 0, 0), c.drawn) << std::hex << middle;
+            Close(p);
+        };
+        Run(page);
+        // The picture file is gone again, and nothing was written beside the
+        // recordings.
+        EXPECT_FALSE(Exists(static_cast<const char*>(tempPicture)));
+        EXPECT_EQ(folder.FileNames().size(), c.skin ? 3u : 2u);
+    }
 }
 
 TEST_F(RecordFileListDlgTest, AFileThatCannotBeDeletedKeepsItsEntry) {
