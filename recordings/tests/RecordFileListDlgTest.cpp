@@ -223,6 +223,40 @@ TEST_F(RecordFileListDlgTest, PicturesComeFromTheDecoderThroughTheTempFolderElse
     }
 }
 
+TEST_F(RecordFileListDlgTest, ImportsRefuseNetworkPathsAndFilesThatAreNoRecordings) {
+    WriteFile(folder.File("notes.mpg"), std::vector<unsigned char>(100, 'x'));
+    WriteFile(folder.File("Extra.mpg"), Stream(true));
+    const struct {
+        std::string path;
+        const char* message;  // null: imported without one
+        int count;
+    } cases[] = {
+        {"\\\\server\\share\\a.mpg", "String204", 2},
+        {folder.File("notes.mpg"), "String81", 2},
+        {folder.File("missing.mpg"), "String82", 2},
+        {folder.File("Extra.mpg"), nullptr, 3},
+        {folder.File("EXTRA.MPG"), nullptr, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        rectest::MessageBoxes boxes;
+        Page page;
+        page.chosen = c.path.c_str();
+        page.script = [&](Page& p) {
+            rectest::Command(p, IDC_RECLIST_IMPORT);
+            EXPECT_EQ(List(p).GetItemCount(), c.count);
+            Close(p);
+        };
+        Run(page);
+        ASSERT_EQ(boxes.texts.size(), c.message != nullptr ? 1u : 0u);
+        if (c.message != nullptr) {
+            EXPECT_EQ(boxes.texts[0], rectest::English(c.message));
+        }
+        EXPECT_EQ(main.frame.records.GetCount(), c.count);
+    }
+    EXPECT_STREQ(main.frame.records.GetAt(2)->FileName(), "Extra");
+}
+
 TEST_F(RecordFileListDlgTest, AFileThatCannotBeDeletedKeepsItsEntry) {
     rectest::MessageBoxes boxes({IDYES, IDYES, IDOK, IDYES, IDYES});
     HANDLE held = ::CreateFileA(folder.File("News.mpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
