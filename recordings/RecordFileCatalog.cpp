@@ -4,19 +4,9 @@
 #include <cstdint>
 
 #include "app/IniFile.h"
-#include "recordings/ProfileStore.h"
 #include "recordings/RecordFileProbe.h"
 
 namespace {
-
-constexpr char kCountSection[] = "FILE_NUM";
-constexpr char kCountKey[] = "Number";
-
-CString SectionOf(int index) {
-    CString section;
-    section.Format("File_%d", index);
-    return section;
-}
 
 bool FileAttributes(const CString& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
     return !path.IsEmpty() && ::GetFileAttributesExA(path, GetFileExInfoStandard, &data) &&
@@ -105,64 +95,14 @@ bool CRecordFileInfo::Write(CIniFile& ini, const CString& section) {
     return ini.WriteDword(section, "CreateTime", created) != FALSE;
 }
 
-void CRecordFileCatalog::Serialize(CIniFile& ini) {
-    if (ini.GetFlag() != 0)
-        Read(ini);
-    else
-        Write(ini);
-}
+void CRecordFileCatalog::Serialize(CIniFile& ini) { entries_.Serialize(ini); }
 
-void CRecordFileCatalog::Read(CIniFile& ini) {
-    int count = 0;
-    ini.ReadInt(kCountSection, kCountKey, count);
-    count = std::min(count, kMaxStoreElements);
-    for (int i = 0; i < count; ++i) {
-        auto* entry = new CRecordFileInfo;
-        entries_.push_back(entry);
-        entry->Read(ini, SectionOf(i));
-    }
-}
-
-bool CRecordFileCatalog::Write(CIniFile& ini) {
-    const int count = GetCount();
-    if (!ini.WriteInt(kCountSection, kCountKey, count))
-        return false;
-    int index = 0;
-    for (CRecordFileInfo* entry : entries_) {
-        if (!entry->Write(ini, SectionOf(index++)))
-            return false;
-    }
-    return true;
-}
-
-int CRecordFileCatalog::SaveOrLoad(CString path, int save) {
-    if (path.IsEmpty())
-        return 0;
-    if (save != 0) {
-        return ReplaceStoreFile(path, [this](const CString& temp) {
-            CIniFile ini(temp, 0);
-            return Write(ini);
-        }) ? 1 : 0;
-    }
-    CIniFile ini(path, 1);
-    int count = 0;
-    ini.ReadInt(kCountSection, kCountKey, count);
-    if (count == -1)
-        return 0;
-    Read(ini);
-    return 1;
-}
-
-CRecordFileInfo* CRecordFileCatalog::GetAt(int index) const {
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return *std::next(entries_.begin(), index);
-}
+int CRecordFileCatalog::SaveOrLoad(CString path, int save) { return entries_.SaveOrLoad(path, save); }
 
 int CRecordFileCatalog::Add(CRecordFileInfo* entry) {
     if (entry == nullptr || Contains(entry))
         return 0;
-    entries_.push_back(entry);
+    entries_.Append(entry);
     return 1;
 }
 
@@ -170,24 +110,15 @@ int CRecordFileCatalog::Contains(CRecordFileInfo* entry) const {
     if (entry == nullptr)
         return 1;
     const CString path = entry->GetPath();
-    return std::any_of(entries_.begin(), entries_.end(), [&](CRecordFileInfo* held) {
+    const auto& entries = entries_.Elements();
+    return std::any_of(entries.begin(), entries.end(), [&](CRecordFileInfo* held) {
         return held == entry || held->GetPath().CompareNoCase(path) == 0;
     });
 }
 
-void CRecordFileCatalog::Remove(CRecordFileInfo* entry) {
-    auto it = std::find(entries_.begin(), entries_.end(), entry);
-    if (it == entries_.end() || entry == nullptr)
-        return;
-    entries_.erase(it);
-    delete entry;
-}
+void CRecordFileCatalog::Remove(CRecordFileInfo* entry) { entries_.Remove(entry); }
 
-void CRecordFileCatalog::RemoveAll() {
-    for (CRecordFileInfo* entry : entries_)
-        delete entry;
-    entries_.clear();
-}
+void CRecordFileCatalog::RemoveAll() { entries_.RemoveAll(); }
 
 CString CRecordFileCatalog::StripNameSuffix(const CString& name) {
     const int underscore = name.ReverseFind('_');
@@ -202,7 +133,7 @@ void CRecordFileCatalog::MakeUniqueNameFrom(CString& name, int n) const {
     bool clashed = true;
     while (clashed) {
         clashed = false;
-        for (CRecordFileInfo* entry : entries_) {
+        for (CRecordFileInfo* entry : entries_.Elements()) {
             if (entry->FileName().CompareNoCase(name) != 0)
                 continue;
             CString candidate;

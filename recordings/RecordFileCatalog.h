@@ -6,10 +6,9 @@
 
 #include "framework/PortableSystem.h"
 
-#include <list>
-
 #include "framework/String.h"
 #include "framework/Time.h"
+#include "recordings/ProfileStoreList.h"
 
 class CIniFile;
 
@@ -65,7 +64,7 @@ private:
 class CRecordFileCatalog {
 public:
     CRecordFileCatalog() = default;
-    virtual ~CRecordFileCatalog() { RemoveAll(); }
+    virtual ~CRecordFileCatalog() = default;
     CRecordFileCatalog(const CRecordFileCatalog&) = delete;
     CRecordFileCatalog& operator=(const CRecordFileCatalog&) = delete;
 
@@ -76,9 +75,9 @@ public:
     // 0; a save that cannot replace the file whole keeps it and gives 0.
     virtual int SaveOrLoad(CString path, int save);
 
-    int GetCount() const { return static_cast<int>(entries_.size()); }
+    int GetCount() const { return entries_.GetCount(); }
     // Null at or past the count.
-    CRecordFileInfo* GetAt(int index) const;
+    CRecordFileInfo* GetAt(int index) const { return entries_.GetAt(index); }
     // Appends and takes the entry; 0 for null or an entry Contains finds.
     int Add(CRecordFileInfo* entry);
     // 1 for an entry held or one with the same path in any case; 1 for null.
@@ -94,8 +93,5 @@ public:
     static CString StripNameSuffix(const CString& name);
 
 private:
-    void Read(CIniFile& ini);
-    bool Write(CIniFile& ini);
-
-    std::list<CRecordFileInfo*> entries_;
+    ProfileStoreList<CRecordFileInfo> entries_{"FILE_NUM", "File_%d"};
 };

@@ -1,15 +1,10 @@
 #include "recordings/RecordTask.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "app/IniFile.h"
-#include "recordings/ProfileStore.h"
 
 namespace {
-
-constexpr char kCountSection[] = "RECORD_NUM";
-constexpr char kCountKey[] = "Number";
 
 // Times stand in the file as 32-bit "%u": read back unsigned, they reach
 // past 2038.
@@ -39,12 +34,6 @@ int ReadUnsigned(CIniFile& ini, const char* section, const char* key) {
 bool WriteUnsigned(CIniFile& ini, const char* section, const char* key, int value) {
     const unsigned text = static_cast<unsigned>(value);
     return ini.WriteDword(section, key, text) != FALSE;
-}
-
-CString SectionOf(int index) {
-    CString section;
-    section.Format("Record_%d", index);
-    return section;
 }
 
 }  // namespace
@@ -98,81 +87,19 @@ CString CRecordTask::ProgramName(const CString* newName) {
     return programName_;
 }
 
-void CRecordTaskList::Serialize(CIniFile& ini) {
-    if (ini.GetFlag() != 0)
-        Read(ini);
-    else
-        Write(ini);
-}
+void CRecordTaskList::Serialize(CIniFile& ini) { tasks_.Serialize(ini); }
 
-void CRecordTaskList::Read(CIniFile& ini) {
-    int count = 0;
-    ini.ReadInt(kCountSection, kCountKey, count);
-    count = std::min(count, kMaxStoreElements);
-    for (int i = 0; i < count; ++i) {
-        auto* task = new CRecordTask;
-        tasks_.push_back(task);
-        task->Read(ini, SectionOf(i));
-    }
-}
-
-bool CRecordTaskList::Write(CIniFile& ini) {
-    const int count = GetCount();
-    if (!ini.WriteInt(kCountSection, kCountKey, count))
-        return false;
-    int index = 0;
-    for (CRecordTask* task : tasks_) {
-        if (!task->Write(ini, SectionOf(index++)))
-            return false;
-    }
-    return true;
-}
-
-int CRecordTaskList::SaveOrLoad(CString path, int save) {
-    if (path.IsEmpty())
-        return 0;
-    if (save != 0) {
-        return ReplaceStoreFile(path, [this](const CString& temp) {
-            CIniFile ini(temp, 0);
-            return Write(ini);
-        }) ? 1 : 0;
-    }
-    CIniFile ini(path, 1);
-    int count = 0;
-    ini.ReadInt(kCountSection, kCountKey, count);
-    if (count == -1)
-        return 0;
-    Read(ini);
-    return 1;
-}
-
-CRecordTask* CRecordTaskList::GetAt(int index) const {
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return *std::next(tasks_.begin(), index);
-}
+int CRecordTaskList::SaveOrLoad(CString path, int save) { return tasks_.SaveOrLoad(path, save); }
 
 int CRecordTaskList::Add(CRecordTask* task) {
     if (task == nullptr || Contains(task))
         return 0;
-    tasks_.push_back(task);
+    tasks_.Append(task);
     return 1;
 }
 
-int CRecordTaskList::Contains(CRecordTask* task) const {
-    return task == nullptr || std::find(tasks_.begin(), tasks_.end(), task) != tasks_.end();
-}
+int CRecordTaskList::Contains(CRecordTask* task) const { return task == nullptr || tasks_.Holds(task); }
 
-void CRecordTaskList::Remove(CRecordTask* task) {
-    auto it = std::find(tasks_.begin(), tasks_.end(), task);
-    if (it == tasks_.end() || task == nullptr)
-        return;
-    tasks_.erase(it);
-    delete task;
-}
+void CRecordTaskList::Remove(CRecordTask* task) { tasks_.Remove(task); }
 
-void CRecordTaskList::RemoveAll() {
-    for (CRecordTask* task : tasks_)
-        delete task;
-    tasks_.clear();
-}
+void CRecordTaskList::RemoveAll() { tasks_.RemoveAll(); }

@@ -4,10 +4,9 @@
 
 #include "framework/PortableSystem.h"
 
-#include <list>
-
 #include "framework/String.h"
 #include "framework/Time.h"
+#include "recordings/ProfileStoreList.h"
 
 class CIniFile;
 
@@ -72,7 +71,7 @@ private:
 class CRecordTaskList {
 public:
     CRecordTaskList() = default;
-    virtual ~CRecordTaskList() { RemoveAll(); }
+    virtual ~CRecordTaskList() = default;
     CRecordTaskList(const CRecordTaskList&) = delete;
     CRecordTaskList& operator=(const CRecordTaskList&) = delete;
 
@@ -85,9 +84,9 @@ public:
     // empty path gives 0.
     virtual int SaveOrLoad(CString path, int save);
 
-    int GetCount() const { return static_cast<int>(tasks_.size()); }
+    int GetCount() const { return tasks_.GetCount(); }
     // Null at or past the count.
-    CRecordTask* GetAt(int index) const;
+    CRecordTask* GetAt(int index) const { return tasks_.GetAt(index); }
     // Appends and takes the task; 0 for null or a task already held.
     int Add(CRecordTask* task);
     // 1 for a task held, and for null.
@@ -97,8 +96,5 @@ public:
     void RemoveAll();
 
 private:
-    void Read(CIniFile& ini);
-    bool Write(CIniFile& ini);
-
-    std::list<CRecordTask*> tasks_;
+    ProfileStoreList<CRecordTask> tasks_{"RECORD_NUM", "Record_%d"};
 };

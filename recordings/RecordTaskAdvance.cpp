@@ -19,16 +19,6 @@ int HighestBitUpTo(int mask, int to) {
     return -1;
 }
 
-// The same local clock time the given number of dates later: a day that
-// changes to or from summer time has 23 or 25 hours, so a recording keeps
-// its hour. From local midday the whole days still land on the right date.
-CTime DaysLater(CTime t, int days) {
-    if (days == 0)
-        return t;
-    const CTime date = CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 12, 0, 0) + CTimeSpan(days * kDay);
-    return CTime(date.GetYear(), date.GetMonth(), date.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
-}
-
 // Dates from a's to b's on the local calendar.
 int64_t LocalDaysBetween(CTime a, CTime b) {
     const int64_t noonA = CTime(a.GetYear(), a.GetMonth(), a.GetDay(), 12, 0, 0).GetTime();
@@ -56,6 +46,16 @@ bool StartsLaterWeek(CRecordTask* task, CTime oldStart, CTime newStart) {
 }
 
 }  // namespace
+
+// The same local clock time the given number of dates later: a day that
+// changes to or from summer time has 23 or 25 hours, so a recording keeps
+// its hour. From local midday the whole days still land on the right date.
+CTime DaysLater(CTime t, int days) {
+    if (days == 0)
+        return t;
+    const CTime date = CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 12, 0, 0) + CTimeSpan(days * kDay);
+    return CTime(date.GetYear(), date.GetMonth(), date.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
+}
 
 CTime NextDayAt(CTime t, int hour, int minute, int second) {
     const CTime tomorrow = DaysLater(t, 1);

@@ -5,6 +5,9 @@
 #include "framework/Time.h"
 #include "recordings/RecordTask.h"
 
+// The same local clock time the given number of dates later (or earlier).
+CTime DaysLater(CTime t, int days);
+
 // The local clock time given on the date after t's.
 CTime NextDayAt(CTime t, int hour, int minute, int second);
 

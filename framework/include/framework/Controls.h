@@ -201,6 +201,8 @@ public:
     BOOL SetTextBkColor(COLORREF color);
     HIMAGELIST SetImageList(HIMAGELIST list, int kind);
     CEdit* EditLabel(int index);
+    // The edit box of the label being edited; null when none is.
+    CEdit* GetEditControl() const;
 
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -238,6 +240,19 @@ public:
     int OffsetPos(int delta);
     int SetStep(int step);
     int StepIt();
+};
+
+class CTime;
+
+// Date and time pickers; their times are local.
+class CDateTimeCtrl : public CWnd {
+    DECLARE_DYNAMIC(CDateTimeCtrl)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // GDT_VALID with the time, GDT_NONE when the picker shows no time.
+    DWORD GetTime(CTime& time) const;
+    BOOL SetTime(const CTime& time);
+    BOOL SetFormat(const char* format);
 };
 
 class CToolTipCtrl : public CWnd {

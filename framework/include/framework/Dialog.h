@@ -6,6 +6,8 @@
 
 #include "framework/Window.h"
 
+class CTime;
+
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
 public:
@@ -102,6 +104,9 @@ void DDX_CBStringExact(CDataExchange* dx, int id, CString& value);
 void DDX_LBIndex(CDataExchange* dx, int id, int& index);
 void DDX_LBString(CDataExchange* dx, int id, CString& value);
 void DDX_Slider(CDataExchange* dx, int id, int& value);
+// A date or time picker's local time; saving keeps the value when the
+// picker shows none.
+void DDX_DateTimeCtrl(CDataExchange* dx, int id, CTime& value);
 // Attaches the control object to the control (once).
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 

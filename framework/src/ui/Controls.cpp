@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Internal.h"
+#include "framework/Time.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
 // ---------------------------------------------------------------- CStatic
@@ -515,6 +517,11 @@ CEdit* CListCtrl::EditLabel(int index) {
         FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_EDITLABELA, static_cast<WPARAM>(index)))));
 }
 
+CEdit* CListCtrl::GetEditControl() const {
+    HWND edit = reinterpret_cast<HWND>(::SendMessageA(m_hWnd, LVM_GETEDITCONTROL, 0, 0));
+    return edit == nullptr ? nullptr : static_cast<CEdit*>(FromHandle(edit));
+}
+
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -556,6 +563,29 @@ int CSliderCtrl::SetLineSize(int size) { return static_cast<int>(SendMessage(TBM
 int CSliderCtrl::GetLineSize() const { return static_cast<int>(SendMessage(TBM_GETLINESIZE)); }
 
 // ---------------------------------------------------------------- CProgressCtrl
+
+BOOL CDateTimeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CreateControl(*this, DATETIMEPICK_CLASSA, nullptr, style | WS_CHILD, rect, parent, id);
+}
+
+DWORD CDateTimeCtrl::GetTime(CTime& time) const {
+    SYSTEMTIME local{};
+    const DWORD result = static_cast<DWORD>(::SendMessageA(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&local)));
+    if (result == GDT_VALID)
+        time = CTime(local);
+    return result;
+}
+
+BOOL CDateTimeCtrl::SetTime(const CTime& time) {
+    SYSTEMTIME local{};
+    if (!time.GetAsSystemTime(local))
+        return FALSE;
+    return ::SendMessageA(m_hWnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&local)) != 0;
+}
+
+BOOL CDateTimeCtrl::SetFormat(const char* format) {
+    return ::SendMessageA(m_hWnd, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(format)) != 0;
+}
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CreateControl(*this, PROGRESS_CLASSA, nullptr, style | WS_CHILD, rect, parent, id);

@@ -6,6 +6,7 @@
 
 #include "framework/App.h"
 #include "framework/Dialog.h"
+#include "framework/Time.h"
 
 #include <commctrl.h>
 
@@ -318,6 +319,19 @@ void DDX_Slider(CDataExchange* dx, int id, int& value) {
         value = static_cast<int>(::SendMessageA(control, TBM_GETPOS, 0, 0));
     else
         ::SendMessageA(control, TBM_SETPOS, TRUE, value);
+}
+
+void DDX_DateTimeCtrl(CDataExchange* dx, int id, CTime& value) {
+    HWND control = dx->PrepareCtrl(id);
+    if (control == nullptr)
+        return;
+    SYSTEMTIME local{};
+    if (dx->m_bSaveAndValidate) {
+        if (::SendMessageA(control, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&local)) == GDT_VALID)
+            value = CTime(local);
+    } else if (value.GetAsSystemTime(local)) {
+        ::SendMessageA(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&local));
+    }
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {

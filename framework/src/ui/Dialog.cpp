@@ -33,7 +33,8 @@ namespace fw {
 void EnsureCommonControls() {
     static const bool done = [] {
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                      ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+                                      ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                          ICC_DATE_CLASSES};
         return ::InitCommonControlsEx(&controls) != FALSE;
     }();
     (void)done;

@@ -2,6 +2,8 @@
 // notifications to the control objects, and GDI objects.
 #include "UiTestSupport.h"
 
+#include "framework/Time.h"
+
 namespace {
 
 class DrawnButton : public CButton {
@@ -56,7 +58,10 @@ public:
     CListBox listBox;
     CProgressCtrl progress;
     CStatic label;
+    CDateTimeCtrl timePicker;
     int sliderValue = 30;
+    CTime date = CTime(2026, 3, 29, 0, 0, 0);
+    CTime time = CTime(2026, 1, 5, 20, 15, 30);
     int parentSawInsert = 0;
     int parentSawChange = 0;
 
@@ -71,6 +76,9 @@ protected:
         DDX_Control(dx, IDC_PROGRESS, progress);
         DDX_Control(dx, IDC_STATIC_TEXT, label);
         DDX_Slider(dx, IDC_SLIDER, sliderValue);
+        DDX_Control(dx, IDC_TIME, timePicker);
+        DDX_DateTimeCtrl(dx, IDC_DATE, date);
+        DDX_DateTimeCtrl(dx, IDC_TIME, time);
     }
     afx_msg void OnParentInsert(NMHDR*, LRESULT*) { ++parentSawInsert; }
     afx_msg void OnParentChange() { ++parentSawChange; }
@@ -187,6 +195,38 @@ TEST_F(ControlsTest, ComboListBoxSliderAndProgressRoundTrip) {
     dialog.label.SetWindowText("changed");
     dialog.GetDlgItemText(IDC_STATIC_TEXT, text);
     EXPECT_STREQ(text, "changed");
+}
+
+TEST_F(ControlsTest, DatePickersRoundTripLocalTimes) {
+    // Data exchange put the members in; reading gives them back whole.
+    ASSERT_TRUE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(dialog.date.GetTime(), CTime(2026, 3, 29, 0, 0, 0).GetTime());
+    EXPECT_EQ(dialog.time.GetTime(), CTime(2026, 1, 5, 20, 15, 30).GetTime());
+    CTime shown;
+    EXPECT_EQ(dialog.timePicker.GetTime(shown), static_cast<DWORD>(GDT_VALID));
+    EXPECT_EQ(shown.GetTime(), dialog.time.GetTime());
+    EXPECT_TRUE(dialog.timePicker.SetTime(CTime(2026, 7, 1, 6, 0, 0)));
+    ASSERT_TRUE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(dialog.time.GetHour(), 6);
+    EXPECT_EQ(dialog.time.GetMonth(), 7);
+    EXPECT_TRUE(dialog.timePicker.SetFormat("HH:mm"));
+}
+
+TEST_F(ControlsTest, ListLabelsAreEditedInAnEditBox) {
+    CListCtrl& list = dialog.list;
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+    list.InsertItem(0, "alpha");
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_EQ(list.GetEditControl(), nullptr);
+    list.SetFocus();
+    CEdit* edit = list.EditLabel(0);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(list.GetEditControl()->m_hWnd, edit->m_hWnd);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_STREQ(text, "alpha");
+    list.SendMessage(LVM_CANCELEDITLABEL);
+    EXPECT_EQ(list.GetEditControl(), nullptr);
 }
 
 TEST(GdiTest, MemoryContextBitmapsAndRegions) {

@@ -31,6 +31,8 @@
 #define IDC_PROGRESS 1015
 #define IDC_EDIT 1016
 #define IDC_STATIC_TEXT 1017
+#define IDC_DATE 1018
+#define IDC_TIME 1019
 
 #define IDD_ROUTING 202
 
