@@ -88,6 +88,21 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
         return 0;
     }
 
+    switch (LockTuneBlock(tune, record.sourceType == kSourceSatellite)) {
+    case BlockLock::LnbRefused:
+        m_lockResult = kLockLnbRefused;
+        return 0;
+    case BlockLock::Failed:
+        m_lockResult = kLockFailed;
+        return 0;
+    case BlockLock::Locked:
+        break;
+    }
+    m_lockResult = kLockLocked;
+    return 1;
+}
+
+CDeviceGraph::BlockLock CDeviceGraph::LockTuneBlock(const ScanTuneBlock& tune, bool satelliteLnb) {
     if (!m_privateRequests) {
         SetSourceLnbValues(tune.lnbType, tune.lof1, tune.lof2);
         SetSelector(tune.power == 1 ? 1 : 0);
@@ -95,21 +110,15 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
             SetToneBurstA(tune.simpleA);
         else if (tune.simpleB > 0)
             SetToneBurstB(tune.simpleB);
-    } else if (record.sourceType == kSourceSatellite) {
+    } else if (satelliteLnb) {
         if (!SetLnbData(tune.frequency, tune.rate, tune.lnbType, tune.lof1, tune.lof2, tune.power, tune.switchPort,
-                        tune.tone22k, tuning::ToneBurstOf(tune.simpleA, tune.simpleB))) {
-            m_lockResult = kLockLnbRefused;
-            return 0;
-        }
+                        tune.tone22k, tuning::ToneBurstOf(tune.simpleA, tune.simpleB)))
+            return BlockLock::LnbRefused;
     }
-
-    if (LockBDAChannel(tune.frequency, tune.rate, tune.modulation, tune.tone22k, tune.switchPort,
-                       tune.satModulation) != S_OK) {
-        m_lockResult = kLockFailed;
-        return 0;
-    }
-    m_lockResult = kLockLocked;
-    return 1;
+    return LockBDAChannel(tune.frequency, tune.rate, tune.modulation, tune.tone22k, tune.switchPort,
+                          tune.satModulation) == S_OK
+               ? BlockLock::Locked
+               : BlockLock::Failed;
 }
 
 HRESULT CDeviceGraph::LockBDAChannel(int frequency, int rate, int polarisation, int tone, int diseqcPort,
