@@ -234,6 +234,10 @@ public:
     int GetFrontEndKinds() const { return m_frontEndKindUnion; }
     int GetCurrentFrontEndKind();
     void SelectFrontEnd(int kind);
+    enum class TunerBand { Satellite, Cable, Terrestrial };
+    // Selects the band's tuner model and front end; a receiver without a
+    // cable model runs its graph instead when runWithoutCableModel is set.
+    void PrepareTunerForBand(TunerBand band, bool runWithoutCableModel);
     // Family 0 satellite, 1 or 5 cable, 2 terrestrial; 0 when none.
     int FindModelOfFamily(int family) const { return ModelOfFamily(m_modelList, family); }
     // The same over a 0-terminated list of 16 model codes.

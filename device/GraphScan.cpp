@@ -182,48 +182,21 @@ void CDeviceGraph::RunScan() {
 }
 
 void CDeviceGraph::PrepareTunerForScan() {
-    const int kinds = m_frontEndKindUnion;
-    auto selectPowered = [this](int kind) {
-        SelectFrontEnd(kind);
-        if (m_pSourcePower) {
-            m_pSourcePower->PowerCommand3();
-            m_pSourcePower->PowerCommand1();
-        }
-    };
     switch (m_scanType) {
     case kScanTerrestrialRange:
     case kScanTerrestrialList:
-        if (const int model = FindModelOfFamily(2))
-            SelectTunerModel(model);
-        if (kinds & 64)
-            selectPowered(64);
-        else if (kinds & 8)
-            SelectFrontEnd(8);
-        else if (kinds & 32)
-            SelectFrontEnd(32);
+        PrepareTunerForBand(TunerBand::Terrestrial, false);
         break;
     case kScanCableRange:
     case kScanCableList:
+        PrepareTunerForBand(TunerBand::Cable, false);
+        break;
     case kScanClearQamRange:
     case kScanClearQamList:
-        if (const int model = FindModelOfFamily(1))
-            SelectTunerModel(model);
-        else if (m_scanType == kScanClearQamRange || m_scanType == kScanClearQamList)
-            RunBdaGraph();
-        if (kinds & 128)
-            SelectFrontEnd(128);
-        else if (kinds & 4)
-            SelectFrontEnd(4);
+        PrepareTunerForBand(TunerBand::Cable, true);
         break;
     default:
-        if (const int model = FindModelOfFamily(0))
-            SelectTunerModel(model);
-        if (kinds & 256)
-            selectPowered(256);
-        else if (kinds & 1)
-            SelectFrontEnd(1);
-        else if (kinds & 2)
-            SelectFrontEnd(2);
+        PrepareTunerForBand(TunerBand::Satellite, false);
         break;
     }
 }

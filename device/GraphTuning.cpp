@@ -38,8 +38,7 @@ std::string NarrowId(const wchar_t* id) {
 
 }  // namespace
 
-int CDeviceGraph::LockChannel(const ChannelRecord& record) {
-    const ScanTuneBlock& tune = record.tuning;
+void CDeviceGraph::PrepareTunerForBand(TunerBand band, bool runWithoutCableModel) {
     const int kinds = m_frontEndKindUnion;
     // Front ends that are powered up after their selection.
     auto selectPowered = [this](int kind) {
@@ -49,8 +48,8 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
             m_pSourcePower->PowerCommand1();
         }
     };
-    switch (record.sourceType) {
-    case kSourceSatellite:
+    switch (band) {
+    case TunerBand::Satellite:
         if (const int model = FindModelOfFamily(0))
             SelectTunerModel(model);
         if (kinds & 256)
@@ -60,18 +59,17 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
         else if (kinds & 2)
             SelectFrontEnd(2);
         break;
-    case kSourceCable:
-    case kSourceClearQam:
+    case TunerBand::Cable:
         if (const int model = FindModelOfFamily(1))
             SelectTunerModel(model);
-        else
+        else if (runWithoutCableModel)
             RunBdaGraph();
         if (kinds & 128)
             SelectFrontEnd(128);
         else if (kinds & 4)
             SelectFrontEnd(4);
         break;
-    case kSourceTerrestrial:
+    case TunerBand::Terrestrial:
         if (const int model = FindModelOfFamily(2))
             SelectTunerModel(model);
         if (kinds & 64)
@@ -80,6 +78,22 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
             SelectFrontEnd(8);
         else if (kinds & 32)
             SelectFrontEnd(32);
+        break;
+    }
+}
+
+int CDeviceGraph::LockChannel(const ChannelRecord& record) {
+    const ScanTuneBlock& tune = record.tuning;
+    switch (record.sourceType) {
+    case kSourceSatellite:
+        PrepareTunerForBand(TunerBand::Satellite, false);
+        break;
+    case kSourceCable:
+    case kSourceClearQam:
+        PrepareTunerForBand(TunerBand::Cable, true);
+        break;
+    case kSourceTerrestrial:
+        PrepareTunerForBand(TunerBand::Terrestrial, false);
         break;
     default:
         // Analog and unknown sources are not tuned here: nothing is sent to
