@@ -234,6 +234,10 @@ public:
     int GetFrontEndKinds() const { return m_frontEndKindUnion; }
     int GetCurrentFrontEndKind();
     void SelectFrontEnd(int kind);
+    enum class TunerBand { Satellite, Cable, Terrestrial };
+    // Selects the band's tuner model and front end; a receiver without a
+    // cable model runs its graph instead when runWithoutCableModel is set.
+    void PrepareTunerForBand(TunerBand band, bool runWithoutCableModel);
     // Family 0 satellite, 1 or 5 cable, 2 terrestrial; 0 when none.
     int FindModelOfFamily(int family) const { return ModelOfFamily(m_modelList, family); }
     // The same over a 0-terminated list of 16 model codes.
@@ -355,6 +359,10 @@ public:
 
     // Tuning and lock.
     int LockChannel(const ChannelRecord& record);
+    enum class BlockLock { Locked, Failed, LnbRefused };
+    // Sets the LNB and switch of the block, then tunes its values and waits
+    // for the lock. The driver gets LNB data only when satelliteLnb is set.
+    BlockLock LockTuneBlock(const ScanTuneBlock& tune, bool satelliteLnb);
     HRESULT LockBDAChannel(int frequency, int rate, int polarisation, int tone, int diseqcPort,
                            int modulation);
     HRESULT TuneTransaction(int frequency, int rate, int polarisation, int tone, int diseqcPort,
@@ -703,8 +711,7 @@ private:
     void ScanSatelliteList();
     // The automatic LNB search of a satellite step with an empty LNB.
     int QueryScanStatusFindLnb(ScanParamBlock* block, ChannelRecord** chain);
-    // Sets the LNB and switch of the block; false when the driver refused.
-    bool SetScanLnb(const ScanParamBlock& block);
+    bool IsSatelliteTuner() const;
     // The program query and its polls; the count, 0 when it failed.
     int RunProgramQuery(bool signalNotices);
     // count zeroed records chained in reverse with their part links, filled

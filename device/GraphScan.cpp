@@ -182,48 +182,21 @@ void CDeviceGraph::RunScan() {
 }
 
 void CDeviceGraph::PrepareTunerForScan() {
-    const int kinds = m_frontEndKindUnion;
-    auto selectPowered = [this](int kind) {
-        SelectFrontEnd(kind);
-        if (m_pSourcePower) {
-            m_pSourcePower->PowerCommand3();
-            m_pSourcePower->PowerCommand1();
-        }
-    };
     switch (m_scanType) {
     case kScanTerrestrialRange:
     case kScanTerrestrialList:
-        if (const int model = FindModelOfFamily(2))
-            SelectTunerModel(model);
-        if (kinds & 64)
-            selectPowered(64);
-        else if (kinds & 8)
-            SelectFrontEnd(8);
-        else if (kinds & 32)
-            SelectFrontEnd(32);
+        PrepareTunerForBand(TunerBand::Terrestrial, false);
         break;
     case kScanCableRange:
     case kScanCableList:
+        PrepareTunerForBand(TunerBand::Cable, false);
+        break;
     case kScanClearQamRange:
     case kScanClearQamList:
-        if (const int model = FindModelOfFamily(1))
-            SelectTunerModel(model);
-        else if (m_scanType == kScanClearQamRange || m_scanType == kScanClearQamList)
-            RunBdaGraph();
-        if (kinds & 128)
-            SelectFrontEnd(128);
-        else if (kinds & 4)
-            SelectFrontEnd(4);
+        PrepareTunerForBand(TunerBand::Cable, true);
         break;
     default:
-        if (const int model = FindModelOfFamily(0))
-            SelectTunerModel(model);
-        if (kinds & 256)
-            selectPowered(256);
-        else if (kinds & 1)
-            SelectFrontEnd(1);
-        else if (kinds & 2)
-            SelectFrontEnd(2);
+        PrepareTunerForBand(TunerBand::Satellite, false);
         break;
     }
 }
@@ -403,10 +376,10 @@ void CDeviceGraph::ScanSatelliteList() {
 int CDeviceGraph::QueryScanStatus(ScanParamBlock* block, ChannelRecord** chain) {
     if (!m_bdaRunning || !m_pSourceControl || !block || !chain)
         return 0;
-    if (!SetScanLnb(*block))
+    const BlockLock lock = LockTuneBlock(*block, IsSatelliteTuner());
+    if (lock == BlockLock::LnbRefused)
         return 0;
-    bool locked = LockBDAChannel(block->frequency, block->rate, block->modulation, block->tone22k,
-                                 block->switchPort, block->satModulation) == S_OK;
+    bool locked = lock == BlockLock::Locked;
     if (!locked && m_offFrequencyRetry &&
         (m_scanType == kScanTerrestrialRange || m_scanType == kScanTerrestrialList)) {
         for (int shift : {kOffFrequencyShiftKhz, -kOffFrequencyShiftKhz}) {
@@ -460,8 +433,7 @@ int CDeviceGraph::QueryScanStatusFindLnb(ScanParamBlock* block, ChannelRecord** 
         trial.lnbType = type;
         trial.lof1 = lof1;
         trial.lof2 = lof2;
-        return SetScanLnb(trial) && LockBDAChannel(block->frequency, block->rate, block->modulation,
-                                                   block->tone22k, block->switchPort, block->satModulation) == S_OK;
+        return LockTuneBlock(trial, IsSatelliteTuner()) == BlockLock::Locked;
     };
     if (m_foundLnb) {
         if (!lockWith(m_foundLnbType, m_foundLof1, m_foundLof2))
@@ -497,23 +469,6 @@ int CDeviceGraph::QueryScanStatusFindLnb(ScanParamBlock* block, ChannelRecord** 
         return 0;
     *chain = head;
     return made;
-}
-
-bool CDeviceGraph::SetScanLnb(const ScanParamBlock& block) {
-    if (!m_privateRequests) {
-        SetSourceLnbValues(block.lnbType, block.lof1, block.lof2);
-        SetSelector(block.power == 1 ? 1 : 0);
-        if (block.simpleA >= 1)
-            SetToneBurstA(block.simpleA);
-        else if (block.simpleB > 0)
-            SetToneBurstB(block.simpleB);
-        return true;
-    }
-    if (!(m_descriptor.kind & kSatelliteKinds))
-        return true;
-    const int selector = block.simpleA >= 1 ? 1 : block.simpleB >= 1 ? 2 : 0;
-    return SetLnbData(block.frequency, block.rate, block.lnbType, block.lof1, block.lof2, block.power,
-                      block.switchPort, block.tone22k, selector) != 0;
 }
 
 int CDeviceGraph::RunProgramQuery(bool signalNotices) {
@@ -570,6 +525,8 @@ ChannelRecord* CDeviceGraph::MakeScanRecords(const ScanParamBlock& block, int co
     m_pSourceControl->SetPids(0, 0, 0, 0, 0, 0, 0, 0);
     return head;
 }
+
+bool CDeviceGraph::IsSatelliteTuner() const { return (m_descriptor.kind & kSatelliteKinds) != 0; }
 
 uint32_t CDeviceGraph::ScanSourceType() const {
     switch (m_descriptor.kind) {

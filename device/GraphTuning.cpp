@@ -38,8 +38,7 @@ std::string NarrowId(const wchar_t* id) {
 
 }  // namespace
 
-int CDeviceGraph::LockChannel(const ChannelRecord& record) {
-    const ScanTuneBlock& tune = record.tuning;
+void CDeviceGraph::PrepareTunerForBand(TunerBand band, bool runWithoutCableModel) {
     const int kinds = m_frontEndKindUnion;
     // Front ends that are powered up after their selection.
     auto selectPowered = [this](int kind) {
@@ -49,8 +48,8 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
             m_pSourcePower->PowerCommand1();
         }
     };
-    switch (record.sourceType) {
-    case kSourceSatellite:
+    switch (band) {
+    case TunerBand::Satellite:
         if (const int model = FindModelOfFamily(0))
             SelectTunerModel(model);
         if (kinds & 256)
@@ -60,18 +59,17 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
         else if (kinds & 2)
             SelectFrontEnd(2);
         break;
-    case kSourceCable:
-    case kSourceClearQam:
+    case TunerBand::Cable:
         if (const int model = FindModelOfFamily(1))
             SelectTunerModel(model);
-        else
+        else if (runWithoutCableModel)
             RunBdaGraph();
         if (kinds & 128)
             SelectFrontEnd(128);
         else if (kinds & 4)
             SelectFrontEnd(4);
         break;
-    case kSourceTerrestrial:
+    case TunerBand::Terrestrial:
         if (const int model = FindModelOfFamily(2))
             SelectTunerModel(model);
         if (kinds & 64)
@@ -81,6 +79,22 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
         else if (kinds & 32)
             SelectFrontEnd(32);
         break;
+    }
+}
+
+int CDeviceGraph::LockChannel(const ChannelRecord& record) {
+    const ScanTuneBlock& tune = record.tuning;
+    switch (record.sourceType) {
+    case kSourceSatellite:
+        PrepareTunerForBand(TunerBand::Satellite, false);
+        break;
+    case kSourceCable:
+    case kSourceClearQam:
+        PrepareTunerForBand(TunerBand::Cable, true);
+        break;
+    case kSourceTerrestrial:
+        PrepareTunerForBand(TunerBand::Terrestrial, false);
+        break;
     default:
         // Analog and unknown sources are not tuned here: nothing is sent to
         // the receiver, and the play thread sees a failed lock.
@@ -88,6 +102,21 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
         return 0;
     }
 
+    switch (LockTuneBlock(tune, record.sourceType == kSourceSatellite)) {
+    case BlockLock::LnbRefused:
+        m_lockResult = kLockLnbRefused;
+        return 0;
+    case BlockLock::Failed:
+        m_lockResult = kLockFailed;
+        return 0;
+    case BlockLock::Locked:
+        break;
+    }
+    m_lockResult = kLockLocked;
+    return 1;
+}
+
+CDeviceGraph::BlockLock CDeviceGraph::LockTuneBlock(const ScanTuneBlock& tune, bool satelliteLnb) {
     if (!m_privateRequests) {
         SetSourceLnbValues(tune.lnbType, tune.lof1, tune.lof2);
         SetSelector(tune.power == 1 ? 1 : 0);
@@ -95,21 +124,15 @@ int CDeviceGraph::LockChannel(const ChannelRecord& record) {
             SetToneBurstA(tune.simpleA);
         else if (tune.simpleB > 0)
             SetToneBurstB(tune.simpleB);
-    } else if (record.sourceType == kSourceSatellite) {
+    } else if (satelliteLnb) {
         if (!SetLnbData(tune.frequency, tune.rate, tune.lnbType, tune.lof1, tune.lof2, tune.power, tune.switchPort,
-                        tune.tone22k, tuning::ToneBurstOf(tune.simpleA, tune.simpleB))) {
-            m_lockResult = kLockLnbRefused;
-            return 0;
-        }
+                        tune.tone22k, tuning::ToneBurstOf(tune.simpleA, tune.simpleB)))
+            return BlockLock::LnbRefused;
     }
-
-    if (LockBDAChannel(tune.frequency, tune.rate, tune.modulation, tune.tone22k, tune.switchPort,
-                       tune.satModulation) != S_OK) {
-        m_lockResult = kLockFailed;
-        return 0;
-    }
-    m_lockResult = kLockLocked;
-    return 1;
+    return LockBDAChannel(tune.frequency, tune.rate, tune.modulation, tune.tone22k, tune.switchPort,
+                          tune.satModulation) == S_OK
+               ? BlockLock::Locked
+               : BlockLock::Failed;
 }
 
 HRESULT CDeviceGraph::LockBDAChannel(int frequency, int rate, int polarisation, int tone, int diseqcPort,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Object.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/TransponderRecord.h"
 #include "device/ChannelList.h"
@@ -91,7 +92,7 @@ SatelliteKeySplit SplitListFileName(const char (&field)[20]);
 // The file's bytes for a tree of count groups; the link words are written 0.
 std::vector<uint8_t> EncodeSatelliteDatabase(const SatelliteGroup* groups, int32_t count);
 
-class CSatelliteFile {
+class CSatelliteFile : public CObject {
 public:
     // Shows one of the package's message texts ("String64" and so on) to the user.
     using MessageSink = std::function<void(const char* textKey)>;
@@ -104,7 +105,7 @@ public:
     // folder: the program folder; an empty one makes every database
     // operation a no-op. host: none for a database use, which scans nothing.
     explicit CSatelliteFile(std::string folder, MessageSink showMessage = {}, SatelliteScanHost* host = nullptr);
-    ~CSatelliteFile();
+    ~CSatelliteFile() override;
     CSatelliteFile(const CSatelliteFile&) = delete;
     CSatelliteFile& operator=(const CSatelliteFile&) = delete;
 
