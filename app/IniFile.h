@@ -1,7 +1,7 @@
 // Private-profile (INI) file access with optional section and key prefixes.
 #pragma once
 
-#include <windows.h>
+#include "framework/PortableSystem.h"
 
 #include "framework/String.h"
 

@@ -49,14 +49,20 @@ void CMainFrame::OnClose() {
     if (!g_bCreateFailed) {
         LoadSaveSetupPages(1);
         LoadSaveProgramClasses(1);
-        // A file that could not be read at start is left as it is.
-        if (m_bRecordCatalogLoaded) {
-            m_RecordCatalog.Save(InProgramFolder("Record.rcd"));
+        // A file that could not be read at start is left as it is, and a
+        // missing one is made only when there is something to keep.
+        auto worthSaving = [](BOOL loaded, int count, const CString& path) {
+            return loaded && (count > 0 || ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES);
+        };
+        const CString recordCatalog = InProgramFolder("Record.rcd");
+        const CString recordFileList = InProgramFolder("RecordFile.rcd");
+        if (worthSaving(m_bRecordCatalogLoaded, m_RecordCatalog.GetCount(), recordCatalog)) {
+            m_RecordCatalog.SaveOrLoad(recordCatalog, 1);
         }
-        if (m_bRecordFileListLoaded) {
-            m_RecordFileList.Save(InProgramFolder("RecordFile.rcd"));
+        if (worthSaving(m_bRecordFileListLoaded, m_RecordFileList.GetCount(), recordFileList)) {
+            m_RecordFileList.SaveOrLoad(recordFileList, 1);
         }
-        if (m_bScheduleLoaded) {
+        if (worthSaving(m_bScheduleLoaded, m_RecordTaskList.GetCount(), m_strSchedulePath)) {
             m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 1);
         }
     }

@@ -6,6 +6,8 @@
 
 #include "app/DeviceKindGroups.h"
 #include "app/MainFrame.h"
+#include "recordings/PowerGuard.h"
+#include "recordings/ProfileStore.h"
 #include "app/RegistryKey.h"
 #include "app/StartupDialogs.h"
 #include "app/ViewerApp.h"
@@ -134,10 +136,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     LoadLists();
     CreateMainPanel();
 
-    m_bRecordCatalogLoaded = m_RecordCatalog.Load(InProgramFolder("Record.rcd"));
-    m_bRecordFileListLoaded = m_RecordFileList.Load(InProgramFolder("RecordFile.rcd"));
+    // A file that is not a store of its kind is neither read nor written.
+    const CString recordCatalog = InProgramFolder("Record.rcd");
+    const CString recordFileList = InProgramFolder("RecordFile.rcd");
+    m_bRecordCatalogLoaded =
+        IsStoreOrMissing(recordCatalog, "FILE_NUM") && m_RecordCatalog.SaveOrLoad(recordCatalog, 0);
+    m_bRecordFileListLoaded =
+        IsStoreOrMissing(recordFileList, "FILE_NUM") && m_RecordFileList.SaveOrLoad(recordFileList, 0);
     m_strSchedulePath = ChooseScheduleFile();
-    m_bScheduleLoaded = m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 0);
+    m_bScheduleLoaded =
+        IsStoreOrMissing(m_strSchedulePath, "RECORD_NUM") && m_RecordTaskList.SaveOrLoad(m_strSchedulePath, 0);
 
     int guideFlag = 0;
     if (!ParseWindowPos(m_settings.epgWindowPos, m_rcGuide, guideFlag)) {
@@ -191,8 +199,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         m_nPlayStartTimer = SetTimer(kTimerPlayStart, 1000);
     }
     RegisterRemoteInput();
-    // Missing: the power guard that "PowerMgr" asks for comes with the
-    // recording dialogs; the request stays stored until it can be met.
+    // The last run ended while guarding: the user's power settings go back.
+    if (m_settings.powerMgr != 0) {
+        CPowerGuard().SetPowerMode(1, TRUE);
+        m_settings.powerMgr = 0;
+    }
     m_nMultiCaptureLeft = m_nMultiCaptureCount = static_cast<int>(m_settings.multiCaptureNumber);
     m_nCaptureInterval = static_cast<int>(m_settings.multiCaptureTime);
     SetSnapshotMode(static_cast<int>(m_settings.nativeFormat));

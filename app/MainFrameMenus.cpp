@@ -46,11 +46,6 @@ CString QuotedArgument(const CString& text) {
     return argument + "\"";
 }
 
-bool FolderExists(const CString& path) {
-    const DWORD attributes = ::GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 }  // namespace
 
 void CMainFrame::OnCmdProperties() { RunPropertiesSheet(); }

@@ -19,9 +19,12 @@ public:
     CRecordTask() = default;
     virtual ~CRecordTask() = default;
 
-    // Missing: the schedule file's keys come with the recordings' store;
-    // until then a task reads and writes nothing.
+    // Reads the task's keys from the section when the file reads, else
+    // writes them there.
     virtual void Serialize(CIniFile& ini, CString section);
+    void Read(CIniFile& ini, const CString& section);
+    // False when a key could not be written.
+    bool Write(CIniFile& ini, const CString& section);
 
     // Sets the name when one is given and returns the current one.
     CString ChannelName(const CString* newName = nullptr);
@@ -73,11 +76,13 @@ public:
     CRecordTaskList(const CRecordTaskList&) = delete;
     CRecordTaskList& operator=(const CRecordTaskList&) = delete;
 
-    // Missing: the schedule file comes with the recordings' store; until
-    // then nothing is read or written.
+    // Reading appends the file's tasks to those held (at most
+    // kMaxStoreElements); writing writes the count and every task.
     virtual void Serialize(CIniFile& ini);
-    // Missing: as Serialize; returns 0, the answer of a file that could not
-    // be taken, so the caller keeps what it holds.
+    // Loading gives 0 only for a count of -1, which changes nothing; a
+    // missing file loads no task. Saving replaces the file only once the new
+    // one is whole and gives 0 when it could not, the old file kept. An
+    // empty path gives 0.
     virtual int SaveOrLoad(CString path, int save);
 
     int GetCount() const { return static_cast<int>(tasks_.size()); }
@@ -92,5 +97,8 @@ public:
     void RemoveAll();
 
 private:
+    void Read(CIniFile& ini);
+    bool Write(CIniFile& ini);
+
     std::list<CRecordTask*> tasks_;
 };

@@ -80,6 +80,8 @@ cp -R "$build/i686/data/Skins" "$program_dir/Skins"
 # The transponder stores the build made from data/stores/.
 cp "$build/i686/data/stores/"* "$program_dir/"
 cp "$viewer" "$program_dir/"
+# The maker's I-frame decoder stands beside the viewer.
+cp "$build/i686/sim/qvdec/qvDec.dll" "$program_dir/"
 
 cd "$program_dir"
 if [ -z "${LUMARQ_SCREENSHOT:-}" ]; then

@@ -442,6 +442,9 @@ TEST_F(MainFrameCommandsTest, HibernateAsksAboutATaskDueSoonAndHibernatesOnYes) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);
+        // A frame that closed for hibernation saved its schedule: each case
+        // starts from an empty one.
+        DeleteFileA(folder_.File("Schedule.sch").c_str());
         CreateFrame();
         std::atomic<int> hibernations{0};
         frame_->SetHibernateAction([&] { ++hibernations; });

@@ -575,7 +575,12 @@ TEST_F(ViewerStartTest, CloseSavesWhatTheStartLoaded) {
         SCOPED_TRACE(entry.name);
         switch (entry.kind) {
         case RegistryKind::Dword:
-            EXPECT_EQ(before.*entry.dword, after.*entry.dword);
+            // A start after a guarded run gives the power settings back.
+            if (std::string(entry.name) == "PowerMgr") {
+                EXPECT_EQ(0u, after.*entry.dword);
+            } else {
+                EXPECT_EQ(before.*entry.dword, after.*entry.dword);
+            }
             break;
         case RegistryKind::Text:
             EXPECT_STREQ(before.*entry.text, after.*entry.text);

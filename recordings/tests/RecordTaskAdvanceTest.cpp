@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "recordings/RecordTask.h"
 #include "recordings/RecordTaskAdvance.h"
 
@@ -83,6 +85,25 @@ TEST(RecordTaskAdvanceTest, NextWeeklyDateFindsTheFirstDayOfTheMask) {
             << c.from.GetTime() << " mask " << c.mask;
 }
 
+TEST(RecordTaskAdvanceTest, PrevWeeklyDateFindsTheLatestDayOfTheMask) {
+    constexpr int kTuesday = 1 << 2;
+    constexpr int kSaturday = 1 << 6;
+    const struct {
+        CTime from;
+        int mask;
+        CTime expected;
+    } cases[] = {
+        {Jan(12, 20, 0), kTuesday, Jan(6, 20, 0)},
+        {Jan(12, 20, 0), kMonday | kTuesday, Jan(12, 20, 0)},
+        {Jan(14, 20, 0), kSunday | kMonday, Jan(12, 20, 0)},
+        {Jan(11, 7, 30), kSaturday, Jan(10, 7, 30)},
+        {Jan(12, 20, 0), 0, Jan(12, 20, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrevWeeklyDate(c.from, c.mask).GetTime(), c.expected.GetTime())
+            << c.from.GetTime() << " mask " << c.mask;
+}
+
 TEST(RecordTaskAdvanceTest, PassedTasksMoveOnOrGo) {
     using T = CRecordTask;
     const struct {
@@ -136,4 +157,48 @@ TEST(RecordTaskAdvanceTest, PassedTasksMoveOnOrGo) {
         EXPECT_EQ(task->GetStartTime().GetTime(), c.newStart.GetTime()) << c.name;
         EXPECT_EQ(task->LoopTimes(), c.newTimes) << c.name;
     }
+}
+
+
+// Run again in a zone with summer time (see CMakeLists): a day that changes
+// the clock has 23 or 25 hours, and recordings keep their local hour.
+TEST(RecordTaskAdvanceDstTest, RecordingsKeepTheirClockTimeAcrossSummerTime) {
+    if (std::getenv("LUMARQ_SUMMER_TIME_ZONE") != nullptr) {
+#ifdef _WIN32
+        // The zone comes from the system; the C library would read TZ in a
+        // syntax of its own.
+        _putenv("TZ=");
+        _tzset();
+#endif
+        ASSERT_EQ(CTime(2026, 3, 29, 12, 0, 0).GetTime() - CTime(2026, 3, 28, 12, 0, 0).GetTime(), 82800);
+    }
+    using T = CRecordTask;
+    auto at = [](int month, int day, int hour, int minute = 0) { return CTime(2026, month, day, hour, minute, 0); };
+    constexpr int kTuesday = 1 << 2;
+    const struct {
+        const char* name;
+        int mode, mask, range, times, startWeekDay;
+        CTime start, now, newStart;
+        int newTimes;
+    } cases[] = {
+        {"daily into summer time", T::kDaily, 0, T::kInfinite, 0, 0, at(3, 28, 20), at(3, 28, 21), at(3, 29, 20), 0},
+        {"daily out of summer time", T::kDaily, 0, T::kInfinite, 0, 0, at(10, 24, 20), at(10, 24, 21),
+         at(10, 25, 20), 0},
+        {"daily days late", T::kDaily, 0, T::kRepeat, 5, 0, at(3, 26, 20), at(3, 30, 10), at(3, 30, 20), 4},
+        {"weekly into summer time", T::kWeekly, kSunday, T::kInfinite, 0, 1, at(3, 22, 20), at(3, 22, 21),
+         at(3, 29, 20), 0},
+        {"weekly after midnight counts the local week", T::kWeekly, kMonday | kWednesday, T::kRepeat, 3, 2,
+         at(3, 25, 1, 30), at(3, 25, 2), at(3, 30, 1, 30), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordTaskList list;
+        CRecordTask* task = MakeTask(c.mode, c.mask, c.range, c.times, c.startWeekDay, c.start, c.start);
+        list.Add(task);
+        ASSERT_TRUE(AdvancePassedTask(list, task, c.now));
+        EXPECT_EQ(task->GetStartTime().GetTime(), c.newStart.GetTime());
+        EXPECT_EQ(task->LoopTimes(), c.newTimes);
+    }
+    EXPECT_EQ(NextWeeklyDate(at(3, 28, 20), kSunday).GetTime(), at(3, 29, 20).GetTime());
+    EXPECT_EQ(PrevWeeklyDate(at(3, 30, 20), kTuesday).GetTime(), at(3, 24, 20).GetTime());
 }

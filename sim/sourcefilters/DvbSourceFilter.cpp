@@ -499,8 +499,17 @@ STDMETHODIMP_(int) CDvbSourceFilter::GetSignal(int* locked, int* strength, int* 
     return 1;
 }
 
-STDMETHODIMP_(int) CDvbSourceFilter::StartRecording(const char* path, int, int) {
-    return path && m_source.StartRecording(path) ? S_OK : static_cast<int>(E_FAIL);
+// value1: the stream kind, above 0 for a service with video; value2: the
+// audio PID. HKLM "Software\LumarqSim" "RecordFailAfterBytes" makes writes
+// fail past that many bytes, as on a full disk.
+STDMETHODIMP_(int) CDvbSourceFilter::StartRecording(const char* path, int streamKind, int audioPid) {
+    DWORD failAfter = 0;
+    DWORD size = sizeof failAfter;
+    if (::RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\LumarqSim", "RecordFailAfterBytes", RRF_RT_REG_DWORD, nullptr,
+                       &failAfter, &size) != ERROR_SUCCESS)
+        failAfter = 0;
+    return path && m_source.StartRecording(path, streamKind > 0, audioPid, failAfter) ? S_OK
+                                                                                        : static_cast<int>(E_FAIL);
 }
 
 STDMETHODIMP_(int) CDvbSourceFilter::StopRecording() {

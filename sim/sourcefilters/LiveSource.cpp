@@ -305,20 +305,21 @@ void LiveSource::ForgetProgramData() {
     info_.Clear();
 }
 
-bool LiveSource::StartRecording(const std::string& path) {
+bool LiveSource::StartRecording(const std::string& path, bool video, int audioPid, uint64_t failAfterBytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (recording_ || path.empty())
+    const uint16_t audio = audioPid > 0 && audioPid < 0x1FFF ? static_cast<uint16_t>(audioPid) : pids_.AudioPid();
+    if (!recorder_.Start(path, video ? pids_.VideoPid() : 0, audio, failAfterBytes))
         return false;
-    recording_ = std::fopen(path.c_str(), "wb");
-    return recording_ != nullptr;
+    lastRecordFlush_ = std::chrono::steady_clock::now();
+    return true;
 }
 
 void LiveSource::StopRecording() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (recording_) {
-        std::fclose(recording_);
-        recording_ = nullptr;
-    }
+    if (!recorder_.IsRecording())
+        return;
+    const ServiceRecorder::Counters counters = recorder_.Stop();
+    OutputDebugStringA((ServiceRecorder::EndLine(recorder_.Path(), counters) + "\n").c_str());
 }
 
 TsReadCounters LiveSource::Counters() const {
@@ -390,6 +391,7 @@ void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
             data, size,
             [this, &passed](const uint8_t* packet) {
                 tables_.FeedPacket(packet);
+                recorder_.FeedPacket(packet);
                 const uint16_t pid = PidOfPacket(packet);
                 if (pid == 0)
                     pids_.SetPmtPid(info_.PmtPidOf(pids_.ServiceId()));
@@ -400,10 +402,13 @@ void LiveSource::Ingest(const uint8_t* data, std::size_t size) {
             packetCounters_);
         // Still under the lock: a selection made now sees nothing of the
         // one before arrive after it.
-        if (!passed.empty()) {
-            if (recording_)
-                std::fwrite(passed.data(), 1, passed.size(), recording_);
+        if (!passed.empty())
             output_.Write(passed.data(), passed.size());
+        // A recording reaches its file at least once a second.
+        const auto now = std::chrono::steady_clock::now();
+        if (recorder_.IsRecording() && now - lastRecordFlush_ >= std::chrono::seconds(1)) {
+            recorder_.Flush();
+            lastRecordFlush_ = now;
         }
     }
 }

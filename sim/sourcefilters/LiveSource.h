@@ -32,6 +32,7 @@
 #include "sim/sourcefilters/MuxProgramInfo.h"
 #include "sim/sourcefilters/PreviewGrab.h"
 #include "sim/sourcefilters/ServicePidFilter.h"
+#include "sim/sourcefilters/ServiceRecorder.h"
 #include "sim/sourcefilters/SourceTuning.h"
 #include "sim/sourcefilters/TsDemux.h"
 #include "sim/teletext/PageFileWriter.h"
@@ -106,9 +107,12 @@ public:
     void EndPreviewGrab();
     PreviewGrab::Status PreviewGrabStatus();
 
-    // Writes what the output carries to a file; false when the file cannot
-    // be made or a recording runs.
-    bool StartRecording(const std::string& path);
+    // Records the selected service as a program stream: its video when
+    // video is set, and the audio PID (0: the selected one). Writes fail
+    // past failAfterBytes when that is not 0. False when the file cannot be
+    // made or a recording runs.
+    bool StartRecording(const std::string& path, bool video, int audioPid, uint64_t failAfterBytes);
+    // Closes the file before it returns and logs the recording's counters.
     void StopRecording();
 
     // Writes the teletext pages of the selected service as page files into
@@ -172,7 +176,8 @@ private:
     ProgramQuery query_;
     ServicePidFilter pids_;
     PreviewGrab grab_;
-    std::FILE* recording_ = nullptr;
+    ServiceRecorder recorder_;
+    std::chrono::steady_clock::time_point lastRecordFlush_;
     std::unique_ptr<CPageFileWriter> teletextWriter_;
     std::unique_ptr<CTeletextPageCollector> teletext_;
     uint16_t teletextPid_ = 0;

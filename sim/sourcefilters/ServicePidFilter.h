@@ -23,6 +23,8 @@ public:
 
     Mode GetMode() const { return mode_; }
     uint16_t ServiceId() const { return serviceId_; }
+    uint16_t VideoPid() const { return videoPid_; }
+    uint16_t AudioPid() const { return audioPid_; }
     bool Passes(uint16_t pid) const;
 
 private:

@@ -82,10 +82,30 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
 UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* tempFileName);
 DWORD GetFullPathNameA(const char* fileName, DWORD bufferLength, char* buffer, char** filePart);
 
+// Private-profile (INI) files, read and written whole at each call, with no
+// cache: section and key are required for reading; a null section, key and
+// text flushes (nothing to do); a null key deletes the section, a null text
+// the key. Lines end in CR LF; names compare without regard to case.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
+                               DWORD size, const char* fileName);
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* text, const char* fileName);
 // FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL; INVALID_FILE_ATTRIBUTES
 // when nothing is there.
 DWORD GetFileAttributesA(const char* fileName);
 BOOL CreateDirectoryA(const char* pathName, LPSECURITY_ATTRIBUTES security);
+
+// The standard level only. POSIX keeps no creation time: the last write
+// time stands for it.
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard };
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS level, void* information);
 // A search of one folder. Wildcards ('*', '?') stand in the last part of the
 // pattern only and match without regard to case; "." and ".." are listed as
 // on Windows. The order is the folder's own.

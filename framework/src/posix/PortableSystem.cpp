@@ -675,6 +675,27 @@ DWORD GetFileAttributesA(const char* fileName)
     return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
+BOOL GetFileAttributesExA(const char* fileName, GET_FILEEX_INFO_LEVELS level, void* information)
+{
+    if (level != GetFileExInfoStandard || information == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER);
+    const std::string path = NativePath(fileName);
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return FailWithErrno(path);
+    // 100-nanosecond steps since 1601.
+    const uint64_t ticks = (static_cast<uint64_t>(info.st_mtim.tv_sec) + 11644473600ULL) * 10000000ULL +
+                           static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100;
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+    data->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    data->ftCreationTime = data->ftLastAccessTime = data->ftLastWriteTime = time;
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    return TRUE;
+}
+
 BOOL CreateDirectoryA(const char* pathName, LPSECURITY_ATTRIBUTES security)
 {
     if (security)

@@ -3,6 +3,8 @@
 // tuning, and LiveSource as the device layer drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -283,32 +285,49 @@ TEST_F(LiveSourceTest, GuideAndSubtitlesAreThoseOfTheSelectedService) {
     EXPECT_TRUE(source_.Events().empty());
 }
 
-TEST_F(LiveSourceTest, ARecordingHoldsWhatTheOutputCarries) {
+// A recording is a program stream of the service: its video when asked
+// for, and its audio; it reaches the file while it runs.
+TEST_F(LiveSourceTest, ARecordingIsAProgramStreamOfTheService) {
     const lumarq::test::TempFolder folder{"sim_recording_"};
-    const std::string recording = folder.File("recorded.ts");
-    const char* path = recording.c_str();
+    const struct {
+        const char* name;
+        bool video;
+        bool expectVideo;
+    } cases[] = {
+        {"tv.mpg", true, true},
+        {"radio.mpg", false, false},
+    };
     ASSERT_TRUE(source_.Tune(kTerrestrialKhz, 0));
     source_.SelectPids(kTerraTwo.videoPid, kTerraTwo.audioPid, kTerraTwo.pcrPid, kTerraTwo.serviceId);
-    ASSERT_TRUE(source_.StartRecording(path));
-    EXPECT_FALSE(source_.StartRecording(path)) << "one recording at a time";
-    EXPECT_TRUE(WaitFor([&] {
-        WIN32_FILE_ATTRIBUTE_DATA attributes = {};
-        return GetFileAttributesExA(path, GetFileExInfoStandard, &attributes) &&
-               attributes.nFileSizeLow > 50 * kPacket;
-    }));
-    source_.StopRecording();
-    Bytes recorded;
-    if (std::FILE* file = std::fopen(path, "rb")) {
-        uint8_t buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
-            recorded.insert(recorded.end(), buffer, buffer + got);
-        std::fclose(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string recording = folder.File(c.name);
+        const char* path = recording.c_str();
+        ASSERT_TRUE(source_.StartRecording(path, c.video, 0, 0));
+        EXPECT_FALSE(source_.StartRecording(path, c.video, 0, 0)) << "one recording at a time";
+        EXPECT_TRUE(WaitFor([&] {
+            WIN32_FILE_ATTRIBUTE_DATA attributes = {};
+            return GetFileAttributesExA(path, GetFileExInfoStandard, &attributes) &&
+                   attributes.nFileSizeLow > 2048;
+        }));
+        source_.StopRecording();
+        Bytes recorded;
+        if (std::FILE* file = std::fopen(path, "rb")) {
+            uint8_t buffer[4096];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+                recorded.insert(recorded.end(), buffer, buffer + got);
+            std::fclose(file);
+        }
+        auto holds = [&](std::initializer_list<uint8_t> code) {
+            return std::search(recorded.begin(), recorded.end(), code.begin(), code.end()) != recorded.end();
+        };
+        ASSERT_GT(recorded.size(), 18u);
+        EXPECT_EQ((Bytes{0, 0, 1, 0xBA}), Bytes(recorded.begin(), recorded.begin() + 4));
+        EXPECT_EQ((Bytes{0, 0, 1, 0xB9}), Bytes(recorded.end() - 4, recorded.end()));
+        EXPECT_TRUE(holds({0, 0, 1, 0xC0}));
+        EXPECT_EQ(c.expectVideo, holds({0, 0, 1, 0xE0}));
     }
-    EXPECT_GT(recorded.size(), 50 * kPacket);
-    EXPECT_EQ(0u, recorded.size() % kPacket);
-    const std::set<uint16_t> expected = {0x0000, 0x0110, 0x0111, 0x0112};
-    EXPECT_EQ(expected, coretest::PidsOf(recorded));
-    EXPECT_FALSE(source_.StartRecording("Z:\\no\\such\\folder\\file.ts"));
+    EXPECT_FALSE(source_.StartRecording("Z:\\no\\such\\folder\\file.mpg", true, 0, 0));
 }
 
 TEST_F(LiveSourceTest, ALinkedSourceReadsTheDumpsStreamAndDoesNotTune) {

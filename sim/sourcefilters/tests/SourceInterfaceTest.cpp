@@ -5,8 +5,10 @@
 // "DVB TS Dump" of the simulated receivers; services the stand-in lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "device/NetworkProvider.h"
@@ -17,6 +19,7 @@
 #include "sim/sourcefilters/EsFormats.h"
 #include "sim/sourcefilters/tests/FilterTestSupport.h"
 #include "sim/sourcefilters/TsDemux.h"
+#include "testsupport/DebugOutputMonitor.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -188,6 +191,64 @@ TEST_F(SourceInterfaces, ServicesWithoutHardwareAnswerAsNotAvailable) {
 
 // The preview mosaic's grab: the picture of the record's service into
 // <prefix><slot>.bmp; status 2 written, 1 failed, 0 busy.
+// Methods 9 and 10 record the played service as a program stream that
+// reaches the file while it runs and is closed when method 10 returns; the
+// stop logs the recording's counters. "RecordFailAfterBytes" fails the
+// writes past that many bytes.
+TEST_F(SourceInterfaces, RecordingsAreProgramStreamsClosedByTheStop) {
+    const lumarq::test::TempFolder folder{"sim_record_"};
+    lumarq::test::DebugOutputMonitor monitor;
+    ASSERT_TRUE(monitor.Listening());
+    auto fileSize = [](const std::string& path) -> long long {
+        WIN32_FILE_ATTRIBUTE_DATA attributes = {};
+        return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes)
+                   ? (static_cast<long long>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow
+                   : -1;
+    };
+    const struct {
+        const char* name;
+        DWORD failAfter;  // 0: no value
+        const char* failed;
+    } cases[] = {
+        {"Terra Two.mpg", 0, "write_failed=0"},
+        {"full disk.mpg", 30000, "write_failed=1"},
+    };
+    ASSERT_NE(0, control_->Tune(kTerrestrialKhz, 8, 0, 0, 0));
+    control_->SetPids(0, kTerraTwo.videoPid, kTerraTwo.audioPid, 0, kTerraTwo.pcrPid, kTerraTwo.serviceId, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failAfter != 0) {
+            RegSetKeyValueA(HKEY_LOCAL_MACHINE, "Software\\LumarqSim", "RecordFailAfterBytes", REG_DWORD, &c.failAfter,
+                            sizeof c.failAfter);
+        }
+        const std::string path = folder.File(c.name);
+        ASSERT_EQ(S_OK, control_->StartRecording(path.c_str(), 1, kTerraTwo.audioPid));
+        EXPECT_NE(S_OK, control_->StartRecording(path.c_str(), 1, kTerraTwo.audioPid));
+        EXPECT_TRUE(WaitFor([&] { return fileSize(path) >= (c.failAfter != 0 ? c.failAfter : 4096); }));
+        EXPECT_EQ(S_OK, control_->StopRecording());
+        RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, "Software\\LumarqSim", "RecordFailAfterBytes");
+
+        // Closed: the file opens for writing with no sharing.
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        uint8_t head[4] = {};
+        DWORD read = 0;
+        ReadFile(file, head, sizeof head, &read, nullptr);
+        CloseHandle(file);
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 1, 0xBA}), std::vector<uint8_t>(head, head + read));
+        const long long size = fileSize(path);
+        if (c.failAfter != 0) {
+            EXPECT_EQ(static_cast<long long>(c.failAfter), size);
+        }
+        const std::string line = "sim record end: " + path + " bytes=" + std::to_string(size) + " cc_errors=0 overruns=0 " +
+                                 c.failed + "\n";
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<std::string> texts = monitor.TextsOf(GetCurrentProcessId());
+            return std::find(texts.begin(), texts.end(), line) != texts.end();
+        })) << line;
+    }
+}
+
 TEST_F(SourceInterfaces, APreviewGrabWritesTheServicesPictureUnderItsSlotNumber) {
     const lumarq::test::TempFolder folder{"sim_preview_"};
     const std::string prefix = folder.File("view");
