@@ -35,6 +35,7 @@ constexpr int kPlayCommand = 32771;
 constexpr int kExtendPanelCommand = 32882;
 constexpr WPARAM kMuteCommand = 32892;
 constexpr WPARAM kPopCommand = 33199;
+constexpr WPARAM kPipCommand = 33200;
 constexpr WPARAM kSingleCommand = 33201;
 constexpr const char* kOsdTitle = "CSkOSD";
 
@@ -978,18 +979,53 @@ std::vector<HWND> VideoWindows(HWND parent) {
     return windows;
 }
 
+// Under Xvfb no window manager draws frames: Wine draws the viewer's own,
+// so that what a window paints over its frame shows on the screen.
+class WineDrawnFrames {
+public:
+    WineDrawnFrames() {
+        const char no[] = "N";
+        RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Decorated", REG_SZ, no, sizeof no);
+    }
+    ~WineDrawnFrames() { RegDeleteTreeA(HKEY_CURRENT_USER, kKey); }
+    WineDrawnFrames(const WineDrawnFrames&) = delete;
+    WineDrawnFrames& operator=(const WineDrawnFrames&) = delete;
+
+private:
+    static constexpr const char* kKey = "Software\\Wine\\AppDefaults\\Lumarq.exe\\X11 Driver";
+};
+
+RECT ClientOnScreen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
 // What the running viewer draws besides its panel and list, each written to
-// the build tree: the mute text and the second picture's window of the POP
-// layout asking for something to play.
-TEST_F(ViewerStartTest, OsdTextAndSubPlayPromptOfTheRunningViewer) {
+// the build tree: the mute text, the second picture that PIP shows inside
+// the first, framed in its slot's colour and asking for something to play,
+// and the window of the POP layout with its slot's coloured border.
+TEST_F(ViewerStartTest, OsdTextAndIdleSecondPicturesOfTheRunningViewer) {
     constexpr COLORREF kPromptColour = RGB(250, 250, 250);
     constexpr COLORREF kOsdTextColour = RGB(0, 255, 0);
+    constexpr COLORREF kSlotOneColour = RGB(0, 255, 0);
     InstallSkin("default");
+    WineDrawnFrames frames;
     ViewerProcess viewer(program_.Path());
     const HWND frame = viewer.WaitForFrame();
     ASSERT_NE(nullptr, frame);
     EXPECT_EQ(7u, OsdWindows(viewer.Id(), frame).size());
-    EXPECT_EQ(5u, VideoWindows(frame).size());
+    const std::vector<HWND> videos = VideoWindows(frame);
+    ASSERT_EQ(5u, videos.size());
+    const HWND active = videos[0];
+    const auto coversTheClientArea = [&] {
+        const RECT client = ClientOnScreen(frame);
+        RECT picture{};
+        GetWindowRect(active, &picture);
+        return IsWindowVisible(active) && EqualRect(&client, &picture);
+    };
+    EXPECT_TRUE(coversTheClientArea());
 
     // Mute shows a held text of its own until the sound is back.
     const std::vector<HWND> before = OsdWindows(viewer.Id(), frame);
@@ -1008,7 +1044,27 @@ TEST_F(ViewerStartTest, OsdTextAndSubPlayPromptOfTheRunningViewer) {
     SendMessageA(frame, WM_COMMAND, kMuteCommand, 0);
     EXPECT_FALSE(IsWindow(muteText));
 
-    // POP with one picture playing shows a second, idle window.
+    // PIP with one picture playing shows the next slot's window inside it.
+    SendMessageA(frame, WM_COMMAND, kPipCommand, 0);
+    const std::vector<HWND> insets = VideoWindows(active);
+    HWND inset = nullptr;
+    for (HWND window : insets) {
+        if (IsWindowVisible(window)) {
+            inset = window;
+        }
+    }
+    ASSERT_NE(nullptr, inset);
+    EXPECT_EQ(videos[1], inset);
+    EXPECT_TRUE(WaitFor([&] {
+        const ScreenPixels pixels = CaptureScreenOf(inset);
+        return pixels.Count(kPromptColour) > 50 && pixels.At(0, pixels.height / 2) == kSlotOneColour;
+    }));
+    WriteScreenshot(inset, "viewer_video_prompt");
+    SendMessageA(frame, WM_COMMAND, kSingleCommand, 0);
+    EXPECT_FALSE(IsWindowVisible(inset));
+    EXPECT_TRUE(coversTheClientArea());
+
+    // POP shows the second picture in a window of its own instead.
     SendMessageA(frame, WM_COMMAND, kPopCommand, 0);
     HWND subPlay = nullptr;
     for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
@@ -1017,10 +1073,15 @@ TEST_F(ViewerStartTest, OsdTextAndSubPlayPromptOfTheRunningViewer) {
         }
     }
     ASSERT_NE(nullptr, subPlay);
-    EXPECT_TRUE(WaitFor([&] { return CaptureScreenOf(subPlay).Count(kPromptColour) > 50; }));
-    WriteScreenshot(subPlay, "viewer_subplay_prompt");
+    EXPECT_TRUE(WaitFor([&] {
+        const ScreenPixels pixels = CaptureScreenOf(subPlay);
+        return pixels.Count(kPromptColour) > 50 && pixels.At(0, pixels.height / 2) == kSlotOneColour &&
+               pixels.At(pixels.width - 1, pixels.height / 2) == kSlotOneColour;
+    }));
+    WriteScreenshot(subPlay, "viewer_subplay_border");
     SendMessageA(frame, WM_COMMAND, kSingleCommand, 0);
     EXPECT_FALSE(IsWindowVisible(subPlay));
+    EXPECT_TRUE(coversTheClientArea());
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());
