@@ -1,8 +1,10 @@
 // Starts the built viewer in processes of its own: single instance, the other
-// program's guard, the refusal beside the data program, the About dialog, and
-// a close that saves what the start loaded.
+// program's guard, the refusal beside the data program, the About dialog, a
+// close that saves what the start loaded, and what its windows show on the
+// simulated receivers, also once the receiver is unplugged.
 #include <windows.h>
 #include <commctrl.h>
+#include <dbt.h>
 
 #include <gtest/gtest.h>
 
@@ -1083,6 +1085,65 @@ TEST_F(ViewerStartTest, OsdTextAndIdleSecondPicturesOfTheRunningViewer) {
     EXPECT_FALSE(IsWindowVisible(subPlay));
     EXPECT_TRUE(coversTheClientArea());
 
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// The simulated receivers out of the system's device list, as if the card
+// were unplugged, and back at the end. Every program that looks for a
+// receiver meanwhile finds none: these tests run alone.
+class UnpluggedReceivers {
+public:
+    UnpluggedReceivers() : library_(LoadLibraryA(HostPath(SIM_RECEIVERS_DLL).c_str())) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        unplugged_ = Call("DllUnregisterServer");
+    }
+    ~UnpluggedReceivers() {
+        if (unplugged_) {
+            EXPECT_TRUE(Call("DllRegisterServer"));
+        }
+        CoUninitialize();
+        if (library_ != nullptr) {
+            FreeLibrary(library_);
+        }
+    }
+    UnpluggedReceivers(const UnpluggedReceivers&) = delete;
+    UnpluggedReceivers& operator=(const UnpluggedReceivers&) = delete;
+
+    bool Unplugged() const { return unplugged_; }
+
+private:
+    bool Call(const char* entry) const {
+        using Server = HRESULT(WINAPI*)();
+        const auto server =
+            library_ != nullptr ? reinterpret_cast<Server>(GetProcAddress(library_, entry)) : nullptr;
+        return server != nullptr && SUCCEEDED(server());
+    }
+
+    HMODULE library_;
+    bool unplugged_ = false;
+};
+
+using ViewerRemovalTest = ViewerStartTest;
+
+// A receiver unplugged while the viewer runs: the picture asks for the
+// device, written to the build tree.
+TEST_F(ViewerRemovalTest, UnpluggedReceiverAsksForTheDevice) {
+    constexpr COLORREF kCheckDeviceColour = RGB(0, 250, 0);
+    InstallSkin("default");
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    const std::vector<HWND> videos = VideoWindows(frame);
+    ASSERT_EQ(5u, videos.size());
+    const HWND active = videos[0];
+    {
+        UnpluggedReceivers unplugged;
+        ASSERT_TRUE(unplugged.Unplugged());
+        SendMessageA(frame, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        EXPECT_TRUE(WaitFor([&] { return CaptureScreenOf(active).Count(kCheckDeviceColour) > 50; }));
+        WriteScreenshot(active, "viewer_check_device");
+    }
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());
 }
