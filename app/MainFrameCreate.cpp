@@ -71,6 +71,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
         CreateSubPlayDialog(slot);
     }
     if (CVideoWnd* active = m_pVideoWnd[m_nActiveWindow]) {
+        // The frame has its size already, and a start that only centres it
+        // sizes nothing again: the active picture covers the client area now.
+        RECT client{};
+        GetClientRect(&client);
+        active->MoveWindow(&client, FALSE);
         active->ShowWindow(SW_SHOW);
         active->SetShowFrame(FALSE);
     }

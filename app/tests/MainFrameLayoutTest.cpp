@@ -203,6 +203,24 @@ TEST_F(MainFrameLayoutTest, FullScreenRatioTwoKeepsTheFrameAtSixteenToNine) {
     EXPECT_TRUE(EqualRect(&full, &after));
 }
 
+// The active picture covers the client area from the frame's creation on,
+// also when no size change follows it; POP and back to Single keep it so.
+TEST_F(MainFrameLayoutTest, ActivePictureCoversTheClientAreaFromTheCreationOn) {
+    CreateFrame();
+    script_.states[0] = kPlaying;
+    const RECT client = Client();
+    for (UINT layout : {0u, static_cast<UINT>(ID_CMD_POP), static_cast<UINT>(ID_CMD_SINGLE)}) {
+        SCOPED_TRACE(layout);
+        if (layout != 0) {
+            Command(layout);
+        }
+        const RECT active = RectInParent(Video(0));
+        EXPECT_TRUE(IsWindowVisible(Video(0)));
+        EXPECT_TRUE(EqualRect(&client, &active))
+            << active.left << "," << active.top << "," << active.right << "," << active.bottom;
+    }
+}
+
 // Two receivers playing: PIP puts the second picture as an inset into the
 // first, POP into a sub window of its own, Single hides it.
 TEST_F(MainFrameLayoutTest, PipPopAndSingleWithTwoReceiversPlaying) {

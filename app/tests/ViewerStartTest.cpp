@@ -1,11 +1,15 @@
 // Starts the built viewer in processes of its own: single instance, the other
-// program's guard, the refusal beside the data program, the About dialog, and
-// a close that saves what the start loaded.
+// program's guard, the refusal beside the data program, the About dialog, a
+// close that saves what the start loaded, and what its windows show on the
+// simulated receivers, also once the receiver is unplugged.
 #include <windows.h>
 #include <commctrl.h>
+#include <dbt.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
+#include "device/tests/TestFiles.h"
 #include "lumarq/ViewerTestHooks.h"
 #include "sim/receivers/ReceiverConfig.h"
 #include "testsupport/PeerWindowProcess.h"
@@ -30,6 +35,11 @@ constexpr const char* kOtherProgramMutex = "{7D8852F5-4684-4a73-96BC-9058DCD7EBD
 constexpr UINT kAboutCommand = 57664;
 constexpr int kPlayCommand = 32771;
 constexpr int kExtendPanelCommand = 32882;
+constexpr WPARAM kMuteCommand = 32892;
+constexpr WPARAM kPopCommand = 33199;
+constexpr WPARAM kPipCommand = 33200;
+constexpr WPARAM kSingleCommand = 33201;
+constexpr const char* kOsdTitle = "CSkOSD";
 
 using lumarq::test::kHangLimitMs;
 using lumarq::test::WaitFor;
@@ -139,6 +149,58 @@ void WriteScreenshot(HWND window, const char* name) {
     DeleteObject(shot);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+}
+
+// The screen's pixels under a window, row by row from the top.
+struct ScreenPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> colours;
+
+    COLORREF At(int x, int y) const { return colours[static_cast<size_t>(y) * width + x]; }
+    size_t Count(COLORREF colour) const {
+        size_t count = 0;
+        for (COLORREF c : colours) {
+            count += c == colour;
+        }
+        return count;
+    }
+};
+
+ScreenPixels CaptureScreenOf(HWND window) {
+    ScreenPixels pixels;
+    RECT r{};
+    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) {
+        return pixels;
+    }
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP shot = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = -h;   // top row first
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    std::vector<DWORD> bits(static_cast<size_t>(w) * h);
+    if (GetDIBits(memory, shot, 0, static_cast<UINT>(h), bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                  DIB_RGB_COLORS) == h) {
+        pixels.width = w;
+        pixels.height = h;
+        for (DWORD bgr : bits) {
+            pixels.colours.push_back(RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF));
+        }
+    }
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 // One run of the viewer. A run still alive at the end is ended by its handle.
@@ -582,9 +644,23 @@ TEST_F(ViewerStartTest, FrameHasNoMenuAndAVideoWindowAndSubPlayDialogPerSlot) {
 
 // The channel list window, asked for through the test hook until the
 // frame's own command comes: owned by the frame, at the right screen edge
-// and centred vertically.
-TEST_F(ViewerStartTest, ChannelListComesAtTheRightScreenEdge) {
+// and centred vertically, its shown list filled with the favourites the
+// start read.
+TEST_F(ViewerStartTest, ChannelListComesFilledAtTheRightScreenEdge) {
     InstallSkin("default");
+    CreateDirectoryA(program_.File("Favorite List").c_str(), nullptr);
+    Bytes favourites = HeaderBytes("QVPGLIST VERSION3.0  ALL");
+    Append(favourites, CountBytes(2));
+    for (const FixtureValues& values : {FixtureValues{7, "Alpha", 11778, 27500, 0},
+                                        FixtureValues{8, "Beta", 12110, 22000, 1}}) {
+        // Free satellite TV: every view of the digital programs takes it.
+        Bytes record = FixtureRecord(values);
+        record[offsetof(ChannelRecord, service1) + offsetof(ServicePart1, scrambled)] = 0;
+        PutU32(record, offsetof(ChannelRecord, service1) + offsetof(ServicePart1, videoPid), 0x100 + values.number);
+        PutU32(record, offsetof(ChannelRecord, sourceType), 1);
+        Append(favourites, record);
+    }
+    WriteFileBytes(program_.File("Favorite List") + "\\MyFavorite.lst", favourites);
 
     ViewerProcess viewer(program_.Path());
     const HWND frame = viewer.WaitForFrame();
@@ -594,30 +670,38 @@ TEST_F(ViewerStartTest, ChannelListComesAtTheRightScreenEdge) {
     // The list window is the frame's visible dialog that holds list views
     // (the control panel is another such dialog).
     const auto listViews = [](HWND dialog) {
-        int count = 0;
+        std::vector<HWND> views;
         for (HWND child = FindWindowExA(dialog, nullptr, nullptr, nullptr); child != nullptr;
              child = FindWindowExA(dialog, child, nullptr, nullptr)) {
             for (HWND inner = FindWindowExA(child, nullptr, WC_LISTVIEWA, nullptr); inner != nullptr;
                  inner = FindWindowExA(child, inner, WC_LISTVIEWA, nullptr)) {
-                ++count;
+                views.push_back(inner);
             }
         }
-        return count;
+        return views;
     };
     HWND list = nullptr;
-    int lists = 0;
+    std::vector<HWND> views;
     for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
-        if (GetWindow(dialog, GW_OWNER) == frame && IsWindowVisible(dialog) && listViews(dialog) > 0) {
+        if (GetWindow(dialog, GW_OWNER) == frame && IsWindowVisible(dialog) && !listViews(dialog).empty()) {
             list = dialog;
-            lists = listViews(dialog);
+            views = listViews(dialog);
         }
     }
     ASSERT_NE(nullptr, list);
+    EXPECT_EQ(9u, views.size());
+    int shownViews = 0;
+    for (HWND view : views) {
+        if (IsWindowVisible(view)) {
+            ++shownViews;
+            EXPECT_EQ(2, SendMessageA(view, LVM_GETITEMCOUNT, 0, 0));
+        }
+    }
+    EXPECT_EQ(1, shownViews);
     RECT placed{};
     GetWindowRect(list, &placed);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), placed.right);
     EXPECT_LE(std::abs((placed.top + placed.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 1);
-    EXPECT_EQ(9, lists);
     std::string shots = LUMARQ_SCREENSHOT_DIR;
     for (char& c : shots) {
         c = c == '/' ? '\\' : c;
@@ -863,6 +947,205 @@ TEST_F(ViewerStartTest, UnsupportedCardDialogOkRefusesTheStart) {
     EXPECT_TRUE(TopLevelWindows(viewer.Id(), kFrameClass).empty());
     EXPECT_EQ(2u, ReadSetting("FirstRun", 0));
     EXPECT_FALSE(AnySettingsFile());
+}
+
+// The frame's on-screen displays: its pop-ups titled for them.
+BOOL CALLBACK CollectOsd(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId && WindowText(window) == kOsdTitle) {
+        search.found.push_back(window);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> OsdWindows(DWORD processId, HWND frame) {
+    WindowSearch search{processId, nullptr, {}};
+    EnumWindows(CollectOsd, reinterpret_cast<LPARAM>(&search));
+    std::vector<HWND> owned;
+    for (HWND window : search.found) {
+        if (GetWindow(window, GW_OWNER) == frame) {
+            owned.push_back(window);
+        }
+    }
+    return owned;
+}
+
+std::vector<HWND> VideoWindows(HWND parent) {
+    std::vector<HWND> windows;
+    for (HWND child = FindWindowExA(parent, nullptr, kFrameClass, nullptr); child != nullptr;
+         child = FindWindowExA(parent, child, kFrameClass, nullptr)) {
+        windows.push_back(child);
+    }
+    return windows;
+}
+
+// Under Xvfb no window manager draws frames: Wine draws the viewer's own,
+// so that what a window paints over its frame shows on the screen.
+class WineDrawnFrames {
+public:
+    WineDrawnFrames() {
+        const char no[] = "N";
+        RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "Decorated", REG_SZ, no, sizeof no);
+    }
+    ~WineDrawnFrames() { RegDeleteTreeA(HKEY_CURRENT_USER, kKey); }
+    WineDrawnFrames(const WineDrawnFrames&) = delete;
+    WineDrawnFrames& operator=(const WineDrawnFrames&) = delete;
+
+private:
+    static constexpr const char* kKey = "Software\\Wine\\AppDefaults\\Lumarq.exe\\X11 Driver";
+};
+
+RECT ClientOnScreen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
+// What the running viewer draws besides its panel and list, each written to
+// the build tree: the mute text, the second picture that PIP shows inside
+// the first, framed in its slot's colour and asking for something to play,
+// and the window of the POP layout with its slot's coloured border.
+TEST_F(ViewerStartTest, OsdTextAndIdleSecondPicturesOfTheRunningViewer) {
+    constexpr COLORREF kPromptColour = RGB(250, 250, 250);
+    constexpr COLORREF kOsdTextColour = RGB(0, 255, 0);
+    constexpr COLORREF kSlotOneColour = RGB(0, 255, 0);
+    InstallSkin("default");
+    WineDrawnFrames frames;
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(7u, OsdWindows(viewer.Id(), frame).size());
+    const std::vector<HWND> videos = VideoWindows(frame);
+    ASSERT_EQ(5u, videos.size());
+    const HWND active = videos[0];
+    const auto coversTheClientArea = [&] {
+        const RECT client = ClientOnScreen(frame);
+        RECT picture{};
+        GetWindowRect(active, &picture);
+        return IsWindowVisible(active) && EqualRect(&client, &picture);
+    };
+    EXPECT_TRUE(coversTheClientArea());
+
+    // Mute shows a held text of its own until the sound is back.
+    const std::vector<HWND> before = OsdWindows(viewer.Id(), frame);
+    SendMessageA(frame, WM_COMMAND, kMuteCommand, 0);
+    HWND muteText = nullptr;
+    for (HWND osd : OsdWindows(viewer.Id(), frame)) {
+        if (std::find(before.begin(), before.end(), osd) == before.end()) {
+            muteText = osd;
+        }
+    }
+    ASSERT_NE(nullptr, muteText);
+    EXPECT_TRUE(IsWindowVisible(muteText));
+    RedrawWindow(muteText, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    EXPECT_TRUE(WaitFor([&] { return CaptureScreenOf(muteText).Count(kOsdTextColour) > 20; }));
+    WriteScreenshot(muteText, "viewer_osd_text");
+    SendMessageA(frame, WM_COMMAND, kMuteCommand, 0);
+    EXPECT_FALSE(IsWindow(muteText));
+
+    // PIP with one picture playing shows the next slot's window inside it.
+    SendMessageA(frame, WM_COMMAND, kPipCommand, 0);
+    const std::vector<HWND> insets = VideoWindows(active);
+    HWND inset = nullptr;
+    for (HWND window : insets) {
+        if (IsWindowVisible(window)) {
+            inset = window;
+        }
+    }
+    ASSERT_NE(nullptr, inset);
+    EXPECT_EQ(videos[1], inset);
+    EXPECT_TRUE(WaitFor([&] {
+        const ScreenPixels pixels = CaptureScreenOf(inset);
+        return pixels.Count(kPromptColour) > 50 && pixels.At(0, pixels.height / 2) == kSlotOneColour;
+    }));
+    WriteScreenshot(inset, "viewer_video_prompt");
+    SendMessageA(frame, WM_COMMAND, kSingleCommand, 0);
+    EXPECT_FALSE(IsWindowVisible(inset));
+    EXPECT_TRUE(coversTheClientArea());
+
+    // POP shows the second picture in a window of its own instead.
+    SendMessageA(frame, WM_COMMAND, kPopCommand, 0);
+    HWND subPlay = nullptr;
+    for (HWND dialog : TopLevelWindows(viewer.Id(), kDialogClass)) {
+        if (GetWindow(dialog, GW_OWNER) == frame && IsWindowVisible(dialog) && !VideoWindows(dialog).empty()) {
+            subPlay = dialog;
+        }
+    }
+    ASSERT_NE(nullptr, subPlay);
+    EXPECT_TRUE(WaitFor([&] {
+        const ScreenPixels pixels = CaptureScreenOf(subPlay);
+        return pixels.Count(kPromptColour) > 50 && pixels.At(0, pixels.height / 2) == kSlotOneColour &&
+               pixels.At(pixels.width - 1, pixels.height / 2) == kSlotOneColour;
+    }));
+    WriteScreenshot(subPlay, "viewer_subplay_border");
+    SendMessageA(frame, WM_COMMAND, kSingleCommand, 0);
+    EXPECT_FALSE(IsWindowVisible(subPlay));
+    EXPECT_TRUE(coversTheClientArea());
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// The simulated receivers out of the system's device list, as if the card
+// were unplugged, and back at the end. Every program that looks for a
+// receiver meanwhile finds none: these tests run alone.
+class UnpluggedReceivers {
+public:
+    UnpluggedReceivers() : library_(LoadLibraryA(HostPath(SIM_RECEIVERS_DLL).c_str())) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        unplugged_ = Call("DllUnregisterServer");
+    }
+    ~UnpluggedReceivers() {
+        if (unplugged_) {
+            EXPECT_TRUE(Call("DllRegisterServer"));
+        }
+        CoUninitialize();
+        if (library_ != nullptr) {
+            FreeLibrary(library_);
+        }
+    }
+    UnpluggedReceivers(const UnpluggedReceivers&) = delete;
+    UnpluggedReceivers& operator=(const UnpluggedReceivers&) = delete;
+
+    bool Unplugged() const { return unplugged_; }
+
+private:
+    bool Call(const char* entry) const {
+        using Server = HRESULT(WINAPI*)();
+        const auto server =
+            library_ != nullptr ? reinterpret_cast<Server>(GetProcAddress(library_, entry)) : nullptr;
+        return server != nullptr && SUCCEEDED(server());
+    }
+
+    HMODULE library_;
+    bool unplugged_ = false;
+};
+
+using ViewerRemovalTest = ViewerStartTest;
+
+// A receiver unplugged while the viewer runs: the picture asks for the
+// device, written to the build tree.
+TEST_F(ViewerRemovalTest, UnpluggedReceiverAsksForTheDevice) {
+    constexpr COLORREF kCheckDeviceColour = RGB(0, 250, 0);
+    InstallSkin("default");
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    const std::vector<HWND> videos = VideoWindows(frame);
+    ASSERT_EQ(5u, videos.size());
+    const HWND active = videos[0];
+    {
+        UnpluggedReceivers unplugged;
+        ASSERT_TRUE(unplugged.Unplugged());
+        SendMessageA(frame, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        EXPECT_TRUE(WaitFor([&] { return CaptureScreenOf(active).Count(kCheckDeviceColour) > 50; }));
+        WriteScreenshot(active, "viewer_check_device");
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
 }
 
 }  // namespace
