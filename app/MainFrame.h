@@ -634,6 +634,19 @@ public:
     afx_msg void OnMove(int x, int y);
     afx_msg LRESULT OnSmsNotify(WPARAM pid, LPARAM);
     afx_msg LRESULT OnEpgVideoPane(WPARAM, LPARAM);
+    // Missing: the preview mosaic, the signal finder, the guide windows and
+    // the dish positioner come with their own parts of the viewer; each
+    // handler shows nothing and moves nothing.
+    afx_msg void OnCmdPreview();
+    afx_msg void OnCmdSignalFinder();
+    afx_msg LRESULT OnShowEpg(WPARAM, LPARAM style);
+    afx_msg LRESULT OnMotorMove(WPARAM, LPARAM satellite);
+    afx_msg LRESULT OnMoveMotor(WPARAM, LPARAM satellite);
+    // Missing: disc burning comes with the recording's burner; no device
+    // has a burner, so a burn cannot start (E_FAIL, or 1 without a device
+    // manager) and no burner is usable.
+    HRESULT StartDvdBurn();
+    BOOL IsDvdBurnDeviceEnabled();
     // lParam 1 repeats the list.
     afx_msg LRESULT OnPlayFileList(WPARAM, LPARAM repeat);
     afx_msg void OnCmdReplay();

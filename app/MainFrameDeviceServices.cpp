@@ -168,3 +168,34 @@ LRESULT CMainFrame::OnSmsNotify(WPARAM pid, LPARAM) {
 // Missing: the skinned programme guide comes with the guide; it is never
 // open, so there is no video pane to attach.
 LRESULT CMainFrame::OnEpgVideoPane(WPARAM, LPARAM) { return 0; }
+
+// ---------------------------------------------------------------- later parts of the viewer
+
+// Missing: the preview dialog comes with the preview tools; nothing is shown.
+void CMainFrame::OnCmdPreview() {
+    ::OutputDebugStringA("CMainFrame::OnCmdPreview: not shown, the preview dialog is missing\n");
+}
+
+// Missing: the signal finder dialog comes with the recording tools; nothing
+// is stopped or shown.
+void CMainFrame::OnCmdSignalFinder() {
+    ::OutputDebugStringA("CMainFrame::OnCmdSignalFinder: not shown, the signal finder dialog is missing\n");
+}
+
+// Missing: the guide windows come with the programme guide; nothing is
+// shown.
+LRESULT CMainFrame::OnShowEpg(WPARAM, LPARAM) {
+    ::OutputDebugStringA("CMainFrame::OnShowEpg: not shown, the guide windows are missing\n");
+    return 0;
+}
+
+// Missing: the lock-failure choice and the positioner come with the dish
+// motor; the dish does not move, and the program is not played again (it
+// would fail to lock again at once).
+LRESULT CMainFrame::OnMotorMove(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnMoveMotor(WPARAM, LPARAM) { return 0; }
+
+// Missing: the burner operations are not on the frame's device interface
+// yet.
+HRESULT CMainFrame::StartDvdBurn() { return m_pDeviceManager ? E_FAIL : 1; }
+BOOL CMainFrame::IsDvdBurnDeviceEnabled() { return FALSE; }
