@@ -642,11 +642,6 @@ public:
     afx_msg LRESULT OnShowEpg(WPARAM, LPARAM style);
     afx_msg LRESULT OnMotorMove(WPARAM, LPARAM satellite);
     afx_msg LRESULT OnMoveMotor(WPARAM, LPARAM satellite);
-    // Missing: disc burning comes with the recording's burner; no device
-    // has a burner, so a burn cannot start (E_FAIL, or 1 without a device
-    // manager) and no burner is usable.
-    HRESULT StartDvdBurn();
-    BOOL IsDvdBurnDeviceEnabled();
     // lParam 1 repeats the list.
     afx_msg LRESULT OnPlayFileList(WPARAM, LPARAM repeat);
     afx_msg void OnCmdReplay();
@@ -670,7 +665,7 @@ public:
     }
     void NoteChannelNumbers(int previous, BOOL previousAnalog, int lastDigital, int lastAnalog);
     const ChannelRecord& GetLastFmProgram() const { return m_LastFmProgram; }
-    const PlayListSteps& GetPlayList() const { return m_playList; }
+    const PlayListSteps& GetPlayListSteps() const { return m_playList; }
 
 private:
     WindowPositions CurrentWindowPositions() const;

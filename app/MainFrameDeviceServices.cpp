@@ -194,8 +194,3 @@ LRESULT CMainFrame::OnShowEpg(WPARAM, LPARAM) {
 // would fail to lock again at once).
 LRESULT CMainFrame::OnMotorMove(WPARAM, LPARAM) { return 0; }
 LRESULT CMainFrame::OnMoveMotor(WPARAM, LPARAM) { return 0; }
-
-// Missing: the burner operations are not on the frame's device interface
-// yet.
-HRESULT CMainFrame::StartDvdBurn() { return m_pDeviceManager ? E_FAIL : 1; }
-BOOL CMainFrame::IsDvdBurnDeviceEnabled() { return FALSE; }
