@@ -30,6 +30,7 @@
 #include "app/FrameClock.h"
 #include "app/FrameWorkers.h"
 #include "app/MultiCapture.h"
+#include "app/PlayListSteps.h"
 #include "app/ScheduleCheck.h"
 #include "app/ProgramCounts.h"
 #include "recordings/RecordFileCatalog.h"
@@ -110,8 +111,6 @@ using FrameDeviceManagerFactory = std::function<std::unique_ptr<IFrameDeviceMana
 // Process-wide values of the frame.
 extern HANDLE g_hSubtitleEvents[kSlotCount];
 extern CString g_strSkinFolder;
-// The registered message of LUMARQ_SHOW_CHANNEL_LIST_HOOK.
-extern UINT g_uShowChannelListHook;
 
 class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IChannelListFrame,
                    public IPanelFrame {
@@ -178,6 +177,8 @@ public:
     void SetTerrestrialList(ChannelRecord* list) { m_pTerrestrialList = list; }
     ChannelRecord* GetFavoriteList() const override { return m_pFavoriteList; }
     void SetFavoriteList(ChannelRecord* list) { m_pFavoriteList = list; }
+    void SetAnalogList(ChannelRecord* list) { m_pAnalogList = list; }
+    void SetFmList(ChannelRecord* list) { m_pFmList = list; }
     void SetGraphMode(int mode, BOOL lastStarted, int device);
     int GetGraphMode(BOOL lastStarted, int device) const;
     void SetPlayState(int state, BOOL lastStarted, int device) override;
@@ -273,12 +274,10 @@ public:
     void SetChannelChanging(BOOL changing) override { m_bChannelChanging = changing; }
     void ClearChannelEntry() override { m_strEnteredDigits.Empty(); }
     // Creates the channel list window from the skin's "Favorite_List" group
-    // at the right screen edge, hidden; TRUE when it exists. Command 32864
-    // (with the frame's later commands) shows and hides it; until then the
-    // registered message of lumarq/ViewerTestHooks.h asks for it.
+    // at the right screen edge, hidden; TRUE when it exists. The Favorite
+    // List command shows and hides it.
     BOOL CreateFavoriteWindow();
     CFavoriteListWnd* GetFavoriteWindow() const { return m_pFavoriteWnd; }
-    afx_msg LRESULT OnShowChannelListHook(WPARAM, LPARAM);
     void DestroyFavoriteWindow();
     // --- Control panel (MainFramePanel.cpp) ----------------------------------
     CMainPanel* GetMainPanel() const { return m_pMainPanel; }
@@ -488,10 +487,9 @@ public:
     // The body of the monitor thread: posts a round to the window every two
     // seconds; it ends when OnStopMonitor asks.
     void DeviceMonitorLoop();
-    // Missing: the video and its no-signal picture come with the viewer
-    // windows; nothing is shown or hidden.
+    // The current device's video hidden (its window shows the idle
+    // picture) or shown again.
     void SetVideoShown(BOOL hidden);
-    // Missing: as SetVideoShown; the picture never counts as visible.
     BOOL IsNoSignalPictureVisible() const;
 
     // --- Information display, audio, video and signal commands, remote
@@ -589,6 +587,85 @@ public:
     // program watched live; RefreshEpgStore fetches them first.
     void UpdateEpgStore(const EpgEvent* events, int count);
     void RefreshEpgStore();
+
+    // --- Favourite window, skin choice, speakers, play list and sources,
+    //     device services (MainFrameFavorites.cpp, MainFrameSpeakers.cpp,
+    //     MainFrameSources.cpp, MainFrameDeviceServices.cpp) -------------
+    // Favorite List and its key: the channel list window shown or hidden,
+    // made from the skin the first time.
+    afx_msg void OnCmdFavoriteList();
+    afx_msg void OnUpdateCmdFavoriteList(CCmdUI* cmdUi);
+    // Skin entry n of the skin menu: the panel and the list window are made
+    // again from that skin.
+    afx_msg void OnCmdSkin(UINT id);
+    // The skin names of the menu entries, in entry order; whoever builds the
+    // skin menu fills it, the choice empties it.
+    void SetSkinNames(std::vector<CString> names) { m_SkinNames = std::move(names); }
+    // The favourites again from the marked records of the satellite, cable
+    // and terrestrial lists, saved.
+    void RebuildFavoriteList();
+    // Left and right speaker: normal, off, takes the other channel.
+    afx_msg void OnCmdLeftVolume();
+    afx_msg void OnCmdRightVolume();
+    // The command's text on the OSD when the "OSD" setting is on (sent as
+    // WM_APP_SHOW_COMMAND); the id, or the send's result.
+    LRESULT NotifyCommand(int id);
+    afx_msg LRESULT OnShowCommand(WPARAM id, LPARAM);
+    int GetLeftSpeakerMode() const { return m_nLeftSpeaker; }
+    int GetRightSpeakerMode() const { return m_nRightSpeaker; }
+    // The active device's audio channel mode back into the speaker modes.
+    void LoadSpeakerMode();
+    // The kind of subtitles the active device offers: 0 none or captions,
+    // 1 teletext, 2 DVB.
+    void DetectSubtitleKind();
+    int GetSubtitleKind(int slot) const { return m_nSubtitleKind[slot]; }
+    // 1 when a recording may start on the device.
+    BOOL IsRecordAllowed(int device);
+    // Set by the record length dialog: a recording that reached its length
+    // also stops its playback.
+    void SetStopPlaybackWhenDone(BOOL stop) { m_bStopPlaybackWhenDone = stop; }
+    // Whether a live device may record (the device watched keeps playing).
+    void SetRecordWhileViewing(BOOL allowed) { m_bRecordWhileViewing = allowed; }
+    void EnableLcn(BOOL enable);
+    void EnableOffsetScan(BOOL enable);
+    // The recording line of the OSD ("String198" for kind 1, else
+    // "String199"), or none.
+    void ShowRecordMark(BOOL show, int kind);
+    afx_msg void OnMove(int x, int y);
+    afx_msg LRESULT OnSmsNotify(WPARAM pid, LPARAM);
+    afx_msg LRESULT OnEpgVideoPane(WPARAM, LPARAM);
+    // Missing: the preview mosaic, the signal finder, the guide windows and
+    // the dish positioner come with their own parts of the viewer; each
+    // handler shows nothing and moves nothing.
+    afx_msg void OnCmdPreview();
+    afx_msg void OnCmdSignalFinder();
+    afx_msg LRESULT OnShowEpg(WPARAM, LPARAM style);
+    afx_msg LRESULT OnMotorMove(WPARAM, LPARAM satellite);
+    afx_msg LRESULT OnMoveMotor(WPARAM, LPARAM satellite);
+    // lParam 1 repeats the list.
+    afx_msg LRESULT OnPlayFileList(WPARAM, LPARAM repeat);
+    afx_msg void OnCmdReplay();
+    afx_msg void OnCmdSkip();
+    afx_msg void OnCmdAVDVB();
+    afx_msg void OnUpdateCmdAVDVB(CCmdUI* cmdUi);
+    afx_msg void OnCmdLastChannel();
+    // Missing: the FM search comes with FM radio control; Replay and Skip
+    // search no station.
+    void OnCmdFmAutoScanBackward();
+    void OnCmdFmAutoScanForward();
+    // What the play start leaves for the source commands: the source played
+    // (0 none, 1 digital, 2 analog TV, 3 S-Video, 4 Composite, 5 FM radio),
+    // the kind of the last start (1 TV, 5 a recorded file, 14 FM radio), the
+    // channel numbers of the previous program, the last digital and last
+    // analog ones (-1: none), whether the previous program came from the
+    // analog list, and the last FM record.
+    void NotePlayedSource(int source, int startedKind) {
+        m_nPlayedSource = source;
+        m_nStartedSourceKind = startedKind;
+    }
+    void NoteChannelNumbers(int previous, BOOL previousAnalog, int lastDigital, int lastAnalog);
+    const ChannelRecord& GetLastFmProgram() const { return m_LastFmProgram; }
+    const PlayListSteps& GetPlayListSteps() const { return m_playList; }
 
 private:
     WindowPositions CurrentWindowPositions() const;
@@ -816,10 +893,11 @@ private:
     // Teletext subtitles off on the device (suspend), or back on with the
     // page kept.
     void SuspendTeletextSubtitles(BOOL suspend);
-    // Missing: recorded-file playback and the play list come with the play
-    // code; FALSE, nothing plays.
+    // Missing: recorded-file playback comes with the play code; FALSE,
+    // nothing plays.
     BOOL PlayFile(const char* path);
     void PlayAdjacentVolume(BOOL forward);
+    // The next file of the play list after one ended.
     void PlayNextListFile();
     // Missing: with the play code; the device's graph keeps running.
     void StopDeviceGraph(int mode, int device);
@@ -848,10 +926,7 @@ private:
     void ShowNoSignalNote();
 
     DeviceMonitor m_monitor;
-    // The play list (its mode and position) and the device that rendered
-    // last.
-    BOOL m_bPlayListMode = FALSE;
-    int m_nPlayListPosition = 0;
+    // The device that rendered last.
     int m_nRenderCompleteDevice = -1;
     BOOL m_bTrickBoundary = FALSE;
     // Per slot: closed captions on, and a subtitle step asked for while the
@@ -958,6 +1033,38 @@ private:
     BOOL m_bDeviceRemoved = FALSE;
     int m_nStateBeforeRemoval = kStateStopped;
     BOOL m_bStopPending = FALSE;
+    // --- Favourite window, skin choice, speakers, play list and sources,
+    //     device services ------------------------------------------------
+    std::vector<CString> m_SkinNames;
+    std::array<int, kSlotCount> m_nSubtitleKind{};
+    BOOL m_bStopPlaybackWhenDone = FALSE;
+    BOOL m_bRecordWhileViewing = TRUE;
+    BOOL m_bVideoHidden = FALSE;
+    // The client origin at the last move; the two OSD windows that follow
+    // the frame move by the difference.
+    std::optional<CPoint> m_ptLastClientOrigin;
+    PlayListSteps m_playList;
+    int m_nPlayedSource = 0;
+    int m_nStartedSourceKind = 0;
+    int m_nPreviousChannelNumber = -1;
+    BOOL m_bPreviousChannelAnalog = FALSE;
+    int m_nLastDigitalChannel = -1;
+    int m_nLastAnalogChannel = -1;
+    ChannelRecord m_LastFmProgram{};
+    // The S-Video or Composite record the A/V-DVB switch made, kept while
+    // it may play.
+    std::unique_ptr<ChannelRecord> m_pAvInputRecord;
+    // Sends the teletext viewer to the new active device's pages.
+    void ResetTeletextViewer(int oldDevice, int newDevice);
+    // Plays the list's file at the index; nothing for none.
+    void PlayListFile(int index);
+    // The Play echo and the way back from a file's or time shift's fast
+    // mode, then from time shift; FALSE when the user keeps time shift.
+    BOOL LeaveFastModeAndTimeShift();
+    void FollowWithFavoriteWindow(const ChannelRecord& record);
+    // One step of the left (TRUE) or right speaker.
+    void RunSpeakerCommand(BOOL left);
+    void UpdatePanelSpeakerButtons();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -86,9 +86,9 @@ public:
     void SetPlayReady() override { m_frame.m_bPlayReady = TRUE; }
     void StopSubtitles(int device) override { m_frame.StopSubtitles(device); }
     void PlayCurrentFileAgain() override { m_frame.PlayFile(m_frame.m_strPlayingFilePath); }
-    bool IsPlayListMode() override { return m_frame.m_bPlayListMode != FALSE; }
+    bool IsPlayListMode() override { return m_frame.m_playList.Active(); }
     int DeviceState(int device) override { return m_frame.GetPlayState(FALSE, device); }
-    void MovePlayListPosition(int step) override { m_frame.m_nPlayListPosition += step; }
+    void MovePlayListPosition(int step) override { m_frame.m_playList.Move(step); }
     bool AllDevicesStopped() override {
         return m_frame.m_pDeviceManager == nullptr || m_frame.m_pDeviceManager->AllDevicesInState(kStateStopped);
     }
@@ -382,10 +382,6 @@ LRESULT CMainFrame::OnStopMonitor(WPARAM, LPARAM) {
     return 0;
 }
 
-void CMainFrame::SetVideoShown(BOOL) {}
-
-BOOL CMainFrame::IsNoSignalPictureVisible() const { return FALSE; }
-
 void CMainFrame::RunCiMenuSheet(const CString&) {}
 
 void CMainFrame::ShowNoSignalNote() {}
@@ -395,8 +391,6 @@ void CMainFrame::StopSubtitles(int) {}
 BOOL CMainFrame::PlayFile(const char*) { return FALSE; }
 
 void CMainFrame::PlayAdjacentVolume(BOOL) {}
-
-void CMainFrame::PlayNextListFile() {}
 
 void CMainFrame::StopDeviceGraph(int, int) {}
 

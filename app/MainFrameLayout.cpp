@@ -518,6 +518,10 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
     ResetPanelPlaybackTime();
     if (m_pDeviceManager) {
         if (const ChannelRecord* record = m_pDeviceManager->GetPlayingChannel(index)) {
+            const bool avInput = record->channelNumber == 998 || record->channelNumber == 999;
+            if (!avInput && record->sourceType != 4) {
+                ResetTeletextViewer(old, index);
+            }
             m_CurrentProgram = *record;
             m_RequestedProgram = *record;
             m_PendingProgram = *record;
@@ -526,6 +530,10 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
     RenumberTitle();
     ApplySourceAspect(GetSourceAspect(index));
     PlacePipWindows();
+    if (m_nLayoutMode != kLayoutSingle) {
+        LoadSpeakerMode();
+    }
+    DetectSubtitleKind();
     RefreshPanel();
     Invalidate();
     newWindow->Invalidate();

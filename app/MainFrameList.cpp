@@ -4,12 +4,9 @@
 
 #include "app/DeviceKindGroups.h"
 #include "app/ViewerApp.h"
-#include "lumarq/ViewerTestHooks.h"
 #include "skin/SkinFile.h"
 #include "skin/SkinFolder.h"
 #include "skin/windows/FavoriteListWnd.h"
-
-UINT g_uShowChannelListHook = ::RegisterWindowMessageA(LUMARQ_SHOW_CHANNEL_LIST_HOOK);
 
 BOOL CMainFrame::HasAnalogSource() const { return (m_nAllDeviceKinds & kAnalogKinds) != 0; }
 
@@ -57,13 +54,6 @@ BOOL CMainFrame::CreateFavoriteWindow() {
         return FALSE;
     m_pFavoriteWnd = window.release();
     return TRUE;
-}
-
-LRESULT CMainFrame::OnShowChannelListHook(WPARAM, LPARAM) {
-    if (!CreateFavoriteWindow())
-        return 0;
-    m_pFavoriteWnd->ShowWindow(SW_SHOWNOACTIVATE);
-    return 1;
 }
 
 void CMainFrame::UninitFlatScrollBars() {

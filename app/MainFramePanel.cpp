@@ -92,9 +92,12 @@ BOOL CMainFrame::GatherPanelInputs(PanelInputs& in) {
     in.teletextEnabled = IsTeletextEnabled();
     in.autoClose = static_cast<int>(m_settings.autoClose);
     in.useHardwareAcceleration = static_cast<int>(m_settings.uiUseHva);
-    // Missing: the frame's play, capture, picture-in-picture, speaker, mute,
-    // subtitle and FM scan state comes with the play core and the frame's
-    // commands; until then the panel sees them idle (the defaults).
+    in.leftSpeakerMode = m_nLeftSpeaker;
+    in.rightSpeakerMode = m_nRightSpeaker;
+    in.muted = m_bMuted != FALSE;
+    // Missing: the frame's play, capture, picture-in-picture, subtitle and
+    // FM scan state comes with the play core and the frame's commands; until
+    // then the panel sees them idle (the defaults).
     if (!m_pDeviceManager)
         return FALSE;
     IFrameDeviceManager& devices = *m_pDeviceManager;

@@ -477,6 +477,5 @@ void CMainFrame::AdvanceSlotProgress(UINT_PTR id) {
 int CMainFrame::GetSourceAspect(int) { return 0; }
 BOOL CMainFrame::BeginRecord() { return FALSE; }
 void CMainFrame::MonitorRecording() {}
-void CMainFrame::CheckRecordLimits() {}
 void CMainFrame::RunPendingFmScan() {}
 void CMainFrame::CaptureSnapshot(int) {}

@@ -12,6 +12,8 @@ public:
     // After a file ended: the index of the next file, or kNone. With repeat
     // the list starts over after its last file; without, the list mode ends.
     int Next(int fileCount);
+    // Moves the index of the next file (a file wound back plays again).
+    void Move(int step) { index_ += step; }
 
     bool Active() const { return active_; }
     bool Repeat() const { return repeat_; }

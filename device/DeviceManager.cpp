@@ -958,6 +958,11 @@ int CDeviceManager::SetLcnEnabled(int flag) {
     return m_deviceCount;
 }
 
+void CDeviceManager::AddSmsPid(int pid) {
+    if (CDeviceGraph* graph = GraphAt(0))
+        graph->AddSmsPid(pid);
+}
+
 int CDeviceManager::SetVbiMask(int flag) {
     for (const auto& graph : m_graphs) {
         if (graph)

@@ -174,8 +174,10 @@ public:
     // The overlay switch ("VMR9RendType") that lets overlay bitmaps through.
     void SetOverlayEnabled(int flag) override { m_overlayEnabled = flag; }
     int IsOverlayEnabled() const { return m_overlayEnabled; }
-    void SetOffFrequencyScan(int flag);
-    int SetLcnEnabled(int flag);
+    void SetOffFrequencyScan(int flag) override;
+    int SetLcnEnabled(int flag) override;
+    // The first graph's USB back-end gets the PID too.
+    void AddSmsPid(int pid) override;
     int SetVbiMask(int flag);
     void SetSnapshotMode(int mode);
     void SetDecoderOptions(int decoderSet, int value) override;
@@ -215,7 +217,7 @@ public:
     // Applies the stored volume step and the graph's audio mode; the index
     // without a graph.
     int ApplyVolume(int dev);
-    int GetAudioChannelMode(int dev);
+    int GetAudioChannelMode(int dev) override;
     int SetAudioChannelMode(int mode, int dev) override;
     void SetVolumeSettings(int step, int value1, int value2) override;
     int GetVolumeStep() const { return m_volumeStep; }
@@ -290,8 +292,8 @@ public:
     void StartFastForward(int dev);
     void StartFastBackward(int dev);
     // value 1: to the newest (forward) resp. oldest (backward) data.
-    void StopFastForward(int value, int dev);
-    void StopFastBackward(int value, int dev);
+    void StopFastForward(int value, int dev) override;
+    void StopFastBackward(int value, int dev) override;
     int SetTrickSpeed(int factor, int dev);
     // The current graph's BDA graph: run, resp. pause and stop.
     HRESULT RunGraph();

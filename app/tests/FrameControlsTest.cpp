@@ -163,6 +163,11 @@ TEST(PlayListSteps, RepeatStartsOverAndOnceEnds) {
     PlayListSteps empty;
     EXPECT_EQ(N, empty.Start(0, true));
     EXPECT_EQ((std::vector<int>{N, N}), Played(empty, 0, 2));
+
+    PlayListSteps wound;
+    wound.Start(3, false);
+    wound.Move(-1);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, N}), Played(wound, 3, 4)) << "the file wound back plays again";
 }
 
 }  // namespace

@@ -12,16 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "app/ChannelListFiles.h"
 #include "app/LanguageFile.h"
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
+#include "app/WindowPlacement.h"
 #include "app/resource.h"
 #include "app/tests/ScriptedFrameDevices.h"
-#include "lumarq/ViewerTestHooks.h"
 #include "skin/windows/FavoriteListWnd.h"
+#include "device/ChannelList.h"
 #include "device/tests/TestFiles.h"
 #include "skin/windows/MainPanel.h"
+#include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
@@ -582,16 +585,15 @@ ChannelRecord* FixtureFavorites() {
     return head;
 }
 
-// The channel list window comes through the test hook until the frame's
-// command does it: at the right screen edge, filled from the favourites.
-TEST_F(MainFrameTest, ChannelListHookShowsTheFilledListAtTheRightEdge) {
+// Favorite List (and its key) shows the channel list window at the right
+// screen edge, filled from the favourites, and hides it again.
+TEST_F(MainFrameTest, FavoriteListShowsTheFilledListAtTheRightEdgeAndHidesIt) {
     CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
     CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
     ASSERT_TRUE(CreateFrame());
     frame_->ShowWindow(SW_SHOW);
     frame_->SetFavoriteList(FixtureFavorites());
-    const UINT hook = RegisterWindowMessageA(LUMARQ_SHOW_CHANNEL_LIST_HOOK);
-    ASSERT_EQ(1, SendMessageA(frameWindow_, hook, 0, 0));
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_FAVORITE_LIST, 0);
     CFavoriteListWnd* list = frame_->GetFavoriteWindow();
     ASSERT_NE(nullptr, list);
     EXPECT_TRUE(IsWindowVisible(list->m_hWnd));
@@ -604,8 +606,11 @@ TEST_F(MainFrameTest, ChannelListHookShowsTheFilledListAtTheRightEdge) {
     ASSERT_NE(nullptr, rows);
     EXPECT_EQ(7, rows->GetItemCount()) << "the free-to-air favourites";
 
-    EXPECT_EQ(1, SendMessageA(frameWindow_, hook, 0, 0)) << "a second request shows the same window";
-    EXPECT_EQ(list, frame_->GetFavoriteWindow());
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_FAVORITE_LIST_KEY, 0);
+    EXPECT_FALSE(IsWindowVisible(list->m_hWnd)) << "the key hides it as the command does";
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_FAVORITE_LIST, 0);
+    EXPECT_TRUE(IsWindowVisible(list->m_hWnd));
+    EXPECT_EQ(list, frame_->GetFavoriteWindow()) << "the same window shows again";
 
     list->UpdateWindow();
     EXPECT_TRUE(lumarq::test::SaveWindowShot(list->m_hWnd, WindowsPath(LUMARQ_SCREENSHOT_DIR) + "\\channel_list.bmp"));
@@ -614,6 +619,99 @@ TEST_F(MainFrameTest, ChannelListHookShowsTheFilledListAtTheRightEdge) {
     CloseFrame();
     EXPECT_FALSE(FrameAlive());
     EXPECT_FALSE(IsWindow(listWindow));
+}
+
+// A skin entry other than the skin in use makes the panel and the list
+// window again from it, the panel where it was; the skin in use, or an
+// entry after the choice emptied the names, changes nothing.
+TEST_F(MainFrameTest, SkinChoiceMakesThePanelAndTheListAgain) {
+    CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
+    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
+    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\Second"));
+    ASSERT_TRUE(CreateFrame());
+    frame_->ShowWindow(SW_SHOW);
+    ASSERT_NE(nullptr, frame_->GetMainPanel());
+    const HWND panel = frame_->GetMainPanel()->m_hWnd;
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_FAVORITE_LIST, 0);
+    ASSERT_NE(nullptr, frame_->GetFavoriteWindow());
+    const HWND list = frame_->GetFavoriteWindow()->m_hWnd;
+
+    frame_->SetSkinNames({"DEFAULT", "Second"});
+    SendMessageA(frameWindow_, WM_COMMAND, ID_SKIN_FIRST, 0);
+    EXPECT_EQ(panel, frame_->GetMainPanel()->m_hWnd) << "the skin in use";
+    EXPECT_EQ(list, frame_->GetFavoriteWindow()->m_hWnd);
+
+    SetWindowPos(panel, nullptr, 60, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT placed{};
+    GetWindowRect(panel, &placed);
+    SendMessageA(frameWindow_, WM_COMMAND, ID_SKIN_FIRST + 1, 0);
+    EXPECT_STREQ("Second", frame_->GetSettings().skin);
+    EXPECT_STREQ(FormatWindowPos(placed, 0), frame_->GetSettings().panelPos);
+    EXPECT_FALSE(IsWindow(panel));
+    EXPECT_FALSE(IsWindow(list));
+    ASSERT_NE(nullptr, frame_->GetMainPanel());
+    const HWND newPanel = frame_->GetMainPanel()->m_hWnd;
+    RECT again{};
+    GetWindowRect(newPanel, &again);
+    EXPECT_EQ(60, again.left);
+    EXPECT_EQ(100, again.top);
+    ASSERT_NE(nullptr, frame_->GetFavoriteWindow());
+    EXPECT_TRUE(IsWindowVisible(frame_->GetFavoriteWindow()->m_hWnd)) << "open again as it was";
+
+    SendMessageA(frameWindow_, WM_COMMAND, ID_SKIN_FIRST, 0);
+    EXPECT_STREQ("Second", frame_->GetSettings().skin) << "the names were used up";
+    EXPECT_EQ(newPanel, frame_->GetMainPanel()->m_hWnd);
+    CloseFrame();
+}
+
+// The favourites are made again from the marked records of the satellite,
+// cable and terrestrial lists, in that order, and saved; the open list
+// window shows the new list.
+TEST_F(MainFrameTest, FavoritesAreRebuiltFromTheMarkedRecordsOfTheLists) {
+    CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
+    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
+    ASSERT_TRUE(CreateFrame());
+    frame_->ShowWindow(SW_SHOW);
+    const auto chain = [](std::initializer_list<std::pair<const char*, bool>> rows) {
+        ChannelRecord* head = nullptr;
+        ChannelRecord** link = &head;
+        uint32_t number = 1;
+        for (const auto& [name, marked] : rows) {
+            auto* record = new ChannelRecord{};
+            record->channelNumber = number++;
+            record->shown = marked ? 1 : 0;
+            record->service1.videoPid = 100;
+            lstrcpynA(record->service1.programName, name, sizeof record->service1.programName);
+            *link = record;
+            link = &record->next;
+        }
+        return head;
+    };
+    auto* satellite = new SatelliteListNode;
+    satellite->groups = new TransponderGroup{2, 0, 0, 0, chain({{"Sat A", true}, {"Sat B", false}}), nullptr};
+    frame_->SetSatelliteLists(satellite);
+    frame_->SetCableList(chain({{"Cable A", false}, {"Cable B", true}}));
+    frame_->SetTerrestrialList(chain({{"Ter A", true}}));
+    frame_->SetFavoriteList(chain({{"Old", true}}));
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_FAVORITE_LIST, 0);
+    ASSERT_NE(nullptr, frame_->GetFavoriteWindow());
+
+    CreateDirectoryA(folder_.File("Favorite List").c_str(), nullptr);
+    frame_->RebuildFavoriteList();
+    std::vector<std::string> names;
+    for (const ChannelRecord* r = frame_->GetFavoriteList(); r != nullptr; r = r->next)
+        names.emplace_back(r->service1.programName);
+    EXPECT_EQ((std::vector<std::string>{"Sat A", "Cable B", "Ter A"}), names);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("Favorite List\\MyFavorite.lst").c_str()));
+    CFavoriteListWnd* list = frame_->GetFavoriteWindow();
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(IsWindowVisible(list->m_hWnd));
+    CListCtrl* rows = list->GetViewList(list->GetActiveView());
+    ASSERT_NE(nullptr, rows);
+    EXPECT_EQ(3, rows->GetItemCount());
+    frame_->SetSatelliteLists(nullptr);
+    FreeSatelliteNodes(satellite);
+    CloseFrame();
 }
 
 }  // namespace

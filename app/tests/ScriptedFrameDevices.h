@@ -54,6 +54,20 @@ public:
         int closeDevicesCalls = 0;
         std::vector<std::string> burnerNames;
         std::vector<int> burnEnds;
+        // Speakers, sources and device services: graph modes and audio
+        // channel modes per device, what reached every graph, the first
+        // graph's PIDs, the fast modes ended as (value, device), teletext
+        // folders as (device, folder) and the playing records.
+        int graphModes[kSlotCount] = {};
+        int deviceChannelModes[kSlotCount] = {};
+        std::vector<int> lcnFlags;
+        std::vector<int> offsetScanFlags;
+        std::vector<int> smsPids;
+        std::vector<std::pair<int, int>> fastForwardEnds;
+        std::vector<std::pair<int, int>> fastBackwardEnds;
+        std::vector<std::pair<int, std::string>> dataFolders;
+        const ChannelRecord* playing[kSlotCount] = {};
+        int deviceCount = kSlotCount;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -82,11 +96,11 @@ public:
     DWORD GetAllDeviceKinds() const override { return script_.kinds; }
     int GetDeviceKind(int) override { return static_cast<int>(script_.kinds.load()); }
     int GetTunerCount() const override { return 1; }
-    int GetDeviceCount() const override { return kSlotCount; }
+    int GetDeviceCount() const override { return script_.deviceCount; }
     int GetLastActiveDevice() override { return kSlotCount - 1; }
     int SetSatelliteSelector(int) override { return 0; }
     int MotorGotoReference(int) override { return 0; }
-    int GetGraphMode(int) override { return 0; }
+    int GetGraphMode(int dev) override { return script_.graphModes[Index(dev)]; }
     int SetGraphMode(int, int dev) override { return dev; }
     int GetDeviceState(int dev) override { return script_.states[Index(dev)]; }
     int SetDeviceState(int state, int dev) override {
@@ -121,14 +135,17 @@ public:
     BOOL IsAnalogTVDevice(int) override { return FALSE; }
     BOOL IsFMDevice(int) override { return FALSE; }
     int GetFilePlayDevice() const override { return -1; }
-    const ChannelRecord* GetPlayingChannel(int) override { return nullptr; }
+    const ChannelRecord* GetPlayingChannel(int dev) override { return script_.playing[Index(dev)]; }
     int FindDeviceForSource(int, int, int) override { return -1; }
     int TimeShiftControl(int, int) override { return 0; }
     void GetPlayPosition(LONGLONG* position, int) override { *position = 0; }
     void GetPlayLength(LONGLONG* length, int) override { *length = 0; }
     void LimitTimeShiftBufferSize(DWORD, LONG, int) override {}
     LONGLONG GetDvdBurnedBytes() override { return 0; }
-    int SetSourceDataFolder(const char*, int) override { return 0; }
+    int SetSourceDataFolder(const char* path, int dev) override {
+        script_.dataFolders.emplace_back(dev, path);
+        return 0;
+    }
     void SetVideoPosition(const RECT*, int, int) override {}
     int MotorGotoPosition(int, int) override { return ++script_.motorDrives; }
     int StopSourceRecording(int dev) override {
@@ -206,6 +223,15 @@ public:
         script_.burnEnds.push_back(value);
         return S_OK;
     }
+    int GetAudioChannelMode(int dev) override { return script_.deviceChannelModes[Index(dev)]; }
+    int SetLcnEnabled(int flag) override {
+        script_.lcnFlags.push_back(flag);
+        return kSlotCount;
+    }
+    void SetOffFrequencyScan(int flag) override { script_.offsetScanFlags.push_back(flag); }
+    void AddSmsPid(int pid) override { script_.smsPids.push_back(pid); }
+    void StopFastForward(int value, int dev) override { script_.fastForwardEnds.emplace_back(value, dev); }
+    void StopFastBackward(int value, int dev) override { script_.fastBackwardEnds.emplace_back(value, dev); }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }

@@ -18,7 +18,7 @@
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
 #include "device/tests/TestFiles.h"
-#include "lumarq/ViewerTestHooks.h"
+#include "lumarq/CommandIds.h"
 #include "sim/receivers/ReceiverConfig.h"
 #include "testsupport/PeerWindowProcess.h"
 #include "testsupport/TempFolder.h"
@@ -642,11 +642,10 @@ TEST_F(ViewerStartTest, FrameHasNoMenuAndAVideoWindowAndSubPlayDialogPerSlot) {
     EXPECT_TRUE(viewer.WaitForExit());
 }
 
-// The channel list window, asked for through the test hook until the
-// frame's own command comes: owned by the frame, at the right screen edge
-// and centred vertically, its shown list filled with the favourites the
-// start read.
-TEST_F(ViewerStartTest, ChannelListComesFilledAtTheRightScreenEdge) {
+// Favorite List shows the channel list window: owned by the frame, at the
+// right screen edge and centred vertically, its shown list filled with the
+// favourites the start read; the second press hides it.
+TEST_F(ViewerStartTest, FavoriteListShowsTheFilledListAtTheRightScreenEdgeAndHidesIt) {
     InstallSkin("default");
     CreateDirectoryA(program_.File("Favorite List").c_str(), nullptr);
     Bytes favourites = HeaderBytes("QVPGLIST VERSION3.0  ALL");
@@ -665,8 +664,7 @@ TEST_F(ViewerStartTest, ChannelListComesFilledAtTheRightScreenEdge) {
     ViewerProcess viewer(program_.Path());
     const HWND frame = viewer.WaitForFrame();
     ASSERT_NE(nullptr, frame);
-    const UINT hook = RegisterWindowMessageA(LUMARQ_SHOW_CHANNEL_LIST_HOOK);
-    ASSERT_EQ(1, SendMessageA(frame, hook, 0, 0));
+    SendMessageA(frame, WM_COMMAND, ID_CMD_FAVORITE_LIST, 0);
     // The list window is the frame's visible dialog that holds list views
     // (the control panel is another such dialog).
     const auto listViews = [](HWND dialog) {
@@ -708,6 +706,10 @@ TEST_F(ViewerStartTest, ChannelListComesFilledAtTheRightScreenEdge) {
     }
     ::UpdateWindow(list);
     EXPECT_TRUE(lumarq::test::SaveWindowShot(list, "Z:" + shots + "\\viewer_channel_list.bmp"));
+
+    SendMessageA(frame, WM_COMMAND, ID_CMD_FAVORITE_LIST, 0);
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_TRUE(IsWindow(list)) << "hidden, kept for the next press";
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());

@@ -128,4 +128,15 @@ public:
     virtual HRESULT StopGraph() = 0;
     virtual int CloseDevices() = 0;
     virtual HRESULT EndDvdBurn(int value) = 0;
+    // What the speaker, source and device services of the frame need: the
+    // device's audio channel mode, the LCN numbering and off-centre retry of
+    // every graph, a PID for the first graph's USB back-end, and the end of
+    // a file's or time shift's fast mode (value 1: to the newest resp.
+    // oldest data).
+    virtual int GetAudioChannelMode(int dev) = 0;
+    virtual int SetLcnEnabled(int flag) = 0;
+    virtual void SetOffFrequencyScan(int flag) = 0;
+    virtual void AddSmsPid(int pid) = 0;
+    virtual void StopFastForward(int value, int dev) = 0;
+    virtual void StopFastBackward(int value, int dev) = 0;
 };
