@@ -328,7 +328,8 @@ TEST_F(MainFrameCommandsTest, RemovalStopsAndClosesOnceAndTheReturnRebuilds) {
     EXPECT_EQ(std::vector<int>{2}, script_.recordingsStopped);
     EXPECT_FALSE(frame_->IsDeviceMonitorPolling());
     EXPECT_TRUE(frame_->IsDeviceRemoved());
-    EXPECT_EQ(1, script_.stopDeviceCalls);
+    // Three stops of a device that does not stop, then the removal's own.
+    EXPECT_EQ(4, script_.stopDeviceCalls);
     EXPECT_EQ(1, script_.stopGraphCalls);
     EXPECT_EQ(1, script_.closeDevicesCalls) << "a removal is handled once";
 

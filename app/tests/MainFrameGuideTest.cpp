@@ -120,7 +120,8 @@ TEST(MainFrameGuide, InformationTextShowsTheGuidesEventsAndTheReceiversGoAndRetu
     EXPECT_FALSE(frame->IsDeviceRemoved());
     EXPECT_TRUE(frame->IsDeviceMonitorPolling());
     EXPECT_NE(nullptr, devices->GetGraph(0));
-    EXPECT_EQ(kStateStopped, frame->GetPlayState(FALSE, 0));
+    // The program that played before the removal plays again.
+    EXPECT_TRUE(WaitFor([&] { return frame->GetPlayState(FALSE, -1) == kStateLive && frame->IsPlaySettled(); }));
 
     DestroyWindow(window);
     g_app.m_pMainWnd = nullptr;

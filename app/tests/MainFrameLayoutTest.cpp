@@ -249,9 +249,13 @@ TEST_F(MainFrameLayoutTest, PipPopAndSingleWithTwoReceiversPlaying) {
     EXPECT_TRUE(IsWindowVisible(Sub(0)));
     EXPECT_FALSE(IsWindowVisible(Sub(1)));
 
-    // Single stops the other device first; one that does not stop keeps
-    // the layout.
-    Command(ID_CMD_SINGLE);
+    // Single stops the other device first; one whose recording the user
+    // keeps keeps the layout.
+    script_.states[1] = kStateRecording;
+    {
+        lumarq::test::MessageBoxAnswers keep({IDNO, IDNO, IDNO});
+        Command(ID_CMD_SINGLE);
+    }
     EXPECT_EQ(CMainFrame::kLayoutPop, frame_->GetVideoLayout());
     script_.states[1] = kStopped;
     Command(ID_CMD_SINGLE);

@@ -159,3 +159,15 @@ TEST_F(MainFramePlaySimTest, UnbroadcastFrequencyTellsTheLockFailure) {
     ASSERT_TRUE(Settled());
     EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, -1));
 }
+
+// A record of a source type no receiver serves is refused at once: the
+// text says so and the device stays stopped.
+TEST_F(MainFramePlaySimTest, UnknownSourceTypeIsRefused) {
+    ChannelRecord unknown = records_[0];
+    unknown.sourceType = 9;
+    frame_->StartPlay(&unknown);
+    EXPECT_TRUE(frame_->IsPlaySettled());
+    EXPECT_STREQ("No program", frame_->GetOsd(CMainFrame::kOsdMainText).Text());
+    EXPECT_EQ(kStateStopped, frame_->GetPlayState(FALSE, -1));
+    EXPECT_FALSE(devices_->IsPlayThreadRunning());
+}

@@ -323,9 +323,11 @@ TEST_F(MainFrameTest, CloseWithTwoRecordingDevicesAsksTwice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers.size());
+        // Recording once the frame is up: its creation stops the other
+        // devices.
+        ASSERT_TRUE(CreateFrame());
         script_.states[0] = kStateRecording;
         script_.states[3] = kStateRecording;
-        ASSERT_TRUE(CreateFrame());
         {
             MessageBoxAnswers answers(c.answers);
             CloseFrame();
@@ -351,13 +353,15 @@ TEST_F(MainFrameTest, RefusedStopKeepsWindowMonitorAndPeers) {
     EXPECT_TRUE(FrameAlive());
     EXPECT_TRUE(frame_->IsDeviceMonitorRunning());
     EXPECT_TRUE(frame_->IsDeviceMonitorPolling()) << "polling paused for the stop is resumed";
-    EXPECT_TRUE(teletext.log.empty());
+    // The stop's attempt resets the teletext viewer's pages; nothing closes.
+    const std::string exitCommand = "273:57665";
+    EXPECT_EQ(0, std::count(teletext.log.begin(), teletext.log.end(), exitCommand));
     EXPECT_TRUE(brimtool.log.empty());
 
     script_.states[0] = kStateStopped;
     CloseFrame();
     EXPECT_FALSE(FrameAlive());
-    EXPECT_EQ(std::vector<std::string>{"273:57665"}, teletext.log);
+    EXPECT_EQ(1, std::count(teletext.log.begin(), teletext.log.end(), exitCommand));
     EXPECT_TRUE(WaitFor([&] { return !brimtool.log.empty(); }));
     EXPECT_EQ(std::vector<std::string>{"273:57665"}, brimtool.log);
 }
