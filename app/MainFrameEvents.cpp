@@ -388,10 +388,6 @@ void CMainFrame::ShowNoSignalNote() {}
 
 void CMainFrame::StopSubtitles(int) {}
 
-BOOL CMainFrame::PlayFile(const char*) { return FALSE; }
-
-void CMainFrame::PlayAdjacentVolume(BOOL) {}
-
 void CMainFrame::StopDeviceGraph(int, int) {}
 
 void CMainFrame::PassClosedCaptionSetting(int) {}

@@ -68,6 +68,17 @@ public:
         std::vector<std::pair<int, std::string>> dataFolders;
         const ChannelRecord* playing[kSlotCount] = {};
         int deviceCount = kSlotCount;
+        // Recorded-file playback: the file device, whether a play starts
+        // (it then leaves state 5 and graph mode 3 for a program stream, 4
+        // else), the plays asked for as (path, stream type), the VBI flags,
+        // the top-edge masks as (on, device; -10 the analog one) and the
+        // mixers opened.
+        int filePlayDevice = -1;
+        int playFileResult = 1;
+        std::vector<std::pair<std::string, int>> filePlays;
+        std::vector<int> vbiFlags;
+        std::vector<std::pair<int, int>> topEdgeMasks;
+        std::vector<int> mixersOpened;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -101,7 +112,10 @@ public:
     int SetSatelliteSelector(int) override { return 0; }
     int MotorGotoReference(int) override { return 0; }
     int GetGraphMode(int dev) override { return script_.graphModes[Index(dev)]; }
-    int SetGraphMode(int, int dev) override { return dev; }
+    int SetGraphMode(int mode, int dev) override {
+        script_.graphModes[Index(dev)] = mode;
+        return dev;
+    }
     int GetDeviceState(int dev) override { return script_.states[Index(dev)]; }
     int SetDeviceState(int state, int dev) override {
         script_.states[Index(dev)] = state;
@@ -134,7 +148,7 @@ public:
     void ShowVideo(int) override {}
     BOOL IsAnalogTVDevice(int) override { return FALSE; }
     BOOL IsFMDevice(int) override { return FALSE; }
-    int GetFilePlayDevice() const override { return -1; }
+    int GetFilePlayDevice() const override { return script_.filePlayDevice; }
     const ChannelRecord* GetPlayingChannel(int dev) override { return script_.playing[Index(dev)]; }
     int FindDeviceForSource(int, int, int) override { return -1; }
     int TimeShiftControl(int, int) override { return 0; }
@@ -232,6 +246,31 @@ public:
     void AddSmsPid(int pid) override { script_.smsPids.push_back(pid); }
     void StopFastForward(int value, int dev) override { script_.fastForwardEnds.emplace_back(value, dev); }
     void StopFastBackward(int value, int dev) override { script_.fastBackwardEnds.emplace_back(value, dev); }
+    int SetVbiMask(int flag) override {
+        script_.vbiFlags.push_back(flag);
+        return kSlotCount;
+    }
+    int PlayRecordedFile(const char* path, int streamType, int) override {
+        script_.filePlays.emplace_back(path, streamType);
+        if (script_.playFileResult == 0)
+            return 0;
+        const int dev = Index(script_.filePlayDevice);
+        script_.states[dev] = 5;
+        script_.graphModes[dev] = streamType == 1 ? 3 : 4;
+        return 1;
+    }
+    int OpenMixer(HWND, int, int, int, int mixerId, int) override {
+        script_.mixersOpened.push_back(mixerId);
+        return 1;
+    }
+    HRESULT MaskTopEdge(int on, int dev) override {
+        script_.topEdgeMasks.emplace_back(on, dev);
+        return S_OK;
+    }
+    HRESULT MaskAnalogTopEdge(int on) override {
+        script_.topEdgeMasks.emplace_back(on, -10);
+        return S_OK;
+    }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }
