@@ -388,6 +388,5 @@ void CMainFrame::ShowNoSignalNote() {}
 
 void CMainFrame::StopSubtitles(int) {}
 
-void CMainFrame::StopDeviceGraph(int, int) {}
 
 void CMainFrame::PassClosedCaptionSetting(int) {}

@@ -24,7 +24,6 @@ constexpr int kStartedFile = 5;
 constexpr int kProgramStream = 1;
 constexpr int kGraphModeStopped = 7;
 constexpr UINT kFileStartGuardMs = 2000;
-constexpr UINT kErrorLineMs = 3000;
 // One progress timer per device: this id plus the device.
 constexpr UINT kFileProgressTimerBase = 1505;
 constexpr int kAudioMute = 2;
@@ -290,16 +289,6 @@ void CMainFrame::SetVbiMask(BOOL on) {
         m_pDeviceManager->MaskAnalogTopEdge(on);
     } else {
         m_pDeviceManager->MaskTopEdge(on, kLastStartedDevice);
-    }
-}
-
-void CMainFrame::ShowErrorLine(const CString& text) {
-    KillTimer(kTimerOsdClear);
-    m_bOsdMessageTimed = TRUE;
-    SetTimer(kTimerOsdClear, kErrorLineMs);
-    CSkOSD& osd = m_Osd[kOsdMainText];
-    if (osd.GetSafeHwnd() != nullptr) {
-        osd.ShowText(text);
     }
 }
 

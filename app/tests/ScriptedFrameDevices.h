@@ -68,15 +68,32 @@ public:
         std::vector<std::pair<int, std::string>> dataFolders;
         const ChannelRecord* playing[kSlotCount] = {};
         int deviceCount = kSlotCount;
+        // Playing: the result of the next play requests, the records asked
+        // for (by channel number), the play thread, the sound output, the
+        // decoder resets as (flag, device), pauses toggled, and whether a
+        // stop of a device really stops it (state 2, graph mode 7).
+        int playResult = 1;
+        std::vector<uint32_t> played;
+        bool playThreadRunning = false;
+        BOOL audioOutput = TRUE;
+        std::vector<std::pair<int, int>> decoderResets;
+        int pauseToggles = 0;
+        bool stopsDevices = false;
+        std::vector<int> retuneAfterMove;
+        int playSourceType = 1;
+        int videoWidth = 0;
+        int videoHeight = 0;
+        int progressive = 0;
+        // Analog graph and FM capture stops, by device.
+        std::vector<int> analogStops;
+        std::vector<int> captureStops;
         // Recorded-file playback: the file device, whether a play starts
         // (it then leaves state 5 and graph mode 3 for a program stream, 4
-        // else), the plays asked for as (path, stream type), the VBI flags,
-        // the top-edge masks as (on, device; -10 the analog one) and the
-        // mixers opened.
+        // else), the plays asked for as (path, stream type), the top-edge
+        // masks as (on, device; -10 the analog one) and the mixers opened.
         int filePlayDevice = -1;
         int playFileResult = 1;
         std::vector<std::pair<std::string, int>> filePlays;
-        std::vector<int> vbiFlags;
         std::vector<std::pair<int, int>> topEdgeMasks;
         std::vector<int> mixersOpened;
     };
@@ -227,7 +244,13 @@ public:
         return 1;
     }
     BOOL IsSupportedDevicePresent() override { return script_.receiverPresent ? TRUE : FALSE; }
-    void StopDevice(int) override { ++script_.stopDeviceCalls; }
+    void StopDevice(int dev) override {
+        ++script_.stopDeviceCalls;
+        if (script_.stopsDevices) {
+            script_.states[Index(dev)] = 2;
+            script_.graphModes[Index(dev)] = 7;
+        }
+    }
     HRESULT StopGraph() override {
         ++script_.stopGraphCalls;
         return S_OK;
@@ -246,9 +269,42 @@ public:
     void AddSmsPid(int pid) override { script_.smsPids.push_back(pid); }
     void StopFastForward(int value, int dev) override { script_.fastForwardEnds.emplace_back(value, dev); }
     void StopFastBackward(int value, int dev) override { script_.fastBackwardEnds.emplace_back(value, dev); }
-    int SetVbiMask(int flag) override {
-        script_.vbiFlags.push_back(flag);
-        return kSlotCount;
+    int PlayChannel(ChannelRecord* record) override {
+        script_.played.push_back(record->channelNumber);
+        if (script_.playResult != 0)
+            script_.states[0] = 1;
+        return script_.playResult;
+    }
+    BOOL IsPlayThreadRunning() override { return script_.playThreadRunning ? TRUE : FALSE; }
+    void SetDecoderReset(int flag, int dev) override { script_.decoderResets.emplace_back(flag, dev); }
+    BOOL HasAudioOutput() override { return script_.audioOutput; }
+    void SetUseEvr(int) override {}
+    void SetSpdifPassThrough(int, int) override {}
+    void SetListKind(int) override {}
+    int SetVbiMask(int) override { return 0; }
+    void SetRetuneAfterMove(int flag) override { script_.retuneAfterMove.push_back(flag); }
+    int TogglePause() override {
+        ++script_.pauseToggles;
+        return 1;
+    }
+    int GetPlaySourceType(int) override { return script_.playSourceType; }
+    int GetVideoSize(int* width, int* height, int*, int) override {
+        *width = script_.videoWidth;
+        *height = script_.videoHeight;
+        return 1;
+    }
+    int GetProgressiveFlag(int* progressive, int) override {
+        *progressive = script_.progressive;
+        return 1;
+    }
+    void CloseMixer() override {}
+    int StopAnalogDevice(int dev) override {
+        script_.analogStops.push_back(dev);
+        return 0;
+    }
+    int StopAnalogCapture(int, int dev) override {
+        script_.captureStops.push_back(dev);
+        return 0;
     }
     int PlayRecordedFile(const char* path, int streamType, int) override {
         script_.filePlays.emplace_back(path, streamType);

@@ -139,12 +139,32 @@ public:
     virtual void AddSmsPid(int pid) = 0;
     virtual void StopFastForward(int value, int dev) = 0;
     virtual void StopFastBackward(int value, int dev) = 0;
-    // Recorded-file playback: the VBI-mask flag of every graph, a file
-    // played on the file-playback device (stream type 1: an MPEG-2 program
-    // stream), the mixer of a sound card opened for the window, and the top
-    // 8 lines of the picture hidden on the digital renderer (a negative
-    // device: the one that started last) or the analog one.
+    // Starting and stopping playback: the play request and its thread, the
+    // decoders' reset before the next start, what the start sets on every
+    // graph, the current device's pause and stream format, and the release
+    // of the sound at close.
+    virtual int PlayChannel(ChannelRecord* record) = 0;
+    virtual BOOL IsPlayThreadRunning() = 0;
+    virtual void SetDecoderReset(int flag, int dev) = 0;
+    virtual BOOL HasAudioOutput() = 0;
+    virtual void SetUseEvr(int on) = 0;
+    virtual void SetSpdifPassThrough(int on, int force) = 0;
+    virtual void SetListKind(int kind) = 0;
     virtual int SetVbiMask(int flag) = 0;
+    virtual void SetRetuneAfterMove(int flag) = 0;
+    virtual int TogglePause() = 0;
+    virtual int GetPlaySourceType(int dev) = 0;
+    virtual int GetVideoSize(int* width, int* height, int* third, int dev) = 0;
+    virtual int GetProgressiveFlag(int* progressive, int dev) = 0;
+    virtual void CloseMixer() = 0;
+    // The analog TV graph of a device, and the FM or analog capture.
+    virtual int StopAnalogDevice(int dev) = 0;
+    virtual int StopAnalogCapture(int value, int dev) = 0;
+    // Recorded-file playback: a file played on the file-playback device
+    // (stream type 1: an MPEG-2 program stream), the mixer of a sound card
+    // opened for the window, and the top 8 lines of the picture hidden on
+    // the digital renderer (a negative device: the one that started last)
+    // or the analog one.
     virtual int PlayRecordedFile(const char* path, int streamType, int keepAnalog) = 0;
     virtual int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev) = 0;
     virtual HRESULT MaskTopEdge(int on, int dev) = 0;

@@ -1,0 +1,161 @@
+// The frame plays and stops programs of the simulated receivers: Play shows
+// the program's picture, Stop leaves the played program in
+// "CurPlayProFile.txt" and "LastChannel", and a frequency nobody broadcasts
+// ends with the lock failure text and a stopped device.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LanguageFile.h"
+#include "app/MainFrame.h"
+#include "app/ViewerApp.h"
+#include "app/resource.h"
+#include "app/tests/ShownServicePixel.h"
+#include "device/DeviceManager.h"
+#include "lumarq/CommandIds.h"
+#include "testsupport/BroadcastChannels.h"
+#include "testsupport/Com.h"
+#include "testsupport/ShownPicture.h"
+#include "testsupport/SimReceiverSetup.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitFor.h"
+#include "testsupport/WindowShot.h"
+
+namespace {
+
+using lumarq::test::WaitFor;
+
+constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
+
+// Two programs on one multiplex, a third on another.
+const char kDescription[] =
+    "network id=3 name=\"Terra\"\n"
+    "mux family=terrestrial frequency=506000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
+    "service id=3101 name=\"Terra One\" pmt=0x100 video=0x201 audio=0x202\n"
+    "service id=3102 name=\"Terra Two\" pmt=0x110 video=0x211 audio=0x212\n"
+    "mux family=terrestrial frequency=177500 bandwidth=7 modulation=qam16 network=3 tsid=32\n"
+    "service id=3201 name=\"Terra South\" pmt=0x100 video=0x201 audio=0x202\n";
+
+class PlaySimTestApp : public CWinApp {
+public:
+    PlaySimTestApp() : CWinApp("Frame Play Simulated Tests") {}
+};
+PlaySimTestApp g_app;
+
+void RemoveSettings() {
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        RegDeleteTreeA(root, kSettingsKey);
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MainFramePlaySimTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
+        CMainFrame::RegisterFrameClass();
+    }
+    void SetUp() override {
+        RemoveSettings();
+        std::ofstream(folder_.File("English.txt"), std::ios::binary)
+            << "String72=No program\r\nString73=No signal! Check the aerial!\r\n";
+        g_strLanguageFile = folder_.File("English.txt").c_str();
+        frame_ = new CMainFrame;
+        frame_->GetSettings().appPath = folder_.Path().c_str();
+        frame_->GetSettings().capturePath = folder_.File("Capture").c_str();
+        g_app.m_pMainWnd = frame_;
+        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        window_ = frame_->m_hWnd;
+        frame_->ShowWindow(SW_SHOW);
+        devices_ = static_cast<CDeviceManager*>(frame_->GetDeviceManager());
+        ASSERT_NE(nullptr, devices_);
+        records_ = lumarq::test::ChannelRecordsOfDescription(kDescription);
+        ASSERT_EQ(3u, records_.size());
+        for (size_t i = 0; i < records_.size(); ++i)
+            records_[i].channelNumber = static_cast<uint32_t>(i + 1);
+    }
+    void TearDown() override {
+        if (window_ != nullptr && IsWindow(window_))
+            DestroyWindow(window_);
+        g_app.m_pMainWnd = nullptr;
+        g_strLanguageFile = "";
+        RemoveSettings();
+    }
+
+    // The frame is done with the start: the play thread answered.
+    bool Settled() {
+        return WaitFor([&] { return frame_->IsPlayReady() && frame_->IsPlaySettled() && !devices_->IsPlayThreadRunning(); });
+    }
+
+    lumarq::test::ComInit com_{COINIT_APARTMENTTHREADED};
+    lumarq::test::SimReceiverSetup sim_{kDescription, 0};
+    lumarq::test::TempFolder folder_{"lumarq_playsim_"};
+    CMainFrame* frame_ = nullptr;
+    HWND window_ = nullptr;
+    CDeviceManager* devices_ = nullptr;
+    std::vector<ChannelRecord> records_;
+};
+
+}  // namespace
+
+// Play shows Terra One's picture; Stop stops the device, writes the program
+// played into "CurPlayProFile.txt" (without its link) and its name into
+// "LastChannel".
+TEST_F(MainFramePlaySimTest, PlayShowsTheProgramAndStopKeepsIt) {
+    ChannelRecord& terraOne = records_[0];
+    frame_->StartPlay(&terraOne);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, -1));
+    const uint32_t colour = lumarq::test::ServiceRgb(static_cast<uint16_t>(terraOne.service2.serviceId));
+    uint32_t pixel = 0;
+    EXPECT_TRUE(WaitFor([&] { return ShownDevicePixel(*devices_, -1, pixel) && pixel == colour; }))
+        << std::hex << "shows " << pixel << ", Terra One's colour " << colour;
+    lumarq::test::SaveWindowShot(window_, std::string(LUMARQ_SCREENSHOT_DIR) + "/frame_play_terra_one.bmp");
+
+    // Another program of the multiplex, then one of the other multiplex.
+    for (size_t i : {1u, 2u}) {
+        frame_->StartPlay(&records_[i]);
+        ASSERT_TRUE(Settled()) << i;
+        EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, -1)) << i;
+        EXPECT_EQ(records_[i].channelNumber, frame_->GetCurrentProgram()->channelNumber);
+    }
+
+    SendMessageA(window_, WM_COMMAND, ID_CMD_STOP, 0);
+    EXPECT_EQ(kStateStopped, frame_->GetPlayState(FALSE, -1));
+    ChannelRecord expected = records_[2];
+    expected.part1Link = nullptr;
+    expected.part2Link = nullptr;
+    expected.next = nullptr;
+    const std::vector<char> bytes = FileBytes(folder_.File("CurPlayProFile.txt"));
+    ASSERT_EQ(kChannelRecordSize, bytes.size());
+    EXPECT_EQ(0, std::memcmp(&expected, bytes.data(), kChannelRecordSize));
+    RegistrySettings stored;
+    stored.Load();
+    EXPECT_STREQ("Terra South", stored.lastChannel);
+}
+
+// A frequency nobody broadcasts: the lock fails, the text tells it in lines,
+// the device is stopped and no play thread is left; the next start plays.
+TEST_F(MainFramePlaySimTest, UnbroadcastFrequencyTellsTheLockFailure) {
+    ChannelRecord nowhere = records_[0];
+    nowhere.tuning.frequency = 602000;
+    frame_->StartPlay(&nowhere);
+    ASSERT_TRUE(Settled());
+    EXPECT_STREQ("No signal!\n Check the aerial!\n", frame_->GetOsd(CMainFrame::kOsdMainText).Text());
+    EXPECT_EQ(kStateStopped, frame_->GetPlayState(FALSE, -1));
+    EXPECT_FALSE(devices_->IsPlayThreadRunning());
+
+    frame_->StartPlay(&records_[1]);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, -1));
+}

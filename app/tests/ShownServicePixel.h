@@ -1,0 +1,9 @@
+// The first pixel (0x00RRGGBB) a device's renderer shows now; false while
+// it shows nothing.
+#pragma once
+
+#include <cstdint>
+
+class CDeviceManager;
+
+bool ShownDevicePixel(CDeviceManager& devices, int device, uint32_t& pixel);
