@@ -14,6 +14,7 @@
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "device/DeviceManager.h"
+#include "lumarq/CommandIds.h"
 #include "filters/receive/PesPacketSplitter.h"
 #include "filters/receive/ProgramStreamWriter.h"
 #include "filters/receive/tests/TsPesExtractor.h"
@@ -67,7 +68,7 @@ bool WriteProgramStream(const std::string& path, int seconds) {
            splitter.Flush(writer) && writer.Close() == 0;
 }
 
-TEST(MainFramePlayFileDevice, AProgramStreamPlaysOnTheFileDeviceWithItsProgressTimer) {
+TEST(MainFramePlayFileDevice, AProgramStreamPlaysWithItsProgressTimerAndLastWalksItsParts) {
     AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
     CMainFrame::RegisterFrameClass();
     RemoveSettings();
@@ -76,7 +77,9 @@ TEST(MainFramePlayFileDevice, AProgramStreamPlaysOnTheFileDeviceWithItsProgressT
     lumarq::test::TempFolder folder("lumarq_filedevice_");
     g_strLanguageFile = "";
     const std::string path = folder.File("Terra One.mpg");
+    const std::string part2 = folder.File("Terra One.-volume-02.mpg");
     ASSERT_TRUE(WriteProgramStream(path, 3));
+    ASSERT_TRUE(CopyFileA(path.c_str(), part2.c_str(), TRUE));
 
     auto* frame = new CMainFrame;
     frame->GetSettings().appPath = folder.Path().c_str();
@@ -106,6 +109,16 @@ TEST(MainFramePlayFileDevice, AProgramStreamPlaysOnTheFileDeviceWithItsProgressT
             DispatchMessageA(&message);
         return slot.sliderPos >= 3;
     }));
+
+    // Last: the playing file stops and its part 2 plays; from there no part
+    // 3 exists and the file device stops.
+    SendMessageA(window, WM_COMMAND, ID_CMD_LAST, 0);
+    EXPECT_EQ(part2, static_cast<const char*>(frame->GetPlayingFilePath()));
+    EXPECT_EQ(2, frame->GetVolumeNumber());
+    EXPECT_EQ(kStateFilePlay, frame->GetPlayState(FALSE, device));
+    SendMessageA(window, WM_COMMAND, ID_CMD_LAST, 0);
+    EXPECT_EQ(0, frame->GetVolumeNumber());
+    EXPECT_EQ(kStateStopped, frame->GetPlayState(FALSE, device));
 
     DestroyWindow(window);
     g_app.m_pMainWnd = nullptr;
