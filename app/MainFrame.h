@@ -194,7 +194,6 @@ public:
     CString GetRecordDirectory() const { return m_settings.recordDirectory; }
     void SetRecordDirectory(const char* directory) { m_settings.recordDirectory = directory; }
     int IsTeletextEnabled() const { return static_cast<int>(m_settings.enableTeletext); }
-    int GetOsVersionCode() const { return m_nOsVersionCode; }
     int GetActiveWindow() const { return m_nActiveWindow; }
 
     // --- Video windows (MainFrameVideo.cpp) ----------------------------------
@@ -696,6 +695,39 @@ public:
     const ChannelRecord& GetLastFmProgram() const { return m_LastFmProgram; }
     const PlayListSteps& GetPlayListSteps() const { return m_playList; }
 
+    // --- Recorded-file playback (MainFramePlayFile.cpp) ---------------------
+    // Plays a recorded file on the file-playback device: 1 when its play
+    // started; 0 for an empty path, no devices, a current device that does
+    // not stop, a missing file (with a message box) or a play that did not
+    // start (with an error line).
+    BOOL PlayFile(const char* path);
+    // The end-of-file step: the next (forward) or previous part of a split
+    // recording, or the device stops and the panel shows the current program.
+    void PlayAdjacentVolume(BOOL forward);
+    // The part to play next, which becomes the playing file; empty when none
+    // exists.
+    CString FindVolumeFile(BOOL forward);
+    afx_msg void OnCmdLast();
+    // The favourite at the position among those that fit the view; null
+    // when the list ends first.
+    ChannelRecord* FindFavoriteByPosition(int position, int view);
+    // wParam 1 the teletext page dialog closed, 2 the teletext panel.
+    afx_msg LRESULT OnTeletextPanelClosed(WPARAM which, LPARAM);
+    // The top 8 lines of the playing picture hidden or shown again.
+    void SetVbiMask(BOOL on);
+    // The Windows version code (8 2000, 9 XP, 10 Server 2003, 20 Vista and
+    // later).
+    int GetOsVersionCode() const;
+    // The part number of the file played (0 its main file), its probed
+    // length in seconds and whether it holds video.
+    int GetVolumeNumber() const { return m_nVolumeNumber; }
+    int GetPlayedFileSeconds() const { return m_nPlayedFileSeconds; }
+    BOOL IsPlayedFileTv() const { return m_bFileIsTv; }
+    BOOL IsFileStartGuarded() const { return m_bFileStartGuard; }
+    // The frame owns the teletext dialogs handed to it and destroys them
+    // when they report their close.
+    void AdoptTeletextDialogs(CWnd* pageDialog, CWnd* controlDialog);
+
 private:
     WindowPositions CurrentWindowPositions() const;
     CString InProgramFolder(const char* name) const { return m_settings.appPath + "\\" + name; }
@@ -922,10 +954,6 @@ private:
     // Teletext subtitles off on the device (suspend), or back on with the
     // page kept.
     void SuspendTeletextSubtitles(BOOL suspend);
-    // Missing: recorded-file playback comes with the play code; FALSE,
-    // nothing plays.
-    BOOL PlayFile(const char* path);
-    void PlayAdjacentVolume(BOOL forward);
     // The next file of the play list after one ended.
     void PlayNextListFile();
     // Missing: closed captions come with the device layer's caption
@@ -1092,6 +1120,18 @@ private:
     // One step of the left (TRUE) or right speaker.
     void RunSpeakerCommand(BOOL left);
     void UpdatePanelSpeakerButtons();
+    // --- Recorded-file playback ----------------------------------------------
+    // The file is missing: the slider and the file device cleared, the
+    // favourite at "Program Position" on the panel, the message box.
+    void ShowMissingFile(const char* path, int device);
+    // The play started on the device: timers, panel, sound and subtitles.
+    void NoteFileStarted(int device, const CString& baseName);
+    void KillProgressTimer(int device);
+    int m_nVolumeNumber = 0;
+    int m_nPlayedFileSeconds = 0;
+    BOOL m_bFileIsTv = FALSE;
+    std::unique_ptr<CWnd> m_pTeletextPageDlg;
+    std::unique_ptr<CWnd> m_pTeletextCtrlDlg;
 
     // --- Starting and stopping playback ------------------------------------
     // A language text as the error line: shown for 3 s, or in lines.

@@ -388,8 +388,5 @@ void CMainFrame::ShowNoSignalNote() {}
 
 void CMainFrame::StopSubtitles(int) {}
 
-BOOL CMainFrame::PlayFile(const char*) { return FALSE; }
-
-void CMainFrame::PlayAdjacentVolume(BOOL) {}
 
 void CMainFrame::PassClosedCaptionSetting(int) {}

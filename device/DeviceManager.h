@@ -225,7 +225,7 @@ public:
     // version code; the index without a graph.
     int MixerCommand(int op, DWORD a, int b, int dev) override;
     // The mixer object of the source-line operations; 0 without a graph.
-    int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev);
+    int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev) override;
     // The notification mixer; 0 without a graph or when no mixer opens.
     int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType) override;
     void CloseMixer() override;
@@ -268,7 +268,7 @@ public:
     void SetDecoderReset(int flag, int dev) override;
     // Plays a recorded file on the file-playback graph (stream type 1: MPEG-2
     // program stream); 1, or 0 when the file does not play.
-    int PlayRecordedFile(const char* path, int streamType, int keepAnalog);
+    int PlayRecordedFile(const char* path, int streamType, int keepAnalog) override;
     // Stops the device's playback (negative: the current device, and the
     // first device still busy becomes current).
     void StopDevice(int dev) override;
@@ -399,7 +399,10 @@ public:
     // one mode, so the language button offers no choice.
     int GetAvailableTVAudioModes(int) override { return 1; }
     // A negative index means the device that last started.
-    HRESULT MaskTopEdge(int on, int dev);
+    HRESULT MaskTopEdge(int on, int dev) override;
+    // Missing: the analog capture graph comes with the analog device layer;
+    // E_FAIL, as for a receiver without analog graph.
+    HRESULT MaskAnalogTopEdge(int on) override;
     // Only while the overlay switch is on (else S_FALSE, nothing stored).
     HRESULT SetOverlayBitmap(HDC source, int width, int height, int dev);
     // The current device's levels, 0-50; 1 when read (null outputs: 0).

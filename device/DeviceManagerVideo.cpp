@@ -64,6 +64,8 @@ HRESULT CDeviceManager::MaskTopEdge(int on, int dev) {
     return graph ? graph->MaskTopEdge(on) : E_FAIL;
 }
 
+HRESULT CDeviceManager::MaskAnalogTopEdge(int) { return E_FAIL; }
+
 HRESULT CDeviceManager::SetOverlayBitmap(HDC source, int width, int height, int dev) {
     CDeviceGraph* graph = GetGraph(dev);
     if (!graph)

@@ -87,6 +87,15 @@ public:
         // Analog graph and FM capture stops, by device.
         std::vector<int> analogStops;
         std::vector<int> captureStops;
+        // Recorded-file playback: the file device, whether a play starts
+        // (it then leaves state 5 and graph mode 3 for a program stream, 4
+        // else), the plays asked for as (path, stream type), the top-edge
+        // masks as (on, device; -10 the analog one) and the mixers opened.
+        int filePlayDevice = -1;
+        int playFileResult = 1;
+        std::vector<std::pair<std::string, int>> filePlays;
+        std::vector<std::pair<int, int>> topEdgeMasks;
+        std::vector<int> mixersOpened;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -156,7 +165,7 @@ public:
     void ShowVideo(int) override {}
     BOOL IsAnalogTVDevice(int) override { return FALSE; }
     BOOL IsFMDevice(int) override { return FALSE; }
-    int GetFilePlayDevice() const override { return -1; }
+    int GetFilePlayDevice() const override { return script_.filePlayDevice; }
     const ChannelRecord* GetPlayingChannel(int dev) override { return script_.playing[Index(dev)]; }
     int FindDeviceForSource(int, int, int) override { return -1; }
     int TimeShiftControl(int, int) override { return 0; }
@@ -296,6 +305,27 @@ public:
     int StopAnalogCapture(int, int dev) override {
         script_.captureStops.push_back(dev);
         return 0;
+    }
+    int PlayRecordedFile(const char* path, int streamType, int) override {
+        script_.filePlays.emplace_back(path, streamType);
+        if (script_.playFileResult == 0)
+            return 0;
+        const int dev = Index(script_.filePlayDevice);
+        script_.states[dev] = 5;
+        script_.graphModes[dev] = streamType == 1 ? 3 : 4;
+        return 1;
+    }
+    int OpenMixer(HWND, int, int, int, int mixerId, int) override {
+        script_.mixersOpened.push_back(mixerId);
+        return 1;
+    }
+    HRESULT MaskTopEdge(int on, int dev) override {
+        script_.topEdgeMasks.emplace_back(on, dev);
+        return S_OK;
+    }
+    HRESULT MaskAnalogTopEdge(int on) override {
+        script_.topEdgeMasks.emplace_back(on, -10);
+        return S_OK;
     }
 
 private:

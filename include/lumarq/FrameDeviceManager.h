@@ -160,4 +160,13 @@ public:
     // The analog TV graph of a device, and the FM or analog capture.
     virtual int StopAnalogDevice(int dev) = 0;
     virtual int StopAnalogCapture(int value, int dev) = 0;
+    // Recorded-file playback: a file played on the file-playback device
+    // (stream type 1: an MPEG-2 program stream), the mixer of a sound card
+    // opened for the window, and the top 8 lines of the picture hidden on
+    // the digital renderer (a negative device: the one that started last)
+    // or the analog one.
+    virtual int PlayRecordedFile(const char* path, int streamType, int keepAnalog) = 0;
+    virtual int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev) = 0;
+    virtual HRESULT MaskTopEdge(int on, int dev) = 0;
+    virtual HRESULT MaskAnalogTopEdge(int on) = 0;
 };
