@@ -68,6 +68,8 @@ public:
         std::vector<std::pair<int, std::string>> dataFolders;
         const ChannelRecord* playing[kSlotCount] = {};
         int deviceCount = kSlotCount;
+        // Channel switching: the list kind of each device's graph.
+        int listKinds[kSlotCount] = {};
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -232,6 +234,7 @@ public:
     void AddSmsPid(int pid) override { script_.smsPids.push_back(pid); }
     void StopFastForward(int value, int dev) override { script_.fastForwardEnds.emplace_back(value, dev); }
     void StopFastBackward(int value, int dev) override { script_.fastBackwardEnds.emplace_back(value, dev); }
+    int GetDeviceListKind(int dev) override { return script_.listKinds[Index(dev)]; }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }

@@ -139,4 +139,7 @@ public:
     virtual void AddSmsPid(int pid) = 0;
     virtual void StopFastForward(int value, int dev) = 0;
     virtual void StopFastBackward(int value, int dev) = 0;
+    // Channel switching: the list kind the device's graph was started
+    // from (0 when none is known).
+    virtual int GetDeviceListKind(int dev) = 0;
 };
