@@ -93,6 +93,8 @@ enum FrameTimerId : UINT {
     kTimerCreated = 555,
     kTimerMoveMotor = 608,
     kTimerPlayStart = 701,
+    kTimerAutoTimeShiftStart = 702,     // "Auto TimeShift" after a start: 1 s
+    kTimerAutoTimeShiftResume = 703,    // and 0.5 s later
     kTimerFmScan = 1000,
 };
 
@@ -367,12 +369,39 @@ public:
     void FreeChannelList(ChannelRecord*& list);
     void DownloadListFile();
 
-    // --- Play (declared here, built later) ----------------------------------
+    // --- Starting and stopping playback (MainFrameStart.cpp,
+    //     MainFrameStop.cpp) ------------------------------------------------
+    // Plays the record on the current device, or with none resumes a paused
+    // file or leaves time shift or trick play. A digital start settles when
+    // the play thread reports back.
+    void StartPlay(ChannelRecord* program) override;
+    // The PIP/POP variant: plays into the device chosen for the record.
+    void StartPlayInWindow(ChannelRecord* program);
+    afx_msg LRESULT OnPlayCallComplete(WPARAM, LPARAM device);
+    afx_msg LRESULT OnPlayWarning(WPARAM device, LPARAM kind);
+    afx_msg LRESULT OnMediaInfo(WPARAM, LPARAM);
+    afx_msg LRESULT OnMultiCaptureCancel(WPARAM, LPARAM);
+    // The stream format line of the current device; empty without devices.
+    void GetMediaInfoText(CString& out);
+    // At close: the sound as it was before the program changed it, the
+    // mixer and the receivers closed.
+    void ReleaseDeviceManager();
+    // The frame-wide stop of the current device: ends the stream, or takes
+    // one step back from time shift, trick play or a recording.
     void StopPlay() override;
     void StopDevicePlay(int device) override;
+    // kind 0 digital, 1 analog, 2 nothing; a negative device is the current.
+    void StopDeviceGraph(int kind, int device);
     void StopRecord(int device) override;
-    void StartPlay(ChannelRecord* program) override;
-    void ReleasePlaybackResources();
+    afx_msg void OnCmdPlay();
+    afx_msg void OnCmdStop();
+    afx_msg void OnUpdateCmdPlay(CCmdUI* cmdUi);
+    // Set when a start is done with its request, at the latest after 10 s.
+    BOOL IsPlayReady() const { return m_bPlayReady; }
+    // Clear while a digital play request is with the play thread.
+    BOOL IsPlaySettled() const { return m_bPlaySettled; }
+    // The password dialog's answer: the typed password was the right one.
+    void SetPasswordEntered(BOOL entered) { m_bPasswordEntered = entered; }
 
     // --- Frame services (declared here, built later) ------------------------
     void InitSystemCountry();
@@ -947,8 +976,6 @@ private:
     void PlayAdjacentVolume(BOOL forward);
     // The next file of the play list after one ended.
     void PlayNextListFile();
-    // Missing: with the play code; the device's graph keeps running.
-    void StopDeviceGraph(int mode, int device);
     // Missing: closed captions come with the device layer's caption
     // operations; the slot's setting reaches no device.
     void PassClosedCaptionSetting(int slot);
@@ -1113,6 +1140,57 @@ private:
     // One step of the left (TRUE) or right speaker.
     void RunSpeakerCommand(BOOL left);
     void UpdatePanelSpeakerButtons();
+
+    // --- Starting and stopping playback ------------------------------------
+    // A language text as the error line: shown for 3 s, or in lines.
+    void ShowErrorLine(const CString& text, int lines = 0);
+    CString NoSoundText() const;
+    // Missing: analog TV and FM radio starts come with the analog and FM
+    // graphs; the start fails with "String74" and nothing else changes.
+    void StartAnalogOrFmPlay(ChannelRecord* record);
+    // Missing: the motor countdown dialog comes with the dish set-up pages;
+    // the play goes on without it.
+    void RunDrivingMotorCountdown(const ChannelRecord& record, int degrees);
+    // The dish before a satellite program; the start goes on after it.
+    void MoveDishFor(const ChannelRecord& record);
+    // The start's end with a different program on the transponder being
+    // recorded, a recording stop or a stop that made no progress; FALSE
+    // when the start is abandoned.
+    BOOL ClearWayForDigitalStart(ChannelRecord* record);
+    void StartDigitalPlay(ChannelRecord* record);
+    void ShowPanelProgram(uint32_t channelNumber, const CString& name);
+    // Leaves time shift after "String70"; FALSE when the user keeps it.
+    void LeaveTimeShiftForStart();
+    // The shared steps of the stops.
+    void ResetPanelTimeShift(BOOL repaint);
+    void ResetTeletextFor(int device);
+    void RestorePowerWhenAllStopped();
+    void LeaveTimeShiftOn(int device);
+    // FALSE (after "String75") when the capture folder is missing and
+    // cannot be made.
+    BOOL CheckCaptureFolder();
+    void FinishStop();
+    void StopDigitalOrGeneral();
+    void CommonStop();
+    // Asks "String93" unless the recording was confirmed; FALSE on No.
+    BOOL ConfirmRecordingStop();
+    void RunAutoTimeShiftStep(UINT_PTR id);
+
+    BOOL m_bPlaySettled = TRUE;
+    BOOL m_bFmPlaying = FALSE;
+    BOOL m_bPasswordEntered = FALSE;
+    int m_nRecordResumeMarker = 0;
+    int m_nLastVideoCode = 0;
+    int m_nLastAudioCode = 0;
+    int m_nDishPosition = 0;
+    int m_nLastMoveDegrees = 0;
+    int m_nMediaWidth = 0;
+    int m_nMediaHeight = 0;
+    CString m_strCaptionText;
+    CString m_strPanelName;
+    const void* m_pCurrentService = nullptr;
+    // The device "Auto TimeShift" runs on after a start settled.
+    int m_nAutoTimeShiftDevice = -1;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -45,7 +45,7 @@ void CMainFrame::OnClose() {
     }
 
     RestoreSoundMixer();
-    ReleasePlaybackResources();
+    ReleaseDeviceManager();
     if (!g_bCreateFailed) {
         LoadSaveSetupPages(1);
         LoadSaveProgramClasses(1);

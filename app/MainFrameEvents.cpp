@@ -392,6 +392,4 @@ BOOL CMainFrame::PlayFile(const char*) { return FALSE; }
 
 void CMainFrame::PlayAdjacentVolume(BOOL) {}
 
-void CMainFrame::StopDeviceGraph(int, int) {}
-
 void CMainFrame::PassClosedCaptionSetting(int) {}

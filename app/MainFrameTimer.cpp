@@ -112,6 +112,8 @@ void CMainFrame::OnTimer(UINT_PTR id) {
         KillTimer(kTimerFileStartGuard);
         m_bFileStartGuard = FALSE;
     }
+    if (id == kTimerAutoTimeShiftStart || id == kTimerAutoTimeShiftResume)
+        RunAutoTimeShiftStep(id);
     if (id == kTimerPlayStart) {
         KillTimer(kTimerPlayStart);
         m_nPlayStartTimer = 0;

@@ -146,6 +146,8 @@ public:
     int GetSlotIndex() const { return m_slotIndex; }
     void SetPlaySourceType(int type) { m_playSourceType = type; }
     int GetPlaySourceType() const { return m_playSourceType; }
+    // The decoders are taken out and rebuilt at the next stop of the play.
+    void SetResetFilters(BOOL reset) { m_resetFilters = reset; }
     void SetTunerInput(int input) { m_tunerInput = input; }
     int GetTunerInput() const { return m_tunerInput; }
     void SetListKind(int kind) { m_listKind = kind; }

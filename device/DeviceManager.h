@@ -92,17 +92,17 @@ public:
     int GetLastActiveDevice() override;
     // The control-panel buttons for a device state and source type.
     int GetButtonStateMask(int state, int source) override;
-    void SetListKind(int kind) { m_listKind = kind; }
+    void SetListKind(int kind) override { m_listKind = kind; }
     int GetDeviceListKind(int dev) override;
     int GetActivityFlags() const override { return m_activityFlags; }
-    BOOL IsPlayThreadRunning();
+    BOOL IsPlayThreadRunning() override;
     int GetPlayThreadFlag(int dev);
     const ChannelRecord* GetPlayingChannel(int dev) override;
     // The played file's title (CDeviceGraph::GetPlayFileTitle); none
     // without a graph.
     std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
     int GetFilePlayDevice() const override;
-    int GetPlaySourceType(int dev);
+    int GetPlaySourceType(int dev) override;
 
     // --- Device facts -----------------------------------------------------
 
@@ -178,11 +178,11 @@ public:
     int SetLcnEnabled(int flag) override;
     // The first graph's USB back-end gets the PID too.
     void AddSmsPid(int pid) override;
-    int SetVbiMask(int flag);
+    int SetVbiMask(int flag) override;
     void SetSnapshotMode(int mode);
     void SetDecoderOptions(int decoderSet, int value) override;
     void SetScanLockCheck(int flag, int value1, int value2) override;
-    void SetRetuneAfterMove(int flag);
+    void SetRetuneAfterMove(int flag) override;
     void SetWindowsVersion(int code) override;
 
     // --- Channel scan (DeviceManagerScan.cpp) ------------------------------
@@ -228,7 +228,7 @@ public:
     int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev);
     // The notification mixer; 0 without a graph or when no mixer opens.
     int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType) override;
-    void CloseMixer();
+    void CloseMixer() override;
     // Every graph.
     void SetAudioMixerId(int id) override;
     void SetMixerDevice(int id, int line);
@@ -252,7 +252,7 @@ public:
     const char* GetAudioCaptureNameC();
     // TRUE when slot 0 has a graph and the system a wave-out or MIDI-out
     // device.
-    BOOL HasAudioOutput();
+    BOOL HasAudioOutput() override;
     // The mixer module of the manager and its graphs; tests hand one over a
     // mixer of their own.
     void SetMixerHelper(CMixerHelper* mixer);
@@ -263,7 +263,9 @@ public:
     // play thread (the caller keeps the record alive while it plays): the
     // start result (1), 1 when the program already plays or the main window
     // kept the device, 0 when no device fits or the record is null.
-    int PlayChannel(ChannelRecord* record);
+    int PlayChannel(ChannelRecord* record) override;
+    // The device's decoders are rebuilt at the next stop (1) or kept (0).
+    void SetDecoderReset(int flag, int dev) override;
     // Plays a recorded file on the file-playback graph (stream type 1: MPEG-2
     // program stream); 1, or 0 when the file does not play.
     int PlayRecordedFile(const char* path, int streamType, int keepAnalog);
@@ -272,7 +274,11 @@ public:
     void StopDevice(int dev) override;
     // The current device: pauses a file in state 5, runs it in state 3;
     // 1, 0 without a device.
-    int TogglePause();
+    int TogglePause() override;
+    // Missing: the analog TV and FM graphs come with the analog back-end;
+    // no analog graph runs, nothing is stopped (0).
+    int StopAnalogDevice(int dev) override;
+    int StopAnalogCapture(int value, int dev) override;
 
     // --- Time shift, trick play, file position, DVD burner
     //     (DeviceManagerTimeShift.cpp) -------------------------------------
@@ -383,10 +389,10 @@ public:
     void SetEpgVideoWindow(HWND window) { m_epgVideoWindow = window; }
     HWND GetEpgVideoWindow() const { return m_epgVideoWindow; }
     // The third output is not written.
-    int GetVideoSize(int* width, int* height, int* third, int dev);
+    int GetVideoSize(int* width, int* height, int* third, int dev) override;
     int GetAudioType(int* type, int dev) override;
     int GetAspectRatio(int* ratio, int dev);
-    int GetProgressiveFlag(int* progressive, int dev);
+    int GetProgressiveFlag(int* progressive, int dev) override;
     HRESULT SetAspectRatioMode(int mode, int dev) override;
     int IsH264Active(int dev) override;
     // Missing: the analog TV audio modes come with the analog controls;
@@ -402,8 +408,8 @@ public:
     // The analog device's defaults; 1 when set.
     int ResetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation);
     // Every graph.
-    void SetUseEvr(int on);
-    void SetSpdifPassThrough(int on, int force);
+    void SetUseEvr(int on) override;
+    void SetSpdifPassThrough(int on, int force) override;
 
     // --- Snapshots (DeviceManagerSnapshot.cpp) ----------------------------
     // The current device's picture as a bitmap file; 0 without a graph.

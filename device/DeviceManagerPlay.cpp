@@ -80,6 +80,11 @@ void CDeviceManager::ShowVideoWindowOf(int index, const ChannelRecord& record) {
         ShowWindow(video, SW_SHOW);
 }
 
+void CDeviceManager::SetDecoderReset(int flag, int dev) {
+    if (CDeviceGraph* graph = GetGraph(dev))
+        graph->SetResetFilters(flag != 0 ? TRUE : FALSE);
+}
+
 int CDeviceManager::PlayChannel(ChannelRecord* record) {
     if (!record)
         return 0;
@@ -272,3 +277,7 @@ int CDeviceManager::TogglePause() {
     }
     return 1;
 }
+
+int CDeviceManager::StopAnalogDevice(int) { return 0; }
+
+int CDeviceManager::StopAnalogCapture(int, int) { return 0; }

@@ -63,6 +63,9 @@ ChannelRecord* Favourites(const std::vector<ChannelRecord>& records) {
     return head;
 }
 
+// The play request finished and its completion was handled by the frame.
+bool Settled(CMainFrame& frame) { return !frame.GetDeviceManager()->IsPlayThreadRunning(); }
+
 std::string PlayingName(CMainFrame& frame) {
     const ChannelRecord* playing = frame.GetDeviceManager()->GetPlayingChannel(-1);
     return playing != nullptr ? playing->service1.programName : "";
@@ -105,7 +108,9 @@ TEST(MainFrameZap, ChannelUpPlaysTheNextFavouriteAndGoesOnAfterAFrequencyWithout
     ChannelRecord first = records[0];
     first.channelNumber = 1;
     frame->StartPlay(&first);
-    ASSERT_TRUE(WaitFor([&] { return frame->GetPlayState(FALSE, -1) == kStateLive && PlayingName(*frame) == "Terra One"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return Settled(*frame) && frame->GetPlayState(FALSE, -1) == kStateLive && PlayingName(*frame) == "Terra One";
+    }));
 
     // The one-step-a-second pause is ended before each step, as its timer
     // would.
@@ -116,7 +121,7 @@ TEST(MainFrameZap, ChannelUpPlaysTheNextFavouriteAndGoesOnAfterAFrequencyWithout
     for (const char* next : {"Terra Two", "Terra South"}) {
         channelUp();
         EXPECT_TRUE(WaitFor([&] {
-            return frame->GetPlayState(FALSE, -1) == kStateLive && PlayingName(*frame) == next &&
+            return Settled(*frame) && frame->GetPlayState(FALSE, -1) == kStateLive && PlayingName(*frame) == next &&
                    std::strcmp(frame->GetCurrentProgram()->service1.programName, next) == 0;
         })) << next;
     }
@@ -124,11 +129,13 @@ TEST(MainFrameZap, ChannelUpPlaysTheNextFavouriteAndGoesOnAfterAFrequencyWithout
     channelUp();
     EXPECT_TRUE(WaitFor([&] { return AnyOsdShows(*frame, "No signal!\nCheck the aerial."); }))
         << "the lock failure's lines";
-    EXPECT_TRUE(WaitFor([&] { return frame->GetPlayState(FALSE, -1) != kStateLive; })) << "the device stopped";
+    EXPECT_TRUE(WaitFor([&] { return Settled(*frame) && frame->GetPlayState(FALSE, -1) != kStateLive; }))
+        << "the device stopped";
 
     channelUp();
-    EXPECT_TRUE(WaitFor([&] { return frame->GetPlayState(FALSE, -1) == kStateLive && PlayingName(*frame) == "Terra One"; }))
-        << "the next step plays again";
+    EXPECT_TRUE(WaitFor([&] {
+        return Settled(*frame) && frame->GetPlayState(FALSE, -1) == kStateLive && PlayingName(*frame) == "Terra One";
+    })) << "the next step plays again";
 
     DestroyWindow(window);
     g_app.m_pMainWnd = nullptr;

@@ -70,6 +70,25 @@ public:
         int deviceCount = kSlotCount;
         // Channel switching: the list kind of each device's graph.
         int listKinds[kSlotCount] = {};
+        // Playing: the result of the next play requests, the records asked
+        // for (by channel number), the play thread, the sound output, the
+        // decoder resets as (flag, device), pauses toggled, and whether a
+        // stop of a device really stops it (state 2, graph mode 7).
+        int playResult = 1;
+        std::vector<uint32_t> played;
+        bool playThreadRunning = false;
+        BOOL audioOutput = TRUE;
+        std::vector<std::pair<int, int>> decoderResets;
+        int pauseToggles = 0;
+        bool stopsDevices = false;
+        std::vector<int> retuneAfterMove;
+        int playSourceType = 1;
+        int videoWidth = 0;
+        int videoHeight = 0;
+        int progressive = 0;
+        // Analog graph and FM capture stops, by device.
+        std::vector<int> analogStops;
+        std::vector<int> captureStops;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -103,7 +122,10 @@ public:
     int SetSatelliteSelector(int) override { return 0; }
     int MotorGotoReference(int) override { return 0; }
     int GetGraphMode(int dev) override { return script_.graphModes[Index(dev)]; }
-    int SetGraphMode(int, int dev) override { return dev; }
+    int SetGraphMode(int mode, int dev) override {
+        script_.graphModes[Index(dev)] = mode;
+        return dev;
+    }
     int GetDeviceState(int dev) override { return script_.states[Index(dev)]; }
     int SetDeviceState(int state, int dev) override {
         script_.states[Index(dev)] = state;
@@ -215,7 +237,13 @@ public:
         return 1;
     }
     BOOL IsSupportedDevicePresent() override { return script_.receiverPresent ? TRUE : FALSE; }
-    void StopDevice(int) override { ++script_.stopDeviceCalls; }
+    void StopDevice(int dev) override {
+        ++script_.stopDeviceCalls;
+        if (script_.stopsDevices) {
+            script_.states[Index(dev)] = 2;
+            script_.graphModes[Index(dev)] = 7;
+        }
+    }
     HRESULT StopGraph() override {
         ++script_.stopGraphCalls;
         return S_OK;
@@ -235,6 +263,43 @@ public:
     void StopFastForward(int value, int dev) override { script_.fastForwardEnds.emplace_back(value, dev); }
     void StopFastBackward(int value, int dev) override { script_.fastBackwardEnds.emplace_back(value, dev); }
     int GetDeviceListKind(int dev) override { return script_.listKinds[Index(dev)]; }
+    int PlayChannel(ChannelRecord* record) override {
+        script_.played.push_back(record->channelNumber);
+        if (script_.playResult != 0)
+            script_.states[0] = 1;
+        return script_.playResult;
+    }
+    BOOL IsPlayThreadRunning() override { return script_.playThreadRunning ? TRUE : FALSE; }
+    void SetDecoderReset(int flag, int dev) override { script_.decoderResets.emplace_back(flag, dev); }
+    BOOL HasAudioOutput() override { return script_.audioOutput; }
+    void SetUseEvr(int) override {}
+    void SetSpdifPassThrough(int, int) override {}
+    void SetListKind(int) override {}
+    int SetVbiMask(int) override { return 0; }
+    void SetRetuneAfterMove(int flag) override { script_.retuneAfterMove.push_back(flag); }
+    int TogglePause() override {
+        ++script_.pauseToggles;
+        return 1;
+    }
+    int GetPlaySourceType(int) override { return script_.playSourceType; }
+    int GetVideoSize(int* width, int* height, int*, int) override {
+        *width = script_.videoWidth;
+        *height = script_.videoHeight;
+        return 1;
+    }
+    int GetProgressiveFlag(int* progressive, int) override {
+        *progressive = script_.progressive;
+        return 1;
+    }
+    void CloseMixer() override {}
+    int StopAnalogDevice(int dev) override {
+        script_.analogStops.push_back(dev);
+        return 0;
+    }
+    int StopAnalogCapture(int, int dev) override {
+        script_.captureStops.push_back(dev);
+        return 0;
+    }
 
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }

@@ -142,4 +142,25 @@ public:
     // Channel switching: the list kind the device's graph was started
     // from (0 when none is known).
     virtual int GetDeviceListKind(int dev) = 0;
+    // Starting and stopping playback: the play request and its thread, the
+    // decoders' reset before the next start, what the start sets on every
+    // graph, the current device's pause and stream format, and the release
+    // of the sound at close.
+    virtual int PlayChannel(ChannelRecord* record) = 0;
+    virtual BOOL IsPlayThreadRunning() = 0;
+    virtual void SetDecoderReset(int flag, int dev) = 0;
+    virtual BOOL HasAudioOutput() = 0;
+    virtual void SetUseEvr(int on) = 0;
+    virtual void SetSpdifPassThrough(int on, int force) = 0;
+    virtual void SetListKind(int kind) = 0;
+    virtual int SetVbiMask(int flag) = 0;
+    virtual void SetRetuneAfterMove(int flag) = 0;
+    virtual int TogglePause() = 0;
+    virtual int GetPlaySourceType(int dev) = 0;
+    virtual int GetVideoSize(int* width, int* height, int* third, int dev) = 0;
+    virtual int GetProgressiveFlag(int* progressive, int dev) = 0;
+    virtual void CloseMixer() = 0;
+    // The analog TV graph of a device, and the FM or analog capture.
+    virtual int StopAnalogDevice(int dev) = 0;
+    virtual int StopAnalogCapture(int value, int dev) = 0;
 };
