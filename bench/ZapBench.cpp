@@ -114,6 +114,24 @@ bool WaitForCompletion(LONG before, const LARGE_INTEGER& start, double& ms) {
     return true;
 }
 
+// Pumps until the play thread of the last request has ended, so that the
+// next switch is not turned away as a start during a running request.
+bool WaitForPlayThread(IFrameDeviceManager& devices) {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    while (devices.IsPlayThreadRunning()) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (MsSince(start) > kGiveUpMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    return true;
+}
+
 struct Figures {
     double median = 0;
     double worst = 0;
@@ -125,9 +143,12 @@ Figures FiguresOf(std::vector<double> values) {
     return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
 }
 
+// The two records as favourites 1 and 2.
 ChannelRecord* ListOf(const ChannelRecord& first, const ChannelRecord& second) {
     auto* head = new ChannelRecord(first);
+    head->channelNumber = 1;
     head->next = new ChannelRecord(second);
+    head->next->channelNumber = 2;
     head->next->next = nullptr;
     return head;
 }
@@ -168,7 +189,8 @@ public:
         ChannelRecord request = record;
         frame_->StartPlay(&request);
         double ms = 0;
-        return WaitForCompletion(before, start, ms) && frame_->GetPlayState(FALSE, -1) == kStateLive;
+        return WaitForCompletion(before, start, ms) && WaitForPlayThread(*devices_) &&
+               frame_->GetPlayState(FALSE, -1) == kStateLive;
     }
 
     // Channel Up with the channel list window hidden; the one-step-a-second
@@ -179,7 +201,7 @@ public:
         LARGE_INTEGER start;
         QueryPerformanceCounter(&start);
         SendMessageA(window_, WM_COMMAND, ID_CMD_CHANNEL_UP, 0);
-        return WaitForCompletion(before, start, ms);
+        return WaitForCompletion(before, start, ms) && WaitForPlayThread(*devices_);
     }
 
     // The device layer's own switch on the frame's device manager.
@@ -190,7 +212,7 @@ public:
         ChannelRecord request = record;
         if (devices_->PlayChannel(&request) != 1)
             return false;
-        return WaitForCompletion(before, start, ms);
+        return WaitForCompletion(before, start, ms) && WaitForPlayThread(*devices_);
     }
 
     CMainFrame& Frame() { return *frame_; }
@@ -206,12 +228,11 @@ struct PairFigures {
     Figures device;
 };
 
-// Switches between home and away 20 times each way through the frame and
-// 20 times through the device layer.
+// With home playing: switches between home and away 20 times through the
+// frame and 20 times through the device layer, ending on home.
 bool MeasurePair(ZapBench& bench, const ChannelRecord& home, const ChannelRecord& away, PairFigures& figures) {
-    bench.Frame().SetFavoriteList(ListOf(home, away));
-    if (!bench.Start(home))
-        return false;
+    ChannelRecord* list = ListOf(home, away);
+    bench.Frame().SetFavoriteList(list);
     std::vector<double> frame;
     for (int i = 0; i < kSwitches; ++i) {
         double ms = 0;
@@ -222,7 +243,7 @@ bool MeasurePair(ZapBench& bench, const ChannelRecord& home, const ChannelRecord
     std::vector<double> device;
     for (int i = 0; i < kSwitches; ++i) {
         double ms = 0;
-        if (!bench.PlayChannel(i % 2 ? home : away, ms))
+        if (!bench.PlayChannel(i % 2 ? *list : *list->next, ms))
             return false;
         device.push_back(ms);
     }
@@ -250,6 +271,13 @@ int Run() {
     }
     PairFigures same;
     PairFigures other;
+    ChannelRecord home = records[0];
+    home.channelNumber = 1;
+    bench.Frame().SetFavoriteList(ListOf(records[0], records[1]));
+    if (!bench.Start(home)) {
+        std::fprintf(stderr, "%s does not play\n", home.service1.programName);
+        return 1;
+    }
     if (!MeasurePair(bench, records[0], records[1], same) || !MeasurePair(bench, records[0], records[2], other)) {
         std::fprintf(stderr, "a switch did not complete within %.0f s\n", kGiveUpMs / 1000);
         return 1;
