@@ -30,6 +30,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_DESTROY()
     // Information display, audio, video and signal commands, remote input,
     // dialog launchers; Page Up and Down ahead of any key range.
+    // Channel switching.
+    ON_WM_KEYDOWN()
+    // The digits' accelerators are character ones without a handler: the
+    // key-down already entered the digit.
+    ON_COMMAND_RANGE(ID_KEY_ESC, ID_KEY_ESC, OnChannelEntry)
+    ON_COMMAND(ID_CMD_CHANNEL_UP, OnCmdChannelUp)
+    ON_COMMAND(ID_CMD_CHANNEL_DOWN, OnCmdChannelDown)
+    ON_COMMAND_RANGE(ID_KEY_LEFT, ID_KEY_DOWN, OnCmdMoveSelection)
+    ON_COMMAND_RANGE(ID_ASPECT_USER_DEFINITION, ID_ASPECT_16_9, OnCmdAspect)
     ON_COMMAND(ID_KEY_PAGE_UP, OnCmdChannelUpKey)
     ON_COMMAND(ID_KEY_PAGE_DOWN, OnCmdChannelDownKey)
     ON_UPDATE_COMMAND_UI(ID_CMD_CHANNEL_UP, OnUpdateCmdChannelUpDown)
@@ -274,11 +283,6 @@ BOOL CMainFrame::RunPropertiesSheet() {
     ::OutputDebugStringA("CMainFrame::RunPropertiesSheet: not shown, its pages are missing "
                          "(program list, analog channels, CI menu, playback, system)\n");
     return FALSE;
-}
-
-void CMainFrame::HandleChannelKey(UINT) {
-    // Missing: the numeric channel entry comes with the frame's channel
-    // handling; until then a digit key selects nothing.
 }
 
 void CMainFrame::NoteSortColumn(int column) {

@@ -31,6 +31,7 @@
 #include "app/FrameWorkers.h"
 #include "app/MultiCapture.h"
 #include "app/PlayListSteps.h"
+#include "app/PlayRules.h"
 #include "app/ScheduleCheck.h"
 #include "app/ProgramCounts.h"
 #include "recordings/RecordFileCatalog.h"
@@ -273,11 +274,11 @@ public:
     void SetListPlay() override { m_bListPlay = TRUE; }
     BOOL IsListPlay() const { return m_bListPlay; }
     void SetChannelChanging(BOOL changing) override { m_bChannelChanging = changing; }
-    void ClearChannelEntry() override { m_strEnteredDigits.Empty(); }
+    void ClearChannelEntry() override { m_entry = {}; }
     // Creates the channel list window from the skin's "Favorite_List" group
     // at the right screen edge, hidden; TRUE when it exists. The Favorite
     // List command shows and hides it.
-    BOOL CreateFavoriteWindow();
+    BOOL MakeFavoriteWindow();
     CFavoriteListWnd* GetFavoriteWindow() const { return m_pFavoriteWnd; }
     void DestroyFavoriteWindow();
     // --- Control panel (MainFramePanel.cpp) ----------------------------------
@@ -288,8 +289,9 @@ public:
     // Missing: disc burning comes with recording; no disc is burned.
     BOOL IsDiscBurning() const override;
     int GetVolumeLevel() const override { return static_cast<int>(m_settings.volume); }
-    // Missing: the volume reaches the device with the play core; nothing is
-    // applied (SetVolumeLevel stores the level).
+    // The level 0-25 to the current device's sound; unless raw, un-mutes
+    // first and keeps a speaker that is off silent. Nothing is stored
+    // (SetVolumeLevel stores the level).
     void SetVolume(int level, BOOL raw) override;
     void SetVolumeLevel(int level) override;
     // Missing: seeking comes with the play core; nothing moves.
@@ -727,8 +729,51 @@ public:
     // The frame owns the teletext dialogs handed to it and destroys them
     // when they report their close.
     void AdoptTeletextDialogs(CWnd* pageDialog, CWnd* controlDialog);
+    // --- Channel switching (MainFrameSwitch.cpp) ------------------------------
+    // Digit keys and Esc start the numeric entry, Delete cancels it.
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // 32826-32835 the digits 0-9, 32836 cancels.
+    afx_msg void OnChannelEntry(UINT id);
+    afx_msg void OnCmdChannelUp();
+    afx_msg void OnCmdChannelDown();
+    // 32837-32840: Left, Right, Up, Down.
+    afx_msg void OnCmdMoveSelection(UINT id);
+    // 32774 free, 32775 4:3, 32776 16:9.
+    afx_msg void OnCmdAspect(UINT id);
+    // The channel list window made anew on the view, shown.
+    void CreateFavoriteWindow(int view);
+    // The list window after the program list settings closed.
+    void FillFavoriteWindow();
+    // A channel scan finished: the next refill chooses the list kind from
+    // the receivers found.
+    void MarkScanFinished() { m_bScanFinished = TRUE; }
+    // The first record of the list of the kind (4 analog, 10 FM, others the
+    // favourites) with the channel number; null when none.
+    ChannelRecord* FindChannelByNumber(uint32_t number, int kind) const;
+    // What the numeric entry holds and the record it would play.
+    const ChannelEntry& GetChannelEntry() const { return m_entry; }
+    const ChannelRecord* GetPendingProgram() const { return m_bRecordPending ? &m_PendingProgram : nullptr; }
+    const ChannelRecord& GetRequestedProgram() const { return m_RequestedProgram; }
 
 private:
+    // One Channel Up (TRUE) or Down step.
+    void StepChannel(BOOL up);
+    // The row after or before the one numbered base in the list window's
+    // list of the view; q the record it names, null when the step ends.
+    const ChannelRecord* StepInFavoriteView(int view, int lookupKind, uint32_t base, BOOL up);
+    // Missing: the preview mosaic comes with its own part of the viewer; no
+    // selection moves.
+    void MovePreviewSelection(int code);
+    // Missing: the program list settings page comes with the settings
+    // sheets; it is never shown.
+    BOOL IsProgramListPageVisible() const;
+    // The panel shows the current program's number and name again.
+    void ShowCurrentChannelOnPanel();
+    void CancelChannelEntry();
+    BOOL m_bSkipPlayEcho = FALSE;
+    BOOL m_bScanFinished = FALSE;
+    BOOL m_bFavoritesCounted = FALSE;
+
     WindowPositions CurrentWindowPositions() const;
     CString InProgramFolder(const char* name) const { return m_settings.appPath + "\\" + name; }
     void CreateVideoWindow(int slot);
@@ -904,7 +949,9 @@ private:
     UINT_PTR m_nChannelEntryTimer = 0;
     UINT_PTR m_nProgramNameTimer = 0;
     UINT_PTR m_nHyperLinkTimer = 0;
-    BOOL m_bChannelEntryTimedOut = FALSE;
+    // Allows one Channel Up/Down step while the list window is hidden; the
+    // step clears it, timer 109 sets it again.
+    BOOL m_bChannelEntryTimedOut = TRUE;
     BOOL m_bPlayReady = FALSE;
     BOOL m_bStartGuard = FALSE;
     BOOL m_bFileStartGuard = FALSE;
@@ -924,7 +971,7 @@ private:
     int m_nDiscCapacity = 0;
     std::array<int, kSlotCount + 1> m_nRememberedAspect{};
     // Numeric channel entry.
-    CString m_strEnteredDigits;
+    ChannelEntry m_entry;
     BOOL m_bEntryCommit = FALSE;
     BOOL m_bEntryBusy = FALSE;
     BOOL m_bRecordPending = FALSE;

@@ -113,7 +113,7 @@ void CMainFrame::RebuildFavoriteList() {
     FreeChannelList(m_pFavoriteList);
     m_pFavoriteList = favourites;
     SaveFavoriteList(m_pFavoriteList);
-    if (listExisted && CreateFavoriteWindow()) {
+    if (listExisted && MakeFavoriteWindow()) {
         ShowFavoriteWindow(listWasVisible);
     }
 }

@@ -480,9 +480,7 @@ void CMainFrame::OnNcLButtonDblClk(UINT, CPoint) { SendMessage(WM_SYSCOMMAND, Is
 
 ProgramChoice CMainFrame::FindProgramByNumber(int number, int listView) {
     ProgramLookup lookup;
-    // Missing: the favourite window comes with the channel list window; it
-    // never counts as shown, so the whole list of the view is searched.
-    lookup.favouriteWindowVisible = false;
+    lookup.favouriteWindowVisible = IsFavoriteWindowVisible() != FALSE;
     lookup.listView = listView;
     lookup.lcnSelect = static_cast<int>(m_settings.lcnSelect);
     lookup.avInput.deviceSlot = static_cast<int>(m_settings.avDevice);

@@ -156,7 +156,7 @@ void CMainFrame::ShowControlPanel(BOOL show) {
 
 // Showing creates the list window the first time; hiding never does.
 void CMainFrame::ShowFavoriteWindow(BOOL show) {
-    if (show && !CreateFavoriteWindow())
+    if (show && !MakeFavoriteWindow())
         return;
     if (m_pFavoriteWnd != nullptr && m_pFavoriteWnd->m_hWnd != nullptr)
         m_pFavoriteWnd->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);

@@ -40,7 +40,7 @@ void CMainFrame::SelectInFavoriteWindow(int channelNumber) {
 
 void CMainFrame::NotePlayRequested() { g_bPlayRequested = 1; }
 
-BOOL CMainFrame::CreateFavoriteWindow() {
+BOOL CMainFrame::MakeFavoriteWindow() {
     if (m_pFavoriteWnd != nullptr && m_pFavoriteWnd->m_hWnd != nullptr)
         return TRUE;
     CSkinGroup* group = m_pSkinFile != nullptr ? m_pSkinFile->FindGroup("Favorite_List") : nullptr;

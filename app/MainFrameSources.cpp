@@ -207,7 +207,7 @@ void CMainFrame::FollowWithFavoriteWindow(const ChannelRecord& record) {
     const BOOL visible = IsFavoriteWindowVisible();
     m_settings.broadcastMode = static_cast<DWORD>(view);
     DestroyFavoriteWindow();
-    if (CreateFavoriteWindow() && visible) {
+    if (MakeFavoriteWindow() && visible) {
         ShowFavoriteWindow(TRUE);
     }
 }

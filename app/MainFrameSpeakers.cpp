@@ -17,6 +17,13 @@ constexpr int kCurrentDevice = -1;
 }  // namespace
 
 LRESULT CMainFrame::NotifyCommand(int id) {
+    // A channel step plays without showing "Play" once.
+    if (m_bSkipPlayEcho) {
+        m_bSkipPlayEcho = FALSE;
+        if (id == ID_CMD_PLAY) {
+            return id;
+        }
+    }
     if (m_settings.osd == 0) {
         return id;
     }

@@ -450,7 +450,7 @@ void CMainFrame::OnCmdPlay() {
     }
     if (m_bEntryCommit) {
         KillTimer(kTimerDigitEntry);
-        m_strEnteredDigits.Empty();
+        m_entry = {};
         m_bEntryCommit = FALSE;
         if (!m_bRecordPending) {
             m_bPlayReady = TRUE;

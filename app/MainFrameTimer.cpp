@@ -10,6 +10,7 @@
 #include "app/StartupDialogs.h"
 #include "app/ViewerApp.h"
 #include "device/ChannelList.h"
+#include "skin/windows/FavoriteListWnd.h"
 #include "lumarq/WindowMessages.h"
 
 namespace {
@@ -146,9 +147,11 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     }
     if (id == kTimerDigitEntry) {
         KillTimer(kTimerDigitEntry);
-        m_strEnteredDigits.Empty();
+        m_entry = {};
         m_bEntryCommit = FALSE;
         m_bEntryBusy = FALSE;
+        if (GetPlayState(FALSE, -1) != kStateFilePlay)
+            ShowCurrentChannelOnPanel();
     }
     if (id == kTimerRecordMonitor) {
         // The recording monitor runs instead of the rest of the table.
@@ -172,11 +175,16 @@ void CMainFrame::OnNumericCommit() {
     KillTimer(kTimerNumericCommit);
     if (m_bEntryCommit) {
         KillTimer(kTimerDigitEntry);
-        m_strEnteredDigits.Empty();
+        m_entry = {};
         m_bEntryCommit = FALSE;
-        m_bEntryBusy = FALSE;
-        if (!m_bRecordPending)
+        if (!m_bRecordPending) {
+            ShowOsdText(" ", 0);
+            m_bEntryBusy = FALSE;
             return;
+        }
+        if (m_pFavoriteWnd != nullptr && m_pFavoriteWnd->m_hWnd != nullptr)
+            m_pFavoriteWnd->SelectChannel(static_cast<int>(m_CurrentProgram.channelNumber));
+        m_bEntryBusy = FALSE;
     }
     if (!m_bRecordPending)
         return;
@@ -193,7 +201,7 @@ void CMainFrame::OnNumericCommit() {
     if (GetPlayState(FALSE, m_nActiveWindow) == kStateLive)
         m_bChannelChosen = TRUE;
     StartPlay(&m_PendingProgram);
-    m_strEnteredDigits.Empty();
+    m_entry = {};
     m_bEntryCommit = FALSE;
     m_bRecordPending = FALSE;
 }

@@ -1,5 +1,6 @@
 #include "app/PlayRules.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -370,4 +371,92 @@ VolumeStep FindVolumeFile(const CString& playingPath, int volume, bool forward,
         step.volume = target < 2 ? 0 : target;
     }
     return step;
+}
+
+EntryLimits ChannelEntryLimits(bool windowShown, int view, bool lcnSelect, uint32_t currentSourceType,
+                               uint32_t highestNumber, uint32_t viewCount) {
+    constexpr uint32_t kAnyNumber = 999;
+    if (windowShown) {
+        if (lcnSelect || view == 8 || view == 10) {
+            return {kAnyNumber, kAnyNumber};
+        }
+        return {highestNumber, viewCount};
+    }
+    if (lcnSelect || currentSourceType == 4 || currentSourceType == 10) {
+        return {kAnyNumber, kAnyNumber};
+    }
+    return {highestNumber, highestNumber};
+}
+
+namespace {
+
+int CompareNames(const ChannelRecord& a, const ChannelRecord& b) {
+    const char* x = a.service1.programName;
+    const char* y = b.service1.programName;
+    for (size_t i = 0; i < sizeof a.service1.programName; ++i) {
+        const int cx = std::tolower(static_cast<unsigned char>(x[i]));
+        const int cy = std::tolower(static_cast<unsigned char>(y[i]));
+        if (cx != cy) {
+            return cx < cy ? -1 : 1;
+        }
+        if (cx == 0) {
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+const ChannelRecord* FindNeighbourByName(const ChannelRecord* list, const ChannelRecord* current, int direction) {
+    const bool next = direction == 0;
+    const ChannelRecord* neighbour = nullptr;
+    const ChannelRecord* wrap = nullptr;
+    for (const ChannelRecord* record = list; record; record = record->next) {
+        // The first record of a name wins: later ones must be strictly
+        // nearer.
+        if (!wrap || (next ? CompareNames(*record, *wrap) < 0 : CompareNames(*record, *wrap) > 0)) {
+            wrap = record;
+        }
+        if (!current) {
+            continue;
+        }
+        const int order = CompareNames(*record, *current);
+        if (next ? order <= 0 : order >= 0) {
+            continue;
+        }
+        if (!neighbour || (next ? CompareNames(*record, *neighbour) < 0 : CompareNames(*record, *neighbour) > 0)) {
+            neighbour = record;
+        }
+    }
+    return neighbour ? neighbour : wrap;
+}
+
+int ListKindAfterScan(uint32_t deviceKinds, int currentKind, bool exact) {
+    constexpr int kTerrestrial = 7;
+    constexpr int kSatellite = 5;
+    constexpr int kCable = 6;
+    if (exact) {
+        switch (deviceKinds) {
+        case 8: case 16: case 32: case 64:
+            return kTerrestrial;
+        case 1: case 2: case 256:
+            return kSatellite;
+        case 4: case 128: case 0x100000: case 0x200000: case 0x400000:
+            return kCable;
+        default:
+            return currentKind;
+        }
+    }
+    int kind = currentKind;
+    if (deviceKinds & 0x78u) {
+        kind = kTerrestrial;
+    }
+    if (deviceKinds & 0x103u) {
+        kind = kSatellite;
+    }
+    if (deviceKinds & 0x700084u) {
+        kind = kCable;
+    }
+    return kind;
 }

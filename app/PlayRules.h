@@ -167,3 +167,30 @@ struct VolumeStep {
 // from part 2 the main file, from part k part k - 1, from the main file none.
 VolumeStep FindVolumeFile(const CString& playingPath, int volume, bool forward,
                           const std::function<bool(const CString&)>& exists);
+
+// --- Channel switching ---------------------------------------------------------
+
+// What a typed number may grow to before a digit starts a new number
+// (limit), and the highest digit that may start one (digitBound).
+struct EntryLimits {
+    uint32_t limit = 0;
+    uint32_t digitBound = 0;
+};
+// With the favourite window shown the view's program count bounds a new
+// digit; LCN numbering and the analog and FM views allow any number up to
+// 999, as do an analog or FM program with the window hidden. Otherwise the
+// highest favourite number is the limit.
+EntryLimits ChannelEntryLimits(bool windowShown, int view, bool lcnSelect, uint32_t currentSourceType,
+                               uint32_t highestNumber, uint32_t viewCount);
+
+// The record of the list whose name follows (direction 0) or precedes
+// (direction 1) the current record's name, ignoring case; past the end the
+// search wraps to the smallest (0) or largest (1) name. The first record
+// with that name; null for an empty list.
+const ChannelRecord* FindNeighbourByName(const ChannelRecord* list, const ChannelRecord* current, int direction);
+
+// The list kind after a scan from the kind bits of all receivers: exact
+// compares one value of a single receiver family, otherwise any bit of a
+// family counts (terrestrial, then satellite, then cable, the later
+// winning). Other kinds keep the current list kind.
+int ListKindAfterScan(uint32_t deviceKinds, int currentKind, bool exact);

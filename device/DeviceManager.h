@@ -93,7 +93,7 @@ public:
     // The control-panel buttons for a device state and source type.
     int GetButtonStateMask(int state, int source) override;
     void SetListKind(int kind) override { m_listKind = kind; }
-    int GetDeviceListKind(int dev);
+    int GetDeviceListKind(int dev) override;
     int GetActivityFlags() const override { return m_activityFlags; }
     BOOL IsPlayThreadRunning() override;
     int GetPlayThreadFlag(int dev);

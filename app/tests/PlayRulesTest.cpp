@@ -374,4 +374,65 @@ TEST(PlayRulesTest, ThePartSearchStepsThroughTheFilesThatExist) {
     }
 }
 
+TEST(PlayRulesTest, EntryLimitsFollowTheWindowTheNumberingAndTheSource) {
+    const struct {
+        const char* what;
+        bool shown;
+        int view;
+        bool lcn;
+        uint32_t source;
+        uint32_t limit, bound;
+    } cases[] = {
+        {"shown favourites: view count bounds a digit", true, 1, false, 1, 50, 5},
+        {"shown with LCN", true, 1, true, 1, 999, 999},
+        {"shown analog view", true, 8, false, 1, 999, 999},
+        {"shown FM view", true, 10, false, 1, 999, 999},
+        {"hidden: the highest number", false, 1, false, 1, 50, 50},
+        {"hidden with LCN", false, 2, true, 1, 999, 999},
+        {"hidden, analog playing", false, 2, false, 4, 999, 999},
+        {"hidden, FM playing", false, 2, false, 10, 999, 999},
+        {"hidden, analog view but digital playing", false, 8, false, 3, 50, 50},
+    };
+    for (const auto& c : cases) {
+        const EntryLimits limits = ChannelEntryLimits(c.shown, c.view, c.lcn, c.source, 50, 5);
+        EXPECT_EQ(c.limit, limits.limit) << c.what;
+        EXPECT_EQ(c.bound, limits.digitBound) << c.what;
+    }
+}
+
+TEST(PlayRulesTest, NeighboursByNameIgnoreCaseWrapAndTakeTheFirstOfAName) {
+    std::vector<ChannelRecord> list = Numbered({1, 2, 3, 4, 5});
+    const char* names[] = {"bravo", "Alpha", "Delta", "charlie", "ALPHA"};
+    for (std::size_t i = 0; i < list.size(); ++i)
+        std::strcpy(list[i].service1.programName, names[i]);
+    const struct {
+        std::size_t from;
+        int direction;
+        uint32_t found;
+    } cases[] = {
+        {0, 0, 4}, {0, 1, 2}, {3, 0, 3}, {2, 0, 2}, {1, 1, 3}, {4, 0, 1}, {2, 1, 4},
+    };
+    for (const auto& c : cases) {
+        const ChannelRecord* found = FindNeighbourByName(list.data(), &list[c.from], c.direction);
+        ASSERT_NE(nullptr, found) << names[c.from] << " " << c.direction;
+        EXPECT_EQ(c.found, found->channelNumber) << names[c.from] << " " << c.direction;
+    }
+    EXPECT_EQ(nullptr, FindNeighbourByName(nullptr, &list[0], 0));
+}
+
+TEST(PlayRulesTest, ListKindAfterAScanComesFromTheReceiversFound) {
+    const struct {
+        uint32_t kinds;
+        int exact, any;
+    } cases[] = {
+        {8, 7, 7},          {64, 7, 7},     {1, 5, 5},       {256, 5, 5},           {4, 6, 6},
+        {0x400000, 6, 6},   {0x9, 2, 5},    {0x84, 2, 6},    {0x108, 2, 5},         {0x200010, 2, 6},
+        {0, 2, 2},          {0x800, 2, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.exact, ListKindAfterScan(c.kinds, 2, true)) << std::hex << c.kinds;
+        EXPECT_EQ(c.any, ListKindAfterScan(c.kinds, 2, false)) << std::hex << c.kinds;
+    }
+}
+
 }  // namespace

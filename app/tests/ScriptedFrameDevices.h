@@ -68,6 +68,8 @@ public:
         std::vector<std::pair<int, std::string>> dataFolders;
         const ChannelRecord* playing[kSlotCount] = {};
         int deviceCount = kSlotCount;
+        // Channel switching: the list kind of each device's graph.
+        int listKinds[kSlotCount] = {};
         // Playing: the result of the next play requests, the records asked
         // for (by channel number), the play thread, the sound output, the
         // decoder resets as (flag, device), pauses toggled, and whether a
@@ -269,6 +271,7 @@ public:
     void AddSmsPid(int pid) override { script_.smsPids.push_back(pid); }
     void StopFastForward(int value, int dev) override { script_.fastForwardEnds.emplace_back(value, dev); }
     void StopFastBackward(int value, int dev) override { script_.fastBackwardEnds.emplace_back(value, dev); }
+    int GetDeviceListKind(int dev) override { return script_.listKinds[Index(dev)]; }
     int PlayChannel(ChannelRecord* record) override {
         script_.played.push_back(record->channelNumber);
         if (script_.playResult != 0)

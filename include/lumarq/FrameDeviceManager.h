@@ -139,6 +139,9 @@ public:
     virtual void AddSmsPid(int pid) = 0;
     virtual void StopFastForward(int value, int dev) = 0;
     virtual void StopFastBackward(int value, int dev) = 0;
+    // Channel switching: the list kind the device's graph was started
+    // from (0 when none is known).
+    virtual int GetDeviceListKind(int dev) = 0;
     // Starting and stopping playback: the play request and its thread, the
     // decoders' reset before the next start, what the start sets on every
     // graph, the current device's pause and stream format, and the release
