@@ -124,10 +124,6 @@ void CMainFrame::SetVolume(int, BOOL) {
     ::OutputDebugStringA("CMainFrame::SetVolume: the device volume comes with the play core\n");
 }
 
-void CMainFrame::SeekByPercent(int) {
-    ::OutputDebugStringA("CMainFrame::SeekByPercent: seeking comes with the play core\n");
-}
-
 void CMainFrame::StartFmScanTimer(int operation) {
     KillTimer(kTimerFmScan);
     m_nFmScanTicks = 0;
