@@ -294,7 +294,7 @@ public:
     // (SetVolumeLevel stores the level).
     void SetVolume(int level, BOOL raw) override;
     void SetVolumeLevel(int level) override;
-    // Missing: seeking comes with the play core; nothing moves.
+    // Seeks the played file or the time-shift ring to the slider's percent.
     void SeekByPercent(int percent) override;
     int GetPanelViewState() const override { return m_nPanelViewState; }
     void SetPanelViewState(int state) override { m_nPanelViewState = state; }
@@ -401,6 +401,51 @@ public:
     BOOL IsPlaySettled() const { return m_bPlaySettled; }
     // The password dialog's answer: the typed password was the right one.
     void SetPasswordEntered(BOOL entered) { m_bPasswordEntered = entered; }
+
+    // --- Play-control commands (MainFramePlayControl.cpp) -------------------
+    // Pause and resume a played file; start, pause and resume time shift;
+    // fast forward and backward at 2, 4, 8 and 16 X; the remote's keys that
+    // step FM radio or else run the fast modes.
+    afx_msg void OnCmdPause();
+    afx_msg void OnUpdateCmdPause(CCmdUI* cmdUi);
+    afx_msg void OnCmdTimeShifting();
+    afx_msg void OnUpdateCmdTimeShifting(CCmdUI* cmdUi);
+    afx_msg void OnCmdTimeShiftPause();
+    afx_msg void OnUpdateCmdTimeShiftPause(CCmdUI* cmdUi);
+    afx_msg void OnCmdFastBackward();
+    afx_msg void OnCmdFastForward();
+    afx_msg void OnUpdateCmdFastPlay(CCmdUI* cmdUi);
+    afx_msg void OnCmdFMAndFastBackward();
+    afx_msg void OnCmdFMAndFastForward();
+    // The seekable seconds: the played file's length, else the filled part
+    // of the time-shift ring.
+    unsigned GetPlayableSeconds();
+    // Back from fast forward or backward to a playing file (state 5) or a
+    // running time shift (7).
+    void EndTrickPlay();
+    // The length of the recorded file that plays, in seconds.
+    void SetPlayedFileLength(int seconds) { m_nPlayedFileSeconds = seconds; }
+    BOOL IsFmPlaying() const { return m_bFmPlaying; }
+    void SetFmPlaying(BOOL playing) { m_bFmPlaying = playing; }
+    // How the frame lets the device settle between the steps of trick play
+    // (Sleep); tests hand in a pause of their own.
+    using SettlePause = std::function<void(DWORD)>;
+    void SetSettlePause(SettlePause pause) { m_settlePause = std::move(pause); }
+    // Missing: the FM step commands come with FM radio control; no
+    // frequency changes.
+    void OnCmdFmStepScanForward();
+    void OnCmdFmStepScanBackward();
+
+private:
+    void RunFastPress(TrickDirection direction);
+    void RunFmOrFastPress(TrickDirection direction);
+    void Settle(DWORD milliseconds) { m_settlePause(milliseconds); }
+    // The trick-play factors of the last forward and backward runs.
+    int m_nFastForwardSpeed = 2;
+    int m_nFastBackwardSpeed = 2;
+    SettlePause m_settlePause = [](DWORD milliseconds) { ::Sleep(milliseconds); };
+
+public:
 
     // --- Frame services (declared here, built later) ------------------------
     void InitSystemCountry();
@@ -1030,7 +1075,7 @@ private:
     DeviceMonitor m_monitor;
     // The device that rendered last.
     int m_nRenderCompleteDevice = -1;
-    BOOL m_bTrickBoundary = FALSE;
+    BOOL m_bTrickBoundary = TRUE;
     // Per slot: closed captions on, and a subtitle step asked for while the
     // trick play ran.
     std::array<int, kSlotCount> m_nClosedCaption{};

@@ -120,10 +120,6 @@ BOOL CMainFrame::GatherPanelInputs(PanelInputs& in) {
 
 BOOL CMainFrame::IsDiscBurning() const { return FALSE; }
 
-void CMainFrame::SeekByPercent(int) {
-    ::OutputDebugStringA("CMainFrame::SeekByPercent: seeking comes with the play core\n");
-}
-
 void CMainFrame::StartFmScanTimer(int operation) {
     KillTimer(kTimerFmScan);
     m_nFmScanTicks = 0;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -459,4 +460,40 @@ int ListKindAfterScan(uint32_t deviceKinds, int currentKind, bool exact) {
         kind = kCable;
     }
     return kind;
+}
+
+namespace {
+
+bool InSet(int value, std::initializer_list<int> set) {
+    for (int member : set) {
+        if (member == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PauseOffered(int state) { return state == 5; }
+
+bool TimeShiftingOffered(int state, int graphMode, bool analogBusy) {
+    if (graphMode == 5 || graphMode == 6 || (state == 1 && analogBusy)) {
+        return false;
+    }
+    return InSet(state, {1, 7, 6});
+}
+
+bool TimeShiftPauseOffered(int state, int graphMode, bool analogProgram, bool analogBusy) {
+    if (graphMode == 5 || graphMode == 6 || (graphMode == 1 && analogProgram && analogBusy)) {
+        return false;
+    }
+    return InSet(state, {1, 7, 6, 5, 3});
+}
+
+bool FastPlayOffered(int state, int graphMode, bool h264) {
+    if (InSet(graphMode, {2, 4, 5, 6}) || h264) {
+        return false;
+    }
+    return InSet(state, {5, 7, 10, 11, 8, 9});
 }

@@ -194,3 +194,19 @@ const ChannelRecord* FindNeighbourByName(const ChannelRecord* list, const Channe
 // family counts (terrestrial, then satellite, then cable, the later
 // winning). Other kinds keep the current list kind.
 int ListKindAfterScan(uint32_t deviceKinds, int currentKind, bool exact);
+
+// --- Play-control commands offered -------------------------------------------
+
+// Pause: only while a file plays.
+bool PauseOffered(int state);
+// Time Shifting: live, running or paused time shift, outside graph modes 5
+// and 6; not live on an analog program while the analog side records or
+// shifts time (analogBusy).
+bool TimeShiftingOffered(int state, int graphMode, bool analogBusy);
+// Time-Shift Pause: Time Shifting's states and a playing or paused file,
+// outside graph modes 5 and 6; in graph mode 1 on an analog program only
+// while the analog side is idle.
+bool TimeShiftPauseOffered(int state, int graphMode, bool analogProgram, bool analogBusy);
+// Fast Forward and Backward: a playing file, running time shift or a fast
+// mode, outside graph modes 2, 4, 5 and 6 and not on the H.264 decoder.
+bool FastPlayOffered(int state, int graphMode, bool h264);

@@ -231,9 +231,9 @@ public:
     void CloseMixer() override;
     // Every graph.
     void SetAudioMixerId(int id) override;
-    void SetMixerDevice(int id, int line);
+    void SetMixerDevice(int id, int line) override;
     // The graph's audio mixer index; the index without a graph.
-    int SetAudioMixerIndex(int index, int dev);
+    int SetAudioMixerIndex(int index, int dev) override;
     // Name of mixer device id (clamped to the devices), "" on failure; null
     // without a current graph. Valid until the next call.
     const char* GetMixerName(int id);
@@ -288,19 +288,19 @@ public:
     int TimeShiftControl(int op, int dev) override;
     // The current graph's time-shift folder prefix; FALSE (the old one
     // kept) for null, 260 characters or more, or without a device.
-    BOOL SetTimeShiftPath(const char* text);
-    BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev);
+    BOOL SetTimeShiftPath(const char* text) override;
+    BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev) override;
     // Untouched when the mode has no position.
     void GetPlayPosition(LONGLONG* position, int dev) override;
     void GetPlayLength(LONGLONG* length, int dev) override;
     // Shrinks the time-shift ring, never grows it.
     void LimitTimeShiftBufferSize(DWORD sizeLow, LONG sizeHigh, int dev) override;
-    void StartFastForward(int dev);
-    void StartFastBackward(int dev);
+    void StartFastForward(int dev) override;
+    void StartFastBackward(int dev) override;
     // value 1: to the newest (forward) resp. oldest (backward) data.
     void StopFastForward(int value, int dev) override;
     void StopFastBackward(int value, int dev) override;
-    int SetTrickSpeed(int factor, int dev);
+    int SetTrickSpeed(int factor, int dev) override;
     // The current graph's BDA graph: run, resp. pause and stop.
     HRESULT RunGraph();
     HRESULT StopGraph() override;
@@ -395,6 +395,15 @@ public:
     int GetProgressiveFlag(int* progressive, int dev) override;
     HRESULT SetAspectRatioMode(int mode, int dev) override;
     int IsH264Active(int dev) override;
+    // Missing: closed captions come with the line-21 decoder of the video
+    // renderer controls; 0, no caption is switched.
+    int SetClosedCaptionState(int) override { return 0; }
+    // Missing: the capture devices' table comes with the analog play
+    // requests; 0 (none found) with the index 0.
+    int FindStreamSourceDevice(int* index) override {
+        *index = 0;
+        return 0;
+    }
     // Missing: the analog TV audio modes come with the analog controls;
     // one mode, so the language button offers no choice.
     int GetAvailableTVAudioModes(int) override { return 1; }

@@ -436,3 +436,44 @@ TEST(PlayRulesTest, ListKindAfterAScanComesFromTheReceiversFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The play-control commands are offered by state, with graph modes and
+// the analog side's activity taking them away.
+TEST(PlayRulesTest, PlayControlCommandsAreOfferedByStateAndGraphMode) {
+    const struct {
+        int state, graphMode;
+        bool analogProgram, analogBusy, h264;
+        bool pause, timeShifting, timeShiftPause, fast;
+    } cases[] = {
+        {1, 1, false, false, false, false, true, true, false},
+        {2, 7, false, false, false, false, false, false, false},
+        {3, 3, false, false, false, false, false, true, false},
+        {5, 3, false, false, false, true, false, true, true},
+        {5, 4, false, false, false, true, false, true, false},
+        {6, 1, false, false, false, false, true, true, false},
+        {7, 1, false, false, false, false, true, true, true},
+        {7, 2, false, false, false, false, true, true, false},
+        {7, 1, false, false, true, false, true, true, false},
+        {8, 1, false, false, false, false, false, false, true},
+        {11, 3, false, false, false, false, false, false, true},
+        {1, 5, false, false, false, false, false, false, false},
+        {7, 6, false, false, false, false, false, false, false},
+        {1, 1, true, true, false, false, false, false, false},
+        {1, 1, true, false, false, false, true, true, false},
+        {7, 1, true, true, false, false, true, false, true},
+        {7, 2, true, true, false, false, true, true, false},
+        {4, 1, false, false, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const bool busy = c.analogProgram && c.analogBusy;
+        EXPECT_EQ(c.pause, PauseOffered(c.state)) << c.state << "/" << c.graphMode;
+        EXPECT_EQ(c.timeShifting, TimeShiftingOffered(c.state, c.graphMode, busy)) << c.state << "/" << c.graphMode;
+        EXPECT_EQ(c.timeShiftPause, TimeShiftPauseOffered(c.state, c.graphMode, c.analogProgram, c.analogBusy))
+            << c.state << "/" << c.graphMode;
+        EXPECT_EQ(c.fast, FastPlayOffered(c.state, c.graphMode, c.h264)) << c.state << "/" << c.graphMode;
+    }
+}
+
+}  // namespace

@@ -98,6 +98,20 @@ public:
         std::vector<std::pair<std::string, int>> filePlays;
         std::vector<std::pair<int, int>> topEdgeMasks;
         std::vector<int> mixersOpened;
+        // Play control: the time-shift operations (the states follow them
+        // as on a device), folder prefixes, seeks, the caption states and
+        // mixers asked for; the length and position the device reports, an
+        // index of a stream-source capture device (-1: none); and in order,
+        // the pauses, fast modes, speeds and sound switches of the device.
+        std::vector<int> timeShiftOps;
+        std::vector<std::string> timeShiftPaths;
+        std::vector<LONGLONG> seeks;
+        std::vector<int> captionStates;
+        std::vector<std::pair<int, int>> mixerDevices;
+        LONGLONG playLength = 0;
+        LONGLONG playPosition = 0;
+        int streamSourceDevice = -1;
+        std::vector<std::string> playCalls;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -170,9 +184,16 @@ public:
     int GetFilePlayDevice() const override { return script_.filePlayDevice; }
     const ChannelRecord* GetPlayingChannel(int dev) override { return script_.playing[Index(dev)]; }
     int FindDeviceForSource(int, int, int) override { return -1; }
-    int TimeShiftControl(int, int) override { return 0; }
-    void GetPlayPosition(LONGLONG* position, int) override { *position = 0; }
-    void GetPlayLength(LONGLONG* length, int) override { *length = 0; }
+    int TimeShiftControl(int op, int dev) override {
+        script_.timeShiftOps.push_back(op);
+        const int after = op == 1 || op == 7 ? 6 : op == 6 ? 7 : op == 2 ? 1 : 0;
+        if (after == 0)
+            return 0;
+        script_.states[Index(dev)] = after;
+        return 1;
+    }
+    void GetPlayPosition(LONGLONG* position, int) override { *position = script_.playPosition; }
+    void GetPlayLength(LONGLONG* length, int) override { *length = script_.playLength; }
     void LimitTimeShiftBufferSize(DWORD, LONG, int) override {}
     LONGLONG GetDvdBurnedBytes() override { return 0; }
     int SetSourceDataFolder(const char* path, int dev) override {
@@ -235,6 +256,8 @@ public:
     int HasCaptionData() override { return script_.captionData; }
     int AudioControl(int operation, int value, int level, int dev) override {
         script_.audioOperations.push_back({operation, value, level, dev});
+        if (operation == 2)
+            script_.playCalls.push_back(value != 0 ? "mute" : "unmute");
         return dev;
     }
     int SetAudioPid(int pid, int) override {
@@ -269,8 +292,6 @@ public:
     }
     void SetOffFrequencyScan(int flag) override { script_.offsetScanFlags.push_back(flag); }
     void AddSmsPid(int pid) override { script_.smsPids.push_back(pid); }
-    void StopFastForward(int value, int dev) override { script_.fastForwardEnds.emplace_back(value, dev); }
-    void StopFastBackward(int value, int dev) override { script_.fastBackwardEnds.emplace_back(value, dev); }
     int GetDeviceListKind(int dev) override { return script_.listKinds[Index(dev)]; }
     int PlayChannel(ChannelRecord* record) override {
         script_.played.push_back(record->channelNumber);
@@ -288,6 +309,7 @@ public:
     void SetRetuneAfterMove(int flag) override { script_.retuneAfterMove.push_back(flag); }
     int TogglePause() override {
         ++script_.pauseToggles;
+        script_.playCalls.push_back("pause");
         return 1;
     }
     int GetPlaySourceType(int) override { return script_.playSourceType; }
@@ -318,6 +340,30 @@ public:
         script_.graphModes[dev] = streamType == 1 ? 3 : 4;
         return 1;
     }
+    void StopFastForward(int value, int dev) override {
+        script_.fastForwardEnds.emplace_back(value, dev);
+        script_.playCalls.push_back("end forward");
+    }
+    void StopFastBackward(int value, int dev) override {
+        script_.fastBackwardEnds.emplace_back(value, dev);
+        script_.playCalls.push_back("end backward");
+    }
+    BOOL SetTimeShiftPath(const char* text) override {
+        script_.timeShiftPaths.emplace_back(text);
+        return TRUE;
+    }
+    BOOL SetPlayPosition(DWORD low, LONG high, int) override {
+        script_.seeks.push_back(static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<ULONG>(high)) << 32) | low));
+        return TRUE;
+    }
+    void StartFastForward(int) override { script_.playCalls.push_back("forward"); }
+    void StartFastBackward(int) override { script_.playCalls.push_back("backward"); }
+    int SetTrickSpeed(int factor, int) override {
+        script_.playCalls.push_back("speed " + std::to_string(factor));
+        return 1;
+    }
+    void SetMixerDevice(int id, int line) override { script_.mixerDevices.emplace_back(id, line); }
+    int SetAudioMixerIndex(int index, int) override { return index; }
     int OpenMixer(HWND, int, int, int, int mixerId, int) override {
         script_.mixersOpened.push_back(mixerId);
         return 1;
@@ -329,6 +375,14 @@ public:
     HRESULT MaskAnalogTopEdge(int on) override {
         script_.topEdgeMasks.emplace_back(on, -10);
         return S_OK;
+    }
+    int SetClosedCaptionState(int on) override {
+        script_.captionStates.push_back(on);
+        return 1;
+    }
+    int FindStreamSourceDevice(int* index) override {
+        *index = script_.streamSourceDevice < 0 ? 0 : script_.streamSourceDevice;
+        return script_.streamSourceDevice < 0 ? 0 : 1;
     }
 
 private:

@@ -172,4 +172,19 @@ public:
     virtual int OpenMixer(HWND window, int value1, int value2, int value3, int mixerId, int dev) = 0;
     virtual HRESULT MaskTopEdge(int on, int dev) = 0;
     virtual HRESULT MaskAnalogTopEdge(int on) = 0;
+    // What the play-control commands drive: the current device's time-shift
+    // folder prefix, seeking (TRUE when the filter took the
+    // position), the fast modes and their speed, the mixer line that the
+    // time shift of an analog program records, and the current device's
+    // closed captions. A stream-source capture device (FM radio) is found
+    // as 1 with its index.
+    virtual BOOL SetTimeShiftPath(const char* text) = 0;
+    virtual BOOL SetPlayPosition(DWORD positionLow, LONG positionHigh, int dev) = 0;
+    virtual void StartFastForward(int dev) = 0;
+    virtual void StartFastBackward(int dev) = 0;
+    virtual int SetTrickSpeed(int factor, int dev) = 0;
+    virtual void SetMixerDevice(int id, int line) = 0;
+    virtual int SetAudioMixerIndex(int index, int dev) = 0;
+    virtual int SetClosedCaptionState(int on) = 0;
+    virtual int FindStreamSourceDevice(int* index) = 0;
 };
