@@ -116,92 +116,12 @@ bool InShape(HWND window, int x, int y) {
 // What the screen shows of a window, written as a 24-bit BMP into the build
 // tree.
 void WriteScreenshot(HWND window, const char* name) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    ASSERT_GT(w, 0);
-    ASSERT_GT(h, 0);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-    const DWORD imageSize = stride * static_cast<DWORD>(h);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + imageSize;
-    std::ofstream out(HostPath(LUMARQ_SCREENSHOT_DIR) + "\\" + name + ".bmp", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    out.write(static_cast<const char*>(bits), imageSize);
-    SelectObject(memory, old);
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(lumarq::test::SaveWindowShot(window, HostPath(LUMARQ_SCREENSHOT_DIR) + "\\" + name + ".bmp"))
+        << name;
 }
 
-// The screen's pixels under a window, row by row from the top.
-struct ScreenPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> colours;
-
-    COLORREF At(int x, int y) const { return colours[static_cast<size_t>(y) * width + x]; }
-    size_t Count(COLORREF colour) const {
-        size_t count = 0;
-        for (COLORREF c : colours) {
-            count += c == colour;
-        }
-        return count;
-    }
-};
-
-ScreenPixels CaptureScreenOf(HWND window) {
-    ScreenPixels pixels;
-    RECT r{};
-    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) {
-        return pixels;
-    }
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP shot = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = w;
-    info.biHeight = -h;   // top row first
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    info.biCompression = BI_RGB;
-    std::vector<DWORD> bits(static_cast<size_t>(w) * h);
-    if (GetDIBits(memory, shot, 0, static_cast<UINT>(h), bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                  DIB_RGB_COLORS) == h) {
-        pixels.width = w;
-        pixels.height = h;
-        for (DWORD bgr : bits) {
-            pixels.colours.push_back(RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF));
-        }
-    }
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
+using lumarq::test::CaptureScreenOf;
+using lumarq::test::ScreenPixels;
 
 // One run of the viewer. A run still alive at the end is ended by its handle.
 class ViewerProcess {
