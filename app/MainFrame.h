@@ -1122,6 +1122,9 @@ private:
     BOOL m_bPipStarted = FALSE;
     BOOL m_bPopStarted = FALSE;
     int m_nPipShownIndex = -1;
+    // The frame's own copy of the record a second picture plays: the
+    // graph's copy changes with the play it starts.
+    ChannelRecord m_SecondPictureProgram{};
     // Set while the program moves the insets itself: its moves are not the
     // user's.
     BOOL m_bLayoutBusy = FALSE;

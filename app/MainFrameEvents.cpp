@@ -388,5 +388,8 @@ void CMainFrame::ShowNoSignalNote() {}
 
 void CMainFrame::StopSubtitles(int) {}
 
-
-void CMainFrame::PassClosedCaptionSetting(int) {}
+void CMainFrame::PassClosedCaptionSetting(int slot) {
+    if (m_pDeviceManager) {
+        m_pDeviceManager->SetClosedCaptionState(m_nClosedCaption[slot]);
+    }
+}

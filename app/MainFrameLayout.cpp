@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/CommandTexts.h"
+#include "app/PlayRules.h"
 #include "app/SpeakerModes.h"
 #include "app/VideoLayout.h"
 #include "app/VideoWindowRules.h"
@@ -416,11 +417,39 @@ void CMainFrame::ShowSecondWindow(BOOL pop) {
     }
 }
 
-// Missing: the second picture plays a device graph's current record or
-// file, which come with the play core (StartPlay, PlayFile) and the graphs'
-// record access; until then the second window stays idle and offers a
-// program instead.
-void CMainFrame::StartSecondPicture() {}
+// The second picture: the first device graph, in index order, that holds a
+// channel worth showing beside the active picture plays it (an idle graph's
+// channel, or one of another number and source type than the current
+// program); a graph whose channel is not worth it but that played a file
+// ends the walk and plays that file again, unless the file still plays.
+void CMainFrame::StartSecondPicture() {
+    if (!m_pDeviceManager) {
+        return;
+    }
+    for (int device = 0; device < kSlotCount; ++device) {
+        const ChannelRecord* record = m_pDeviceManager->GetCurrentChannel(device);
+        if (record == nullptr) {
+            continue;
+        }
+        if (IsDeviceIdle(device) || (record->channelNumber != m_CurrentProgram.channelNumber &&
+                                     record->sourceType != m_CurrentProgram.sourceType)) {
+            m_SecondPictureProgram = *record;
+            StartPlay(&m_SecondPictureProgram);
+            return;
+        }
+        const char* path = m_pDeviceManager->GetPlayFilePath(device);
+        if (path == nullptr || *path == '\0') {
+            continue;
+        }
+        const int state = GetPlayState(FALSE, device);
+        if (state != kStateFilePlay && state != kTrickFileForward && state != kTrickFileBackward) {
+            // The path lives in the graph that the play fills in anew.
+            const CString file(path);
+            PlayFile(file);
+        }
+        return;
+    }
+}
 
 // ---------------------------------------------------------------- switching
 
@@ -550,7 +579,10 @@ void CMainFrame::OnCmdPip() {
     if (CountPlayingDevices() < 2) {
         m_bPipStarted = TRUE;
         ShowSecondWindow(FALSE);
-        StartSecondPicture();
+        // The index -1 (no window shown yet) stands for the current device.
+        if (IsDeviceIdle(m_nPipShownIndex)) {
+            StartSecondPicture();
+        }
     }
 }
 

@@ -105,11 +105,7 @@ void CMainFrame::StartPlay(ChannelRecord* record) {
     if (state >= kStateTrickFirst && state <= kStateTrickLast) {
         ShowOsdText(LangText("String153"), 0);
         // Back to normal play: a file plays on, time shift runs on.
-        if (state == kTrickTimeShiftForward || state == kTrickFileForward)
-            devices.StopFastForward(0, kCurrentDevice);
-        else
-            devices.StopFastBackward(0, kCurrentDevice);
-        SetPlayState(StateAfterTrickPlay(state), FALSE, kCurrentDevice);
+        EndTrickPlay();
         PassClosedCaptionSetting(m_nActiveWindow);
         m_bPlayReady = TRUE;
         return;

@@ -508,6 +508,16 @@ const ChannelRecord* CDeviceManager::GetPlayingChannel(int dev) {
     return graph ? graph->GetPlayingChannel() : nullptr;
 }
 
+const ChannelRecord* CDeviceManager::GetCurrentChannel(int dev) {
+    const CDeviceGraph* graph = GetGraph(dev);
+    return graph ? graph->GetCurrentChannel() : nullptr;
+}
+
+const char* CDeviceManager::GetPlayFilePath(int dev) {
+    const CDeviceGraph* graph = GetGraph(dev);
+    return graph ? graph->GetPlayFilePath() : "";
+}
+
 int CDeviceManager::GetFilePlayDevice() const { return m_analogOnly ? 1 : m_playbackDevice; }
 
 int CDeviceManager::GetPlaySourceType(int dev) {

@@ -98,6 +98,8 @@ public:
     BOOL IsPlayThreadRunning() override;
     int GetPlayThreadFlag(int dev);
     const ChannelRecord* GetPlayingChannel(int dev) override;
+    const ChannelRecord* GetCurrentChannel(int dev) override;
+    const char* GetPlayFilePath(int dev) override;
     // The played file's title (CDeviceGraph::GetPlayFileTitle); none
     // without a graph.
     std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);

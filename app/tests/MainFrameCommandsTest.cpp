@@ -239,6 +239,18 @@ TEST_F(MainFrameCommandsTest, SubTitleCyclesFirstSecondOffFirst) {
     EXPECT_EQ((std::vector<int>{0x10501, 0x20502, 0, 0x10501}), script_.dvbSelections);
 }
 
+// With closed captions in the stream, SubTitle switches them on and off,
+// and the device follows each press.
+TEST_F(MainFrameCommandsTest, SubTitleSwitchesClosedCaptionsOnTheDevice) {
+    script_.captionData = 1;
+    script_.states[0] = kStateLive;
+    CreateFrame();
+    script_.captionStates.clear();
+    Command(ID_CMD_SUBTITLE);
+    Command(ID_CMD_SUBTITLE);
+    EXPECT_EQ((std::vector<int>{1, 0}), script_.captionStates);
+}
+
 TEST_F(MainFrameCommandsTest, InformationTextShowsTheGuidesCurrentAndNextEvents) {
     // Texts as the simulated receivers deliver them: year from 1900.
     script_.events = {Event("126,01,05  19:30:00", "00:30:00", "Earlier"),

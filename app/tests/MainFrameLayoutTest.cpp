@@ -340,6 +340,75 @@ TEST_F(MainFrameLayoutTest, ClosingTheLastSubWindowGivesSingleAndKeepsTheDevices
     EXPECT_FALSE(IsWindowVisible(Video(1)));
 }
 
+// With one picture playing, PIP and POP start a second one from the first
+// graph, in index order, that holds something to show: an idle graph's
+// channel, or a busy graph's channel of another number and source type than
+// the current program; else the file a busy graph played, unless that file
+// still plays, which ends the search. The channel goes to the device that
+// suits it, the file to the file device.
+TEST_F(MainFrameLayoutTest, SecondPictureComesFromTheFirstGraphWithSomethingToShow) {
+    CreateFrame();
+    const auto channel = [](uint32_t number, uint32_t sourceType) {
+        ChannelRecord record{};
+        record.channelNumber = number;
+        record.sourceType = sourceType;
+        record.tuning.frequency = 474000;
+        return record;
+    };
+    ChannelRecord live = channel(1, 3);
+    const ChannelRecord sameSource = channel(2, 3);
+    const ChannelRecord otherSource = channel(2, 1);
+    const std::string file = folder_.File("Earlier.ts");
+    std::ofstream(file, std::ios::binary) << "x";
+    constexpr int kFileDevice = 4;
+    constexpr int kSecondDevice = 1;
+    script_.filePlayDevice = kFileDevice;
+    script_.sourceDevice = kSecondDevice;
+    struct Case {
+        const char* name;
+        UINT layout;
+        int activeState;                       // device 0, the active one
+        const ChannelRecord* activeChannel;
+        std::string activeFile;
+        const ChannelRecord* idleChannel;      // device 1, stopped
+        std::vector<uint32_t> played;
+        std::vector<std::string> filesPlayed;
+    };
+    const Case cases[] = {
+        {"an idle graph's channel", ID_CMD_PIP, kPlaying, &live, "", &sameSource, {2}, {}},
+        {"the same in POP", ID_CMD_POP, kPlaying, &live, "", &sameSource, {2}, {}},
+        {"only the current program", ID_CMD_PIP, kPlaying, &live, "", nullptr, {}, {}},
+        {"another number, same source type", ID_CMD_PIP, kPlaying, &sameSource, "", nullptr, {}, {}},
+        {"another number and source type", ID_CMD_PIP, kPlaying, &otherSource, "", nullptr, {2}, {}},
+        {"a busy graph's file comes first", ID_CMD_PIP, kPlaying, &live, file, &sameSource, {}, {file}},
+        {"a file still playing", ID_CMD_POP, kStateFilePlay, &live, file, &sameSource, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int& state : script_.states) {
+            state = kStopped;
+        }
+        script_.states[0] = c.activeState;
+        Command(ID_CMD_SINGLE);
+        SendMessageA(frameWindow_, WM_APP_PROGRAM_CHANGED, reinterpret_cast<WPARAM>(&live), 0);
+        script_.current[0] = c.activeChannel;
+        script_.playFilePaths[0] = c.activeFile;
+        script_.current[kSecondDevice] = c.idleChannel;
+        script_.played.clear();
+        script_.filePlays.clear();
+
+        Command(c.layout);
+        EXPECT_EQ(c.played, script_.played);
+        EXPECT_EQ(c.played.empty() ? kStopped : kPlaying, script_.states[kSecondDevice]);
+        std::vector<std::string> filesPlayed;
+        for (const auto& play : script_.filePlays) {
+            filesPlayed.push_back(play.first);
+        }
+        EXPECT_EQ(c.filesPlayed, filesPlayed);
+        EXPECT_EQ(c.activeState, script_.states[0]) << "the active picture plays on";
+    }
+}
+
 // Red, Green, Yellow and Blue pick devices 0 to 3: in PIP the picture
 // becomes the active one, in POP too (the old one goes to the sub window),
 // an idle device or the Single layout changes nothing.

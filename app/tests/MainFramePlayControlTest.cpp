@@ -242,6 +242,37 @@ TEST_F(MainFramePlayControlTest, EndOfTrickPlayPlacesTheSlider) {
     }
 }
 
+// A start during a fast mode ends it as the fast keys' own end does: normal
+// play or time shift again, the slider at the position reached, the user's
+// mute kept; no channel plays.
+TEST_F(MainFramePlayControlTest, StartDuringAFastModeEndsItLikeTheFastKeys) {
+    const struct {
+        int before;
+        UINT fast;
+        const char* end;
+    } cases[] = {{5, ID_CMD_FAST_FORWARD, "end forward"}, {7, ID_CMD_FAST_BACKWARD, "end backward"}};
+    Command(ID_CMD_MUTE);
+    ChannelRecord record{};
+    record.channelNumber = 7;
+    record.sourceType = 3;
+    for (const auto& c : cases) {
+        script_.states[0] = c.before;
+        Command(c.fast);
+        frame_->GetSlotState(0).bufferPercent = 100;
+        frame_->GetSlotState(0).sliderPos = 0;
+        script_.playLength = 1000;
+        script_.playPosition = 250;
+        script_.playCalls.clear();
+        frame_->StartPlay(&record);
+        EXPECT_EQ(c.before, State());
+        EXPECT_EQ((Calls{c.end, "mute"}), script_.playCalls) << c.before;
+        EXPECT_EQ(25, frame_->GetSlotState(0).sliderPos) << c.before;
+        EXPECT_EQ("Normal Play", OsdText());
+        EXPECT_TRUE(script_.played.empty());
+        EXPECT_TRUE(frame_->IsPlayReady());
+    }
+}
+
 // The remote's combined keys run the fast modes only while the last trick
 // boundary named a real device.
 TEST_F(MainFramePlayControlTest, RemoteFastKeysNeedABoundaryOfARealDevice) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/LanguageFile.h"
@@ -34,14 +35,17 @@ using lumarq::test::WaitFor;
 
 constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
-// Two programs on one multiplex, a third on another.
+// Two programs on one multiplex, a third on another; a cable program for a
+// second receiver.
 const char kDescription[] =
     "network id=3 name=\"Terra\"\n"
     "mux family=terrestrial frequency=506000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
     "service id=3101 name=\"Terra One\" pmt=0x100 video=0x201 audio=0x202\n"
     "service id=3102 name=\"Terra Two\" pmt=0x110 video=0x211 audio=0x212\n"
     "mux family=terrestrial frequency=177500 bandwidth=7 modulation=qam16 network=3 tsid=32\n"
-    "service id=3201 name=\"Terra South\" pmt=0x100 video=0x201 audio=0x202\n";
+    "service id=3201 name=\"Terra South\" pmt=0x100 video=0x201 audio=0x202\n"
+    "mux family=cable frequency=402000 symbolrate=6900 modulation=qam64 network=3 tsid=33\n"
+    "service id=3301 name=\"Cable One\" pmt=0x100 video=0x201 audio=0x202\n";
 
 class PlaySimTestApp : public CWinApp {
 public:
@@ -80,7 +84,7 @@ protected:
         devices_ = static_cast<CDeviceManager*>(frame_->GetDeviceManager());
         ASSERT_NE(nullptr, devices_);
         records_ = lumarq::test::ChannelRecordsOfDescription(kDescription);
-        ASSERT_EQ(3u, records_.size());
+        ASSERT_EQ(4u, records_.size());
         for (size_t i = 0; i < records_.size(); ++i)
             records_[i].channelNumber = static_cast<uint32_t>(i + 1);
     }
@@ -170,4 +174,34 @@ TEST_F(MainFramePlaySimTest, UnknownSourceTypeIsRefused) {
     EXPECT_STREQ("No program", frame_->GetOsd(CMainFrame::kOsdMainText).Text());
     EXPECT_EQ(kStateStopped, frame_->GetPlayState(FALSE, -1));
     EXPECT_FALSE(devices_->IsPlayThreadRunning());
+}
+
+// PIP with one picture playing brings a second: the program a stopped
+// receiver played last plays on it again beside the active picture, and
+// both pictures show their programs.
+TEST_F(MainFramePlaySimTest, PipPlaysTheStoppedReceiversProgramBesideTheActivePicture) {
+    ChannelRecord& cableOne = records_[3];
+    ChannelRecord& terraOne = records_[0];
+    frame_->StartPlay(&cableOne);
+    ASSERT_TRUE(Settled());
+    const int cable = frame_->GetActiveVideoIndex();
+    frame_->StartPlay(&terraOne);
+    ASSERT_TRUE(Settled());
+    const int terrestrial = frame_->GetActiveVideoIndex();
+    ASSERT_NE(cable, terrestrial);
+    ASSERT_EQ(kStateStopped, frame_->GetPlayState(FALSE, cable));
+
+    SendMessageA(window_, WM_COMMAND, ID_CMD_PIP, 0);
+    ASSERT_TRUE(WaitFor([&] { return frame_->GetPlayState(FALSE, cable) == kStateLive; }));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(terrestrial, frame_->GetActiveVideoIndex());
+    EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, terrestrial));
+    const std::pair<int, const ChannelRecord*> pictures[] = {{terrestrial, &terraOne}, {cable, &cableOne}};
+    for (const auto& picture : pictures) {
+        const int device = picture.first;
+        const uint32_t colour = lumarq::test::ServiceRgb(static_cast<uint16_t>(picture.second->service2.serviceId));
+        uint32_t pixel = 0;
+        EXPECT_TRUE(WaitFor([&] { return ShownDevicePixel(*devices_, device, pixel) && pixel == colour; }))
+            << std::hex << "device " << device << " shows " << pixel << ", its program's colour " << colour;
+    }
 }

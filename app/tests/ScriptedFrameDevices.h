@@ -67,6 +67,12 @@ public:
         std::vector<std::pair<int, int>> fastBackwardEnds;
         std::vector<std::pair<int, std::string>> dataFolders;
         const ChannelRecord* playing[kSlotCount] = {};
+        // What each graph holds beside what it plays: its channel and the
+        // last file it played; the device a record of the PIP/POP layouts
+        // goes to (-1: none fits).
+        const ChannelRecord* current[kSlotCount] = {};
+        std::string playFilePaths[kSlotCount];
+        int sourceDevice = -1;
         int deviceCount = kSlotCount;
         // Channel switching: the list kind of each device's graph.
         int listKinds[kSlotCount] = {};
@@ -162,7 +168,14 @@ public:
         }
         return 0;
     }
-    BOOL AllDevicesInState(int state) override { return FindDeviceByState(state) == 0 ? FALSE : TRUE; }
+    BOOL AllDevicesInState(int state) override {
+        for (int i = 0; i < kSlotCount; ++i) {
+            if (script_.states[i] != state) {
+                return FALSE;
+            }
+        }
+        return TRUE;
+    }
     int GetSignalStatus(BYTE*, int*, int*, int) override { return 0; }
     void SetScanStopRequest(int) override {}
     void AbortSourceScan() override {}
@@ -183,7 +196,9 @@ public:
     BOOL IsFMDevice(int) override { return FALSE; }
     int GetFilePlayDevice() const override { return script_.filePlayDevice; }
     const ChannelRecord* GetPlayingChannel(int dev) override { return script_.playing[Index(dev)]; }
-    int FindDeviceForSource(int, int, int) override { return -1; }
+    const ChannelRecord* GetCurrentChannel(int dev) override { return script_.current[Index(dev)]; }
+    const char* GetPlayFilePath(int dev) override { return script_.playFilePaths[Index(dev)].c_str(); }
+    int FindDeviceForSource(int, int, int) override { return script_.sourceDevice; }
     int TimeShiftControl(int op, int dev) override {
         script_.timeShiftOps.push_back(op);
         const int after = op == 1 || op == 7 ? 6 : op == 6 ? 7 : op == 2 ? 1 : 0;
@@ -296,7 +311,7 @@ public:
     int PlayChannel(ChannelRecord* record) override {
         script_.played.push_back(record->channelNumber);
         if (script_.playResult != 0)
-            script_.states[0] = 1;
+            script_.states[Index(script_.sourceDevice)] = 1;
         return script_.playResult;
     }
     BOOL IsPlayThreadRunning() override { return script_.playThreadRunning ? TRUE : FALSE; }

@@ -68,6 +68,10 @@ public:
     // What the frame's timer ticks read and drive.
     virtual int GetFilePlayDevice() const = 0;
     virtual const ChannelRecord* GetPlayingChannel(int dev) = 0;
+    // The channel the device's graph holds, played or not (null when it
+    // names none), and the path of the last file it played ("" when none).
+    virtual const ChannelRecord* GetCurrentChannel(int dev) = 0;
+    virtual const char* GetPlayFilePath(int dev) = 0;
     virtual int FindDeviceForSource(int input, int preferred, int sourceType) = 0;
     virtual int TimeShiftControl(int op, int dev) = 0;
     virtual void GetPlayPosition(LONGLONG* position, int dev) = 0;
