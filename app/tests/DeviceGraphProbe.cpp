@@ -8,12 +8,7 @@ bool DeviceMuted(CDeviceManager& devices, int device) {
     return graph != nullptr && graph->IsMuted();
 }
 
-LONGLONG TimeShiftBacklog(CDeviceManager& devices, int device) {
-    CDeviceGraph* graph = devices.GetGraph(device);
-    ITimeShiftControl* control = graph ? graph->GetTimeShiftControl() : nullptr;
-    LONGLONG available = 0;
-    LONGLONG position = 0;
-    if (!control || FAILED(control->GetAvailableLength(&available)) || FAILED(control->GetPlayPosition(&position)))
-        return -1;
-    return available - position;
+void SuppressTrickBoundaries(CDeviceManager& devices, int device, bool suppress) {
+    if (CDeviceGraph* graph = devices.GetGraph(device))
+        graph->SetTrickBoundarySuppress(suppress ? 1 : 0);
 }

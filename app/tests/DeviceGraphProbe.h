@@ -1,13 +1,10 @@
-// What a device's graph does now, read apart from the frame's header, whose
-// device states share their names with the graph's.
+// What a device's graph does now, read or set apart from the frame's header,
+// whose device states share their names with the graph's.
 #pragma once
-
-#include <windows.h>
 
 class CDeviceManager;
 
 // Whether the device's sound is switched off.
 bool DeviceMuted(CDeviceManager& devices, int device);
-// The bytes of the time-shift ring ahead of the play position; -1 without a
-// time-shift filter.
-LONGLONG TimeShiftBacklog(CDeviceManager& devices, int device);
+// Whether the device's graph-event thread leaves the ends of pushes alone.
+void SuppressTrickBoundaries(CDeviceManager& devices, int device, bool suppress);

@@ -157,6 +157,10 @@ TEST_F(MainFramePlayControlSimTest, TimeShiftingRunsTheRingAndStopGoesLiveThenSt
 TEST_F(MainFramePlayControlSimTest, FastForwardStepsToSixteenThenPlaysAndASwitchMutesAroundIt) {
     PlayLive();
     RunTimeShift();
+    // On these receivers a push runs through the ring at once: the device
+    // would end it at the live edge before the next press. It keeps the
+    // fast state here, so each press meets the push it steps.
+    SuppressTrickBoundaries(*devices_, -1, true);
     std::vector<std::string> shown;
     for (int press = 0; press < 5; ++press) {
         Command(ID_CMD_FAST_FORWARD);
