@@ -381,8 +381,9 @@ TEST_F(PlayTest, TrickPlayInTimeShiftDrivesTheSplitterInOrder) {
 
 // Time shift asked for as soon as the play request completed, while the
 // graph may still be carrying out its run: the ring starts all the same, in
-// the folder named, and going back to live removes it. A folder that cannot
-// take the ring fails the start and leaves live TV running.
+// the folder named, and going back to live removes it; so does a second
+// start. A folder that cannot take the ring fails the start and leaves live
+// TV running.
 TEST_F(PlayTest, TimeShiftRightAfterThePlayStartsTheRingOrFailsAndStaysLive) {
     lumarq::test::TempFolder folder("lumarq_ring_");
     ChannelRecord record = Record("Cable One");
@@ -398,15 +399,18 @@ TEST_F(PlayTest, TimeShiftRightAfterThePlayStartsTheRingOrFailsAndStaysLive) {
     const std::string firstPart = folder.File("ring0");
 
     ASSERT_TRUE(manager().SetTimeShiftPath(folder.File("ring").c_str()));
-    EXPECT_EQ(1, manager().TimeShiftControl(1, kCableSlot));
-    EXPECT_EQ(kStateTimeShiftPaused, manager().GetDeviceState(kCableSlot));
     int shifting = 0;
-    EXPECT_EQ(S_OK, control->GetState(&shifting));
-    EXPECT_EQ(1, shifting) << "the ring did not start";
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(firstPart.c_str())) << firstPart;
-    EXPECT_EQ(1, manager().TimeShiftControl(2, kCableSlot));
-    EXPECT_EQ(kStateLive, manager().GetDeviceState(kCableSlot));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(firstPart.c_str())) << firstPart;
+    // Back to live keeps the filter in the chain: a second start works too.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(1, manager().TimeShiftControl(1, kCableSlot)) << round;
+        EXPECT_EQ(kStateTimeShiftPaused, manager().GetDeviceState(kCableSlot)) << round;
+        EXPECT_EQ(S_OK, control->GetState(&shifting));
+        EXPECT_EQ(1, shifting) << "the ring did not start in round " << round;
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(firstPart.c_str())) << firstPart;
+        EXPECT_EQ(1, manager().TimeShiftControl(2, kCableSlot));
+        EXPECT_EQ(kStateLive, manager().GetDeviceState(kCableSlot));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(firstPart.c_str())) << firstPart;
+    }
 
     ASSERT_TRUE(manager().SetTimeShiftPath(folder.File("missing\\ring").c_str()));
     EXPECT_EQ(0, manager().TimeShiftControl(1, kCableSlot));
