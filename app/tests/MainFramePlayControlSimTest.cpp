@@ -31,6 +31,7 @@ constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 // Device states of time shift.
 constexpr int kTimeShiftPaused = 6;
 constexpr int kTimeShiftRunning = 7;
+constexpr int kTimeShiftBackward = 9;
 
 const char kDescription[] =
     "network id=3 name=\"Terra\"\n"
@@ -172,6 +173,7 @@ TEST_F(MainFramePlayControlSimTest, FastForwardStepsToSixteenThenPlaysAndASwitch
     Command(ID_CMD_FAST_FORWARD);
     mutedInPauses_.clear();
     Command(ID_CMD_FAST_BACKWARD);
+    EXPECT_EQ(kTimeShiftBackward, State());
     EXPECT_EQ("2 X", OsdText());
     ASSERT_FALSE(mutedInPauses_.empty());
     EXPECT_TRUE(mutedInPauses_.front()) << "the sound stays on during the switch";
