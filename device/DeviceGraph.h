@@ -492,7 +492,8 @@ public:
     int PlayFile(const char* path, int streamType, int keepAnalog);
     // The path of the last file played ("" when none).
     const char* GetPlayFilePath() const { return m_playFilePath; }
-    // 1 start, 2 back to live, 6 resume, 7 pause: 1; other codes 0.
+    // 1 start, 2 back to live, 6 resume, 7 pause: 1; other codes 0. A start
+    // on a running graph whose ring does not start gives 0 and stays live.
     int TimeShiftGraphOp(int op);
     // The frequency of the record the last play thread tuned, for every
     // graph of the process.
@@ -678,6 +679,11 @@ public:
     static int FrontEndKindOfType(int typeCode);
 
 private:
+    // Time shift operation 1 after the ring is set up: pauses the graph once
+    // its run has taken effect; 1, or 0 when the ring did not start.
+    int StartTimeShiftByPause();
+    // Waits, for a limited time, until the time-shift filter runs.
+    bool WaitForTimeShiftFilterToRun();
     // Play thread.
     struct PlayAttempt;
     static DWORD WINAPI PlayThreadProc(void* attempt);

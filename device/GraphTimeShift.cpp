@@ -11,6 +11,9 @@
 namespace {
 
 constexpr DWORD kBackToLiveMs = 500;
+// How long a start of time shift waits for the graph's run to take effect.
+constexpr DWORD kRunSettleWaitMs = 5000;
+constexpr DWORD kRunPollMs = 10;
 constexpr DWORD kSeekSettleMs = 200;
 constexpr DWORD kTrickPauseMs = 100;
 constexpr DWORD kEndForwardBeforeMs = 100;
@@ -20,6 +23,8 @@ constexpr DWORD kEndBackwardAfterMs = 1200;
 constexpr DWORD kFileTrickEndMs = 100;
 // "c:\" of "c:\shift\ring".
 constexpr std::size_t kDriveRootLength = 3;
+
+void Trace(const char* text) { OutputDebugStringA(text); }
 
 bool IsLiveMode(int mode) { return mode == kGraphModeLiveTv || mode == kGraphModeLiveRadio; }
 bool IsFileMode(int mode) { return mode == kGraphModeFileProgramStream || mode == kGraphModeFileOther; }
@@ -51,7 +56,7 @@ int CDeviceGraph::TimeShiftGraphOp(int op) {
         // limits it (LimitTimeShiftBufferSize).
         if (SUCCEEDED(m_pTimeShiftControl->GetFreeSpace(path, &freeBytes)))
             m_pTimeShiftControl->SetBufferSize(static_cast<LONGLONG>(freeBytes));
-        return TimeShiftGraphOp(7);
+        return StartTimeShiftByPause();
     }
     case 7:
         if (!m_pMediaControl)
@@ -76,6 +81,44 @@ int CDeviceGraph::TimeShiftGraphOp(int op) {
         return 1;
     default:
         return 0;
+    }
+}
+
+// The time-shift filter starts its ring when a running graph pauses. The
+// graph may still be carrying out the play thread's Run: the graph manager
+// runs the filters only once its renderers have their first pictures, and
+// a pause before that finds the filter not running, so nothing would be
+// recorded while the device claimed to shift time. The pause therefore
+// waits until the filter runs; a running graph that still does not start
+// the ring (its folder cannot take it) runs on as live TV and the start
+// fails.
+int CDeviceGraph::StartTimeShiftByPause() {
+    OAFilterState graphState = State_Stopped;
+    const bool graphRuns = SUCCEEDED(m_pMediaControl->GetState(0, &graphState)) && graphState == State_Running;
+    if (graphRuns && !WaitForTimeShiftFilterToRun()) {
+        Trace("time shift: the graph did not finish its run");
+        return 0;
+    }
+    TimeShiftGraphOp(7);
+    int timeShifting = 0;
+    if (graphRuns && (FAILED(m_pTimeShiftControl->GetState(&timeShifting)) || timeShifting != 1)) {
+        Trace("time shift: the ring did not start");
+        m_pMediaControl->Run();
+        SetState(kStateLive);
+        return 0;
+    }
+    return 1;
+}
+
+bool CDeviceGraph::WaitForTimeShiftFilterToRun() {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        FILTER_STATE state = State_Stopped;
+        if (m_pTimeShiftFilter && SUCCEEDED(m_pTimeShiftFilter->GetState(0, &state)) && state == State_Running)
+            return true;
+        if (GetTickCount() - start >= kRunSettleWaitMs)
+            return false;
+        Sleep(kRunPollMs);
     }
 }
 

@@ -379,6 +379,50 @@ TEST_F(PlayTest, TrickPlayInTimeShiftDrivesTheSplitterInOrder) {
     EXPECT_EQ(1, manager().TimeShiftControl(2, kSatelliteSlot));
 }
 
+// Time shift asked for as soon as the play request completed, while the
+// graph may still be carrying out its run: the ring starts all the same, in
+// the folder named, and going back to live removes it; so does a second
+// start. A folder that cannot take the ring fails the start and leaves live
+// TV running.
+TEST_F(PlayTest, TimeShiftRightAfterThePlayStartsTheRingOrFailsAndStaysLive) {
+    lumarq::test::TempFolder folder("lumarq_ring_");
+    ChannelRecord record = Record("Cable One");
+    record.deviceSlot = kCableSlot;
+    ASSERT_EQ(1, manager().PlayChannel(&record));
+    ASSERT_TRUE(main().PumpUntil([&] { return main().Count(WM_PLAYCALL_COMPLETE) == 1; }));
+    ASSERT_EQ(kStateLive, manager().GetDeviceState(kCableSlot));
+    CDeviceGraph* graph = manager().GetGraph(kCableSlot);
+    ITimeShiftControl* control = graph->GetTimeShiftControl();
+    ASSERT_NE(nullptr, control);
+    IMediaControl* media = nullptr;
+    ASSERT_EQ(S_OK, graph->GetPlaybackGraph()->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&media)));
+    const std::string firstPart = folder.File("ring0");
+
+    ASSERT_TRUE(manager().SetTimeShiftPath(folder.File("ring").c_str()));
+    int shifting = 0;
+    // Back to live keeps the filter in the chain: a second start works too.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(1, manager().TimeShiftControl(1, kCableSlot)) << round;
+        EXPECT_EQ(kStateTimeShiftPaused, manager().GetDeviceState(kCableSlot)) << round;
+        EXPECT_EQ(S_OK, control->GetState(&shifting));
+        EXPECT_EQ(1, shifting) << "the ring did not start in round " << round;
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(firstPart.c_str())) << firstPart;
+        EXPECT_EQ(1, manager().TimeShiftControl(2, kCableSlot));
+        EXPECT_EQ(kStateLive, manager().GetDeviceState(kCableSlot));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(firstPart.c_str())) << firstPart;
+    }
+
+    ASSERT_TRUE(manager().SetTimeShiftPath(folder.File("missing\\ring").c_str()));
+    EXPECT_EQ(0, manager().TimeShiftControl(1, kCableSlot));
+    EXPECT_EQ(kStateLive, manager().GetDeviceState(kCableSlot));
+    EXPECT_EQ(S_OK, control->GetState(&shifting));
+    EXPECT_EQ(0, shifting);
+    OAFilterState state = State_Stopped;
+    EXPECT_EQ(S_OK, media->GetState(lumarq::test::kHangLimitMs, &state));
+    EXPECT_EQ(State_Running, state) << "live TV does not run on";
+    media->Release();
+}
+
 TEST_F(PlayTest, TheRingIsLimitedAcrossFourGibibytesButNeverGrown) {
     CDeviceGraph* graph = manager().GetGraph(kCableSlot);
     ITimeShiftControl* control = graph->GetTimeShiftControl();

@@ -27,6 +27,8 @@ public:
     // writing and opens it for reading. False when it cannot be created,
     // also when a file of its name exists (parts are only ever made new).
     bool Open(const std::string& prefix);
+    // The writer may change the size of an open ring before its first lap
+    // (the reading side sees it at once).
     void SetSize(LONGLONG size) { m_size = size; }
     LONGLONG Size() const { return m_size; }
     bool IsOpen() const { return m_writeFile != INVALID_HANDLE_VALUE; }
@@ -77,7 +79,7 @@ private:
     LONGLONG m_readFileOffset = 0;  // where the read handle stands in its part
     int m_writePart = 0;
     std::atomic<LONGLONG> m_writePosition{0};
-    LONGLONG m_size = kDefaultSize;
+    std::atomic<LONGLONG> m_size{kDefaultSize};
     // Names of the parts created since Open.
     std::vector<std::string> m_createdParts;
     LONGLONG m_shortReads = 0;

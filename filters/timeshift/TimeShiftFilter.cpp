@@ -414,12 +414,18 @@ HRESULT CTimeShiftFilter::RenderFromUpstream(IGraphBuilder* graph, IPin* upstrea
     if (disconnectEverything) {
         result.Note(DisconnectAllPins(graph));
     } else {
-        IPin* self = &m_inputPin;
-        result.Note(graph->Disconnect(self));
+        result.Note(graph->Disconnect(&m_inputPin));
         result.Note(graph->Disconnect(upstream));
     }
     Trace("Render");
-    result.Note(graph->Render(upstream));
+    // The graph is rebuilt behind this filter: the upstream into "Stream
+    // In", then "Stream Out" rendered. Rendering the upstream pin itself may
+    // connect it straight to the splitter, and this filter, left out of the
+    // chain, could never shift time again.
+    IPin* self = &m_inputPin;
+    result.Note(graph->ConnectDirect(upstream, self, nullptr));
+    IPin* output = &m_outputPin;
+    result.Note(graph->Render(output));
     Trace("Render OK");
     result.Note(RenderSecondDecoderOutput(graph));
     return result.Result();

@@ -63,11 +63,27 @@ std::string CTimeShiftStream::PathPrefix() {
 bool CTimeShiftStream::SetRingSize(LONGLONG size) {
     if (size <= kGuard)
         return false;
-    // A running ring keeps its size: its positions depend on it.
+    // A running ring takes the size from its writer (AdoptRingSize).
     m_ringSize = size;
     if (!HasSession())
         m_sessionSize = size;
     return true;
+}
+
+void CTimeShiftStream::AdoptRingSize() {
+    const LONGLONG wanted = m_ringSize;
+    if (wanted == m_sessionSize)
+        return;
+    // Before its first lap a ring holds every stream position at the same
+    // place whatever its size, so it can take a size that still holds what
+    // is written: the writer laps at the new size from here on. This is how
+    // the ring that starts as large as the free disk is cut to the span of
+    // time kept. Otherwise its positions depend on its size, and the next
+    // session takes the new one.
+    if (m_ring.Wrapped() || m_writePosition >= wanted)
+        return;
+    m_ring.SetSize(wanted);
+    m_sessionSize = wanted;
 }
 
 // ---------------------------------------------------------------- positions
@@ -275,6 +291,7 @@ void CTimeShiftStream::WriterLoop() {
 }
 
 bool CTimeShiftStream::Store(const BYTE* data, LONG length) {
+    AdoptRingSize();
     if (m_writePosition - m_readPosition > m_sessionSize - kOverrunMargin)
         MoveReaderToOldest();
     if (!m_ring.Write(data, length)) {

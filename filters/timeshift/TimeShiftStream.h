@@ -85,8 +85,10 @@ public:
     void SetBurner(CDvdBurner* burner) { m_burner = burner; }
     void SetEvents(ITimeShiftEvents* events) { m_events = events; }
 
-    // Settings for the next start of time shifting. SetPathPrefix refuses a
-    // text that does not fit; SetRingSize a size of zero or less.
+    // Settings for the next start of time shifting; a running ring takes a
+    // new size before its first lap when what it holds fits in it.
+    // SetPathPrefix refuses a text that does not fit; SetRingSize a size
+    // not above the guard.
     bool SetPathPrefix(const char* prefix);
     std::string PathPrefix();
     bool SetRingSize(LONGLONG size);
@@ -143,6 +145,8 @@ private:
     static DWORD WINAPI WriterThreadProc(void* self);
     void WriterLoop();
     bool Store(const BYTE* data, LONG length);
+    // Writer thread: gives a running ring the size asked for, when it can.
+    void AdoptRingSize();
     void MoveReaderToOldest();
     void Fail(HRESULT hr);
 

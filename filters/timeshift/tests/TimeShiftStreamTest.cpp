@@ -5,6 +5,7 @@
 
 #include <vfwmsgs.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -207,6 +208,39 @@ TEST_F(StreamFixture, TheRingLapsOverSmallPartsWithoutLosingOrRepeatingAByte) {
     stream->StopTimeShifting();
     for (int i = 0; i < 8; ++i)
         EXPECT_FALSE(FileExists(prefix + std::to_string(i))) << "part " << i;
+}
+
+// A ring started as large as the free disk is cut to the time kept while it
+// runs: before its first lap it takes a smaller size that still holds what
+// is written, and laps there; a size below what is written waits for the
+// next session.
+TEST_F(StreamFixture, ARunningRingIsCutToASmallerSizeBeforeItsFirstLap) {
+    Make(CRingFileBuffer::kPartSize, 64 * MiB);
+    std::atomic<LONGLONG> allowed{100 * CTimeShiftStream::kWriterBlock};
+    upstream->gate = [&allowed](LONGLONG end) { return end <= allowed; };
+    ASSERT_EQ(S_OK, stream->StartTimeShifting());
+    ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() == allowed; }));
+
+    ASSERT_TRUE(stream->SetRingSize(2 * MiB));
+    allowed = 120 * CTimeShiftStream::kWriterBlock;
+    ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() == allowed; }));
+    EXPECT_EQ(64 * MiB, stream->SessionRingSize()) << "a size below what is written";
+
+    const LONGLONG cut = 4 * MiB;
+    ASSERT_TRUE(stream->SetRingSize(cut));
+    allowed = 400 * CTimeShiftStream::kWriterBlock;
+    ASSERT_TRUE(WaitFor([&] { return stream->WritePosition() == allowed; }));
+    EXPECT_EQ(cut, stream->SessionRingSize());
+    EXPECT_TRUE(stream->Ring().Wrapped());
+    EXPECT_EQ(cut, FileSize(prefix + "0")) << "the part ends at the new size";
+    EXPECT_EQ(cut - CTimeShiftStream::kGuard, stream->PlayableHistory());
+    // The oldest kept bytes and the newest are the stream's.
+    ASSERT_EQ(S_OK, stream->SeekToOffset(0));
+    EXPECT_EQ(allowed - (cut - CTimeShiftStream::kGuard), stream->ReadPosition());
+    ExpectReadAtR(0, 64 * KiB);
+    // A read wants twice its count stored ahead of it.
+    ASSERT_EQ(S_OK, stream->SeekToOffset(stream->PlayableHistory() - 128 * KiB));
+    ExpectReadAtR(0, 64 * KiB);
 }
 
 TEST_F(StreamFixture, AnOverrunMovesTheReaderToTheOldestKeptByteAndEndsAPush) {
