@@ -1253,6 +1253,8 @@ private:
     void ResetTeletextFor(int device);
     void RestorePowerWhenAllStopped();
     void LeaveTimeShiftOn(int device);
+    void StopReceiverFilePlay();
+    void ReturnReceiverToLive();
     // FALSE (after "String75") when the capture folder is missing and
     // cannot be made.
     BOOL CheckCaptureFolder();

@@ -96,6 +96,27 @@ void CMainFrame::FinishStop() {
 
 // ---------------------------------------------------------------- StopPlay
 
+// An analog or FM program's current device ends the file it plays.
+void CMainFrame::StopReceiverFilePlay() {
+    StopDeviceGraph(0, kCurrentDevice);
+    m_settings.lastChannel = m_strPlayingFilePath;
+    ResetPanelTimeShift(TRUE);
+    RestorePowerWhenAllStopped();
+    SaveCurrentProgramFile();
+    Invalidate();
+    SendMessage(WM_APP_LAYOUT_WINDOWS, 0, 0);
+}
+
+// An analog or FM program's current device leaves time shift for live.
+void CMainFrame::ReturnReceiverToLive() {
+    KillTimer(kTimerInfoText);
+    KillTimer(kTimerGuideRefresh);
+    ResetPanelTimeShift(TRUE);
+    LeaveTimeShiftOn(kCurrentDevice);
+    SetPlayState(kStateLive, FALSE, kCurrentDevice);
+    m_bDisplayRefresh = TRUE;
+}
+
 void CMainFrame::StopPlay() {
     const int state = GetPlayState(FALSE, kCurrentDevice);
     if (m_pDeviceManager && m_LastProgram.sourceType == kSourceAnalog) {
@@ -113,23 +134,12 @@ void CMainFrame::StopPlay() {
             return;
         }
         if (state == kStateFilePlay) {
-            StopDeviceGraph(0, kCurrentDevice);
             m_playList = PlayListSteps{};
-            m_settings.lastChannel = m_strPlayingFilePath;
-            ResetPanelTimeShift(TRUE);
-            RestorePowerWhenAllStopped();
-            SaveCurrentProgramFile();
-            Invalidate();
-            SendMessage(WM_APP_LAYOUT_WINDOWS, 0, 0);
+            StopReceiverFilePlay();
             return;
         }
         if (IsTimeShift(state)) {
-            KillTimer(kTimerInfoText);
-            KillTimer(kTimerGuideRefresh);
-            ResetPanelTimeShift(TRUE);
-            LeaveTimeShiftOn(kCurrentDevice);
-            SetPlayState(kStateLive, FALSE, kCurrentDevice);
-            m_bDisplayRefresh = TRUE;
+            ReturnReceiverToLive();
             return;
         }
     } else if (m_pDeviceManager && m_LastProgram.sourceType == kSourceFm) {
@@ -147,22 +157,11 @@ void CMainFrame::StopPlay() {
             return;
         }
         if (state == kStateFilePlay) {
-            StopDeviceGraph(0, kCurrentDevice);
-            m_settings.lastChannel = m_strPlayingFilePath;
-            ResetPanelTimeShift(TRUE);
-            RestorePowerWhenAllStopped();
-            SaveCurrentProgramFile();
-            Invalidate();
-            SendMessage(WM_APP_LAYOUT_WINDOWS, 0, 0);
+            StopReceiverFilePlay();
             return;
         }
         if (IsTimeShift(state)) {
-            KillTimer(kTimerInfoText);
-            KillTimer(kTimerGuideRefresh);
-            ResetPanelTimeShift(TRUE);
-            LeaveTimeShiftOn(kCurrentDevice);
-            SetPlayState(kStateLive, FALSE, kCurrentDevice);
-            m_bDisplayRefresh = TRUE;
+            ReturnReceiverToLive();
             return;
         }
         if (state == kStateRecording) {
