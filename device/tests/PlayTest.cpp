@@ -52,14 +52,14 @@ const char kDescription[] =
     "service id=101 name=\"Sat One\" pmt=0x100 video=0x101 audio=0x102\n"
     "service id=102 name=\"Sat Two\" pmt=0x110 video=0x111 audio=0x112\n"
     "service id=103 name=\"Sat Radio\" pmt=0x120 audio=0x122\n"
-    "mux family=satellite frequency=12226000 symbolrate=27500 polarisation=vertical modulation=8psk "
-    "network=1 tsid=12\n"
-    "service id=104 name=\"Sat Sport\" pmt=0x100 video=0x101 audio=0x102\n"
     "mux family=cable frequency=346000 symbolrate=6900 modulation=qam64 network=2 tsid=21\n"
     "service id=201 name=\"Cable One\" pmt=0x100 video=0x101 audio=0x102\n"
     "mux family=terrestrial frequency=474000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
     "service id=301 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102\n"
-    "service id=302 name=\"Terra Two\" pmt=0x110 video=0x111 audio=0x112\n";
+    "service id=302 name=\"Terra Two\" pmt=0x110 video=0x111 audio=0x112\n"
+    "mux family=satellite frequency=12226000 symbolrate=27500 polarisation=vertical modulation=8psk "
+    "network=1 tsid=12\n"
+    "service id=104 name=\"Sat Sport\" pmt=0x100 video=0x101 audio=0x102\n";
 
 // A window that records the private messages it gets, sent or posted.
 class MainWindow {
