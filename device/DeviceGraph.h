@@ -253,8 +253,6 @@ public:
     int GetRendererMode() const { return m_rendererMode; }
     void SetRendererLock(int lock) { m_rendererLock = lock; }
     HRESULT AddOverlayMixer();
-    // A fresh VMR9 in place of the one there is, with its aspect-ratio mode.
-    void RenewVmr9Renderer();
     // The video decoder of the MPEG-2 set; E_FAIL for a set without one.
     HRESULT AddVideoDecoder();
     // Makes sure the time-shift filter is in the playback graph.

@@ -195,25 +195,6 @@ void CDeviceGraph::SetupVideoRenderer() {
     }
 }
 
-// A VMR9 makes a Direct3D device at every connection and frees them only
-// when it is released itself (so under Wine): a renderer whose pins were
-// reset is replaced rather than connected again, or every switch with a
-// reset would keep a device, its thread and its surfaces.
-void CDeviceGraph::RenewVmr9Renderer() {
-    if (!m_pVmr9Renderer || !m_pGraph)
-        return;
-    DWORD aspect = VMR9ARMode_None;
-    ComRef<IVMRAspectRatioControl9> control;
-    const bool keepAspect = SUCCEEDED(QueryInto(m_pVmr9Renderer.get(), IID_IVMRAspectRatioControl9, control)) &&
-                            SUCCEEDED(control->GetAspectRatioMode(&aspect));
-    control.Reset();
-    RemoveAndRelease(m_pGraph.get(), m_pVmr9Renderer);
-    if (FAILED(AddFilterByClsid(m_pGraph.get(), kClsidVmr9, L"VMR9", m_pVmr9Renderer)) || !keepAspect)
-        return;
-    if (SUCCEEDED(QueryInto(m_pVmr9Renderer.get(), IID_IVMRAspectRatioControl9, control)))
-        control->SetAspectRatioMode(aspect);
-}
-
 void CDeviceGraph::SetRendererMode(int mode) {
     m_rendererMode = mode;
     SetupVideoRenderer();

@@ -318,7 +318,6 @@ void CDeviceGraph::StopPlayThread() {
         if (m_resetFilters || !m_renderSucceeded) {
             m_resetFilters = FALSE;
             ResetFilterInGraph(m_pGraph.get());
-            RenewVmr9Renderer();
         }
         if (m_pReceivePlayback)
             m_pReceivePlayback->CloseFile();
