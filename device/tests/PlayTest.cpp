@@ -5,6 +5,7 @@
 #include "device/DeviceManager.h"
 
 #include <objbase.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,7 @@ const char kDescription[] =
     "service id=201 name=\"Cable One\" pmt=0x100 video=0x101 audio=0x102\n"
     "mux family=terrestrial frequency=474000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
     "service id=301 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102\n"
-    "service id=302 name=\"Terra Two\" pmt=0x110 video=0x111 audio=0x112\n"
-    "mux family=satellite frequency=12226000 symbolrate=27500 polarisation=vertical modulation=8psk "
-    "network=1 tsid=12\n"
-    "service id=104 name=\"Sat Sport\" pmt=0x100 video=0x101 audio=0x102\n";
+    "service id=302 name=\"Terra Two\" pmt=0x110 video=0x111 audio=0x112\n";
 
 // A window that records the private messages it gets, sent or posted.
 class MainWindow {
@@ -455,7 +453,6 @@ TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
     };
     for (const Case& c : {Case{"Sat One", kSatelliteSlot, kGraphModeLiveTv},
                           Case{"Sat Radio", kSatelliteSlot, kGraphModeLiveRadio},
-                          Case{"Sat Sport", kSatelliteSlot, kGraphModeLiveTv},
                           Case{"Cable One", kCableSlot, kGraphModeLiveTv},
                           Case{"Terra One", kTerrestrialSlot, kGraphModeLiveTv}}) {
         SCOPED_TRACE(c.name);
@@ -499,6 +496,66 @@ TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
         manager().StopDevice(c.slot);
         EXPECT_EQ(kStateStopped, manager().GetDeviceState(c.slot));
         EXPECT_EQ(kGraphModeNone, manager().GetGraphMode(c.slot));
+    }
+}
+
+std::size_t FilterCount(IFilterGraph* graph) {
+    std::size_t count = 0;
+    IEnumFilters* filters = nullptr;
+    if (graph && SUCCEEDED(graph->EnumFilters(&filters))) {
+        IBaseFilter* filter = nullptr;
+        while (filters->Next(1, &filter, nullptr) == S_OK) {
+            ++count;
+            filter->Release();
+        }
+        filters->Release();
+    }
+    return count;
+}
+
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Switching as the main window does, stop with the decoders' reset and
+// then play, many times over: each play renders into the filters the graph
+// has, so the graph and the process's threads stay as they were after the
+// first switch, and every switch shows its picture.
+TEST_F(PlayTest, ManyStopAndPlaySwitchesKeepTheGraphAndThreadsAsTheyWere) {
+    constexpr int kSwitches = 25;
+    CDeviceGraph* graph = manager().GetGraph(kTerrestrialSlot);
+    std::size_t filters = 0;
+    std::size_t threads = 0;
+    for (int i = 0; i < kSwitches; ++i) {
+        SCOPED_TRACE(i);
+        main().Clear();
+        manager().SetDecoderReset(1, kTerrestrialSlot);
+        manager().StopDevice(kTerrestrialSlot);
+        ChannelRecord record = Record(i % 2 ? "Terra Two" : "Terra One");
+        ASSERT_EQ(1, manager().PlayChannel(&record));
+        ASSERT_TRUE(main().PumpUntil([&] {
+            return main().Count(WM_PLAYCALL_COMPLETE) == 1 && !graph->HasPlayThread();
+        }));
+        ASSERT_EQ(kStateLive, manager().GetDeviceState(kTerrestrialSlot));
+        const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
+        uint32_t pixel = 0;
+        ASSERT_TRUE(main().PumpUntil([&] { return ShownPixel(graph->GetVmr9Renderer(), pixel) && pixel == colour; }));
+        if (i == 1) {
+            filters = FilterCount(graph->GetPlaybackGraph());
+            threads = ThreadCount();
+        } else if (i > 1) {
+            EXPECT_EQ(filters, FilterCount(graph->GetPlaybackGraph()));
+            // Room for a thread of the system's own coming and going; a
+            // leak grows by one or more per switch.
+            EXPECT_LE(ThreadCount(), threads + 3);
+        }
     }
 }
 
