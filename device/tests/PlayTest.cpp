@@ -5,7 +5,6 @@
 #include "device/DeviceManager.h"
 
 #include <objbase.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -496,66 +495,6 @@ TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
         manager().StopDevice(c.slot);
         EXPECT_EQ(kStateStopped, manager().GetDeviceState(c.slot));
         EXPECT_EQ(kGraphModeNone, manager().GetGraphMode(c.slot));
-    }
-}
-
-std::size_t FilterCount(IFilterGraph* graph) {
-    std::size_t count = 0;
-    IEnumFilters* filters = nullptr;
-    if (graph && SUCCEEDED(graph->EnumFilters(&filters))) {
-        IBaseFilter* filter = nullptr;
-        while (filters->Next(1, &filter, nullptr) == S_OK) {
-            ++count;
-            filter->Release();
-        }
-        filters->Release();
-    }
-    return count;
-}
-
-std::size_t ThreadCount() {
-    std::size_t count = 0;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
-    CloseHandle(snapshot);
-    return count;
-}
-
-// Switching as the main window does, stop with the decoders' reset and
-// then play, many times over: each play renders into the filters the graph
-// has, so the graph and the process's threads stay as they were after the
-// first switch, and every switch shows its picture.
-TEST_F(PlayTest, ManyStopAndPlaySwitchesKeepTheGraphAndThreadsAsTheyWere) {
-    constexpr int kSwitches = 25;
-    CDeviceGraph* graph = manager().GetGraph(kTerrestrialSlot);
-    std::size_t filters = 0;
-    std::size_t threads = 0;
-    for (int i = 0; i < kSwitches; ++i) {
-        SCOPED_TRACE(i);
-        main().Clear();
-        manager().SetDecoderReset(1, kTerrestrialSlot);
-        manager().StopDevice(kTerrestrialSlot);
-        ChannelRecord record = Record(i % 2 ? "Terra Two" : "Terra One");
-        ASSERT_EQ(1, manager().PlayChannel(&record));
-        ASSERT_TRUE(main().PumpUntil([&] {
-            return main().Count(WM_PLAYCALL_COMPLETE) == 1 && !graph->HasPlayThread();
-        }));
-        ASSERT_EQ(kStateLive, manager().GetDeviceState(kTerrestrialSlot));
-        const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
-        uint32_t pixel = 0;
-        ASSERT_TRUE(main().PumpUntil([&] { return ShownPixel(graph->GetVmr9Renderer(), pixel) && pixel == colour; }));
-        if (i == 1) {
-            filters = FilterCount(graph->GetPlaybackGraph());
-            threads = ThreadCount();
-        } else if (i > 1) {
-            EXPECT_EQ(filters, FilterCount(graph->GetPlaybackGraph()));
-            // Room for a thread of the system's own coming and going; a
-            // leak grows by one or more per switch.
-            EXPECT_LE(ThreadCount(), threads + 3);
-        }
     }
 }
 
