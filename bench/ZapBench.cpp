@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr int kSwitches = 20;
+constexpr int kCurrentDevice = -1;
 constexpr DWORD kLockDelayMs = 150;
 // A switch that has not completed by then has failed.
 constexpr double kGiveUpMs = 60000;
@@ -204,15 +206,22 @@ public:
         return WaitForCompletion(before, start, ms) && WaitForPlayThread(*devices_);
     }
 
-    // The device layer's own switch on the frame's device manager.
+    // The device layer's own switch on the frame's device manager, as
+    // channel_switch_bench makes it: the playing device is stopped, then
+    // plays the record. Done when the record plays.
     bool PlayChannel(const ChannelRecord& record, double& ms) {
         const LONG before = g_completions;
         LARGE_INTEGER start;
         QueryPerformanceCounter(&start);
         ChannelRecord request = record;
+        devices_->StopDevice(kCurrentDevice);
         if (devices_->PlayChannel(&request) != 1)
             return false;
-        return WaitForCompletion(before, start, ms) && WaitForPlayThread(*devices_);
+        if (!WaitForCompletion(before, start, ms) || !WaitForPlayThread(*devices_))
+            return false;
+        const ChannelRecord* playing = devices_->GetPlayingChannel(kCurrentDevice);
+        return devices_->GetDeviceState(kCurrentDevice) == kStateLive && playing != nullptr &&
+               std::strcmp(playing->service1.programName, record.service1.programName) == 0;
     }
 
     CMainFrame& Frame() { return *frame_; }
@@ -236,15 +245,19 @@ bool MeasurePair(ZapBench& bench, const ChannelRecord& home, const ChannelRecord
     std::vector<double> frame;
     for (int i = 0; i < kSwitches; ++i) {
         double ms = 0;
-        if (!bench.ChannelUp(ms))
+        if (!bench.ChannelUp(ms)) {
+            std::fprintf(stderr, "frame switch %d did not complete\n", i + 1);
             return false;
+        }
         frame.push_back(ms);
     }
     std::vector<double> device;
     for (int i = 0; i < kSwitches; ++i) {
         double ms = 0;
-        if (!bench.PlayChannel(i % 2 ? *list : *list->next, ms))
+        if (!bench.PlayChannel(i % 2 ? *list : *list->next, ms)) {
+            std::fprintf(stderr, "device layer switch %d did not complete\n", i + 1);
             return false;
+        }
         device.push_back(ms);
     }
     figures.frame = FiguresOf(frame);

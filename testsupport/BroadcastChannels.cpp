@@ -14,9 +14,9 @@ namespace {
 // The lower and upper local oscillators of a universal LNB, MHz.
 constexpr int32_t kUniversalLowBandMhz = 9750;
 constexpr int32_t kUniversalHighBandMhz = 10600;
-// Tuner modulation codes of the satellite records.
+// The maker's modulation codes of the satellite records (20 QPSK, 23 8PSK).
 constexpr int32_t kModulationQpsk = 20;
-constexpr int32_t kModulation8Psk = 27;
+constexpr int32_t kModulation8Psk = 23;
 
 template <std::size_t N>
 void CopyText(char (&field)[N], const std::string& text) {
