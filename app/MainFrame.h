@@ -854,7 +854,6 @@ private:
 
     RegistrySettings m_settings;
     SetupSettingsFiles m_setupFiles;
-    HACCEL m_hAccelTable = nullptr;
     HMODULE m_hUser32 = nullptr;
     HMODULE m_hKernel32 = nullptr;
     std::unique_ptr<IFrameClock> m_clock;

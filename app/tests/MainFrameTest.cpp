@@ -181,6 +181,22 @@ TEST_F(MainFrameTest, CreationMakesFiveVideoWindowsAndFiveHiddenSubPlayDialogs) 
     EXPECT_FALSE(FrameAlive());
 }
 
+// The sub play windows and the panel translate keys with the frame's table,
+// which LoadFrame loads from the viewer's resources.
+TEST_F(MainFrameTest, SubPlayDialogsTranslateTheFramesAccelerators) {
+    ASSERT_TRUE(CreateFrame());
+    ASSERT_NE(nullptr, frame_->GetAcceleratorTable());
+    CSubPlayDlg* dialog = frame_->GetSubPlayDlg(1);
+    ASSERT_NE(nullptr, dialog);
+    MSG key = {};
+    key.hwnd = dialog->m_hWnd;
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_END;
+    key.lParam = 1;
+    EXPECT_TRUE(dialog->PreTranslateMessage(&key)) << "End is the Stop accelerator";
+    CloseFrame();
+}
+
 TEST_F(MainFrameTest, CreationMakesSevenOnScreenDisplaysOwnedByTheFrame) {
     ASSERT_TRUE(CreateFrame());
     for (int index = 0; index < CMainFrame::kOsdCreated; ++index) {
