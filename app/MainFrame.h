@@ -359,6 +359,21 @@ public:
     BOOL LoadCurrentProgramFile(ChannelRecord* record);
     void SaveCurrentProgramFile();
     void FindHighestChannelNumber();
+    uint32_t GetProgramNumberCounter() const { return m_nProgramNumberCounter; }
+
+    // --- Merging scan results into the stored lists (MainFrameLists.cpp) ----
+    // Each takes the found chain over; TRUE when it merged something.
+    BOOL MergeSatelliteList(SatelliteListNode* found);
+    BOOL MergeCableList(ChannelRecord* found);
+    BOOL MergeTerrestrialList(ChannelRecord* found);
+    // With a result: merge, save the kind's lists, rebuild the favourites
+    // (save and rebuild also when nothing was merged).
+    void MergeScannedSatelliteLists(SatelliteListNode* result);
+    void MergeScannedCableList(ChannelRecord* found);
+    void MergeScannedTerrestrialList(ChannelRecord* found);
+    // The favourites: copies of every satellite, cable and terrestrial
+    // program in that order; written to their file at close.
+    void RebuildFavoriteFromAllLists();
     // The record folder with a trailing backslash, and making sure a folder
     // is there.
     CString GetRecordFolder();
@@ -894,6 +909,7 @@ private:
     ChannelRecord* m_pFavoriteList = nullptr;
     ChannelRecord* m_pFmList = nullptr;
     ChannelRecord* m_pAnalogList = nullptr;
+    uint32_t m_nProgramNumberCounter = 0;  // the highest program number handed out
     std::unique_ptr<CChannelList> m_pChannelListStore;
     BOOL m_bNoListAtStart = FALSE;
     BOOL m_bCurrentProgramRead = FALSE;
