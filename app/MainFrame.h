@@ -381,7 +381,21 @@ public:
     BOOL CreateFolderPath(const CString& path);
 
     void FreeChannelList(ChannelRecord*& list);
+
+    // --- Links menu and list update (MainFrameLinks.cpp) --------------------
+    // The web links of the receivers' kind and the update entry of the
+    // current receiver's list file, at the cursor.
+    afx_msg void OnCmdLinks();
+    // The update entry (the id after the links) downloads the list file
+    // from the "ListServer" base URL; a link opens in the browser.
+    afx_msg void OnCmdLink(UINT id);
+    // Fills the link table from the registry; the number of links.
+    int ReadLinks();
+    const CString& GetLinkText(int slot) const { return m_LinkTexts[slot]; }
+    // Waits for the wait dialog, then fetches the file; an error shows
+    // "String100" and keeps the old file.
     void DownloadListFile();
+    BOOL IsDownloadRunning() const { return m_bDownloadRunning != 0; }
 
     // --- Starting and stopping playback (MainFrameStart.cpp,
     //     MainFrameStop.cpp) ------------------------------------------------
@@ -962,6 +976,13 @@ private:
     BOOL m_bDeviceFound = FALSE;
     CUnsupportedCardDlg* m_pUnsupportedCardDlg = nullptr;
     CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
+    // The download's view of the wait dialog, set on the window thread.
+    enum DownloadWait { kDownloadWaitPending, kDownloadWaitOpen, kDownloadWaitClosed };
+    std::atomic<int> m_nDownloadWait{kDownloadWaitPending};
+    std::atomic<int> m_bDownloadRunning{0};
+    int m_nDownloadKind = 0;  // the current receiver's kind when the download began
+    int m_nLinkCount = 0;
+    std::array<CString, 10> m_LinkTexts;
     BOOL m_bCloseRequested = FALSE;
     BOOL m_bScanAbort = FALSE;
     // The speaker values the speaker commands set; passed with the volume.
