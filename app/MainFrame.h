@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/DeviceSlotState.h"
@@ -391,6 +392,8 @@ public:
     afx_msg void OnCmdLink(UINT id);
     // Fills the link table from the registry; the number of links.
     int ReadLinks();
+    // The default value of the http "open" command; empty when unreadable.
+    static std::string HttpOpenCommand();
     const CString& GetLinkText(int slot) const { return m_LinkTexts[slot]; }
     // Waits for the wait dialog, then fetches the file; an error shows
     // "String100" and keeps the old file.

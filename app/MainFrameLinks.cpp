@@ -16,9 +16,11 @@ constexpr DWORD kWaitDialogPollMs = 50;
 // Only a hung window thread keeps the wait dialog from opening this long.
 constexpr DWORD kWaitDialogLimitMs = 60000;
 
-// The default value of the http "open" command: the user's own classes
-// first (Windows merges them into HKEY_CLASSES_ROOT, Wine does not).
-std::string HttpOpenCommand() {
+}  // namespace
+
+// The user's own classes first: Windows merges them into
+// HKEY_CLASSES_ROOT, Wine does not.
+std::string CMainFrame::HttpOpenCommand() {
     HKEY key = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\http\\shell\\open\\command", 0, KEY_READ, &key) !=
             ERROR_SUCCESS &&
@@ -33,8 +35,6 @@ std::string HttpOpenCommand() {
     return read == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? std::string(command)
                                                                                : std::string();
 }
-
-}  // namespace
 
 int CMainFrame::ReadLinks() {
     m_nLinkCount = 0;

@@ -41,23 +41,7 @@ void CMainFrame::OnCapture() {}
 
 void CMainFrame::OnCmdHyperLinkCapture() {
     m_bHyperLinkBusy = TRUE;
-    // The user's own classes first: Windows merges them into
-    // HKEY_CLASSES_ROOT, Wine does not.
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\http\\shell\\open\\command", 0, KEY_READ, &key) !=
-            ERROR_SUCCESS &&
-        ::RegOpenKeyExA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return;
-    }
-    char command[MAX_PATH + 1] = {};
-    DWORD size = MAX_PATH;
-    DWORD type = 0;
-    const LONG read = ::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(command), &size);
-    ::RegCloseKey(key);
-    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-        return;
-    }
-    const CString browser = weblinks::BrowserOfCommand(command).c_str();
+    const CString browser = weblinks::BrowserOfCommand(HttpOpenCommand()).c_str();
     if (browser.IsEmpty()) {
         return;
     }
