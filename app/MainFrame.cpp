@@ -61,6 +61,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_CMD_LANGUAGE, OnCmdLanguage)
     ON_UPDATE_COMMAND_UI(ID_CMD_LANGUAGE, OnUpdateCmdLanguage)
     ON_COMMAND(ID_CMD_HYPERLINK_CAPTURE, OnCmdHyperLinkCapture)
+    ON_COMMAND(ID_CMD_LINKS, OnCmdLinks)
+    ON_COMMAND_RANGE(ID_LINK_FIRST, ID_LINK_LAST, OnCmdLink)
     ON_COMMAND(ID_CMD_HIBERNATE, OnCmdHibernate)
     ON_MESSAGE(WM_APP_HIBERNATE, OnHibernate)
     ON_COMMAND(ID_CMD_PROPERTIES, OnCmdProperties)
@@ -417,7 +419,7 @@ LRESULT CMainFrame::OnCloseTopPopup(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CMainFrame::OnDownloadProgress(WPARAM step, LPARAM) {
+LRESULT CMainFrame::OnDownloadProgress(WPARAM step, LPARAM count) {
     switch (step) {
     case 1: {
         // A second 1 while the dialog is open would stack a dialog whose
@@ -428,10 +430,24 @@ LRESULT CMainFrame::OnDownloadProgress(WPARAM step, LPARAM) {
         SetActiveWindow();
         CPleaseWaitDlg dialog(this);
         m_pPleaseWaitDlg = &dialog;
+        m_nDownloadWait = kDownloadWaitOpen;
         dialog.DoModal();
         m_pPleaseWaitDlg = nullptr;
+        m_nDownloadWait = kDownloadWaitClosed;
         break;
     }
+    case 2:
+        if (m_pPleaseWaitDlg != nullptr && m_pPleaseWaitDlg->m_hWnd != nullptr) {
+            const HWND text = ::GetDlgItem(m_pPleaseWaitDlg->m_hWnd, kDownloadTextId);
+            if (text != nullptr) {
+                CString base = LangText("String15");
+                base.TrimRight('.');
+                char shown[512] = {};
+                ::GetWindowTextA(text, shown, sizeof shown - 1);
+                ::SetWindowTextA(text, count > 0 ? CString(shown) + "." : base);
+            }
+        }
+        break;
     case 3:
         if (m_pPleaseWaitDlg != nullptr && m_pPleaseWaitDlg->m_hWnd != nullptr) {
             m_pPleaseWaitDlg->SendMessage(WM_COMMAND, IDOK);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/DeviceSlotState.h"
@@ -359,6 +360,21 @@ public:
     BOOL LoadCurrentProgramFile(ChannelRecord* record);
     void SaveCurrentProgramFile();
     void FindHighestChannelNumber();
+    uint32_t GetProgramNumberCounter() const { return m_nProgramNumberCounter; }
+
+    // --- Merging scan results into the stored lists (MainFrameLists.cpp) ----
+    // Each takes the found chain over; TRUE when it merged something.
+    BOOL MergeSatelliteList(SatelliteListNode* found);
+    BOOL MergeCableList(ChannelRecord* found);
+    BOOL MergeTerrestrialList(ChannelRecord* found);
+    // With a result: merge, save the kind's lists, rebuild the favourites
+    // (save and rebuild also when nothing was merged).
+    void MergeScannedSatelliteLists(SatelliteListNode* result);
+    void MergeScannedCableList(ChannelRecord* found);
+    void MergeScannedTerrestrialList(ChannelRecord* found);
+    // The favourites: copies of every satellite, cable and terrestrial
+    // program in that order; written to their file at close.
+    void RebuildFavoriteFromAllLists();
     // The record folder with a trailing backslash, and making sure a folder
     // is there.
     CString GetRecordFolder();
@@ -366,7 +382,23 @@ public:
     BOOL CreateFolderPath(const CString& path);
 
     void FreeChannelList(ChannelRecord*& list);
+
+    // --- Links menu and list update (MainFrameLinks.cpp) --------------------
+    // The web links of the receivers' kind and the update entry of the
+    // current receiver's list file, at the cursor.
+    afx_msg void OnCmdLinks();
+    // The update entry (the id after the links) downloads the list file
+    // from the "ListServer" base URL; a link opens in the browser.
+    afx_msg void OnCmdLink(UINT id);
+    // Fills the link table from the registry; the number of links.
+    int ReadLinks();
+    // The default value of the http "open" command; empty when unreadable.
+    static std::string HttpOpenCommand();
+    const CString& GetLinkText(int slot) const { return m_LinkTexts[slot]; }
+    // Waits for the wait dialog, then fetches the file; an error shows
+    // "String100" and keeps the old file.
     void DownloadListFile();
+    BOOL IsDownloadRunning() const { return m_bDownloadRunning != 0; }
 
     // --- Starting and stopping playback (MainFrameStart.cpp,
     //     MainFrameStop.cpp) ------------------------------------------------
@@ -893,6 +925,7 @@ private:
     ChannelRecord* m_pFavoriteList = nullptr;
     ChannelRecord* m_pFmList = nullptr;
     ChannelRecord* m_pAnalogList = nullptr;
+    uint32_t m_nProgramNumberCounter = 0;  // the highest program number handed out
     std::unique_ptr<CChannelList> m_pChannelListStore;
     BOOL m_bNoListAtStart = FALSE;
     BOOL m_bCurrentProgramRead = FALSE;
@@ -945,6 +978,13 @@ private:
     BOOL m_bDeviceFound = FALSE;
     CUnsupportedCardDlg* m_pUnsupportedCardDlg = nullptr;
     CPleaseWaitDlg* m_pPleaseWaitDlg = nullptr;
+    // The download's view of the wait dialog, set on the window thread.
+    enum DownloadWait { kDownloadWaitPending, kDownloadWaitOpen, kDownloadWaitClosed };
+    std::atomic<int> m_nDownloadWait{kDownloadWaitPending};
+    std::atomic<int> m_bDownloadRunning{0};
+    int m_nDownloadKind = 0;  // the current receiver's kind when the download began
+    int m_nLinkCount = 0;
+    std::array<CString, 10> m_LinkTexts;
     BOOL m_bCloseRequested = FALSE;
     BOOL m_bScanAbort = FALSE;
     // The speaker values the speaker commands set; passed with the volume.

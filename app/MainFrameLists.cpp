@@ -4,6 +4,7 @@
 #include "app/ChannelListFiles.h"
 #include "app/MainFrame.h"
 #include "app/RecordFolder.h"
+#include "app/ScanMerge.h"
 #include "device/ChannelList.h"
 #include "device/ProgramListFile.h"
 #include "scan/stores/SatelliteFile.h"
@@ -119,7 +120,68 @@ void CMainFrame::SaveCurrentProgramFile() {
     ChannelListFiles(m_pChannelListStore.get(), m_settings.appPath, CString()).SaveCurrentProgram(m_CurrentProgram);
 }
 
-void CMainFrame::FindHighestChannelNumber() {}
+void CMainFrame::FindHighestChannelNumber() {
+    m_nProgramNumberCounter = scanmerge::HighestProgramNumber(m_pSatelliteLists, m_pCableList, m_pTerrestrialList);
+}
+
+BOOL CMainFrame::MergeSatelliteList(SatelliteListNode* found) {
+    return scanmerge::MergeSatelliteList(m_pSatelliteLists, found, m_nProgramNumberCounter);
+}
+
+BOOL CMainFrame::MergeCableList(ChannelRecord* found) {
+    return scanmerge::MergeCableList(m_pCableList, found, m_nProgramNumberCounter);
+}
+
+BOOL CMainFrame::MergeTerrestrialList(ChannelRecord* found) {
+    if (found && m_settings.lcnSelect) {
+        m_settings.ascendTimes = 2;
+        m_settings.ascend = 1;
+    }
+    return scanmerge::MergeTerrestrialList(m_pTerrestrialList, found, m_nProgramNumberCounter);
+}
+
+// A scan result names each satellite once as a rule; every node is merged
+// all the same, so that nothing of a result is lost.
+void CMainFrame::MergeScannedSatelliteLists(SatelliteListNode* result) {
+    if (!result) {
+        return;
+    }
+    scanmerge::MergeSatelliteNodes(m_pSatelliteLists, result, m_nProgramNumberCounter);
+    SaveSatelliteLists(m_pSatelliteLists);
+    RebuildFavoriteFromAllLists();
+}
+
+void CMainFrame::MergeScannedCableList(ChannelRecord* found) {
+    if (!found) {
+        return;
+    }
+    MergeCableList(found);
+    SaveCableList(m_pCableList);
+    RebuildFavoriteFromAllLists();
+}
+
+void CMainFrame::MergeScannedTerrestrialList(ChannelRecord* found) {
+    if (!found) {
+        return;
+    }
+    MergeTerrestrialList(found);
+    SaveTerrestrialList(m_pTerrestrialList);
+    RebuildFavoriteFromAllLists();
+}
+
+void CMainFrame::RebuildFavoriteFromAllLists() {
+    ChannelRecord* favourites = scanmerge::BuildFavoriteList(m_pSatelliteLists, m_pCableList, m_pTerrestrialList);
+    // The list window's rows point into the old list: it is made again over
+    // the new one.
+    const BOOL listWasVisible = IsFavoriteWindowVisible();
+    const BOOL listExisted = m_pFavoriteWnd != nullptr;
+    DestroyFavoriteWindow();
+    FreeChannelList(m_pFavoriteList);
+    SetFavoriteList(favourites);
+    if (listExisted && MakeFavoriteWindow()) {
+        ShowFavoriteWindow(listWasVisible);
+    }
+}
 
 void CMainFrame::FreeChannelList(ChannelRecord*& list) {
     FreeProgramList(list);

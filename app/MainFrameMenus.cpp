@@ -10,41 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/WebLinks.h"
 #include "device/ChannelList.h"
 #include "lumarq/EpgEvent.h"
 
 namespace {
 
 constexpr UINT kHyperLinkBusyMs = 5000;
-
-// The browser of an "open" command: the quoted text of a command that
-// begins with a quote, else the text up to the first blank after the last
-// backslash.
-CString BrowserOfCommand(const CString& command) {
-    if (command.IsEmpty()) {
-        return command;
-    }
-    if (command[0] == '"') {
-        const int end = command.Find('"', 1);
-        return end < 0 ? command.Mid(1) : command.Mid(1, end - 1);
-    }
-    const int blank = command.Find(' ', command.ReverseFind('\\') + 1);
-    return blank < 0 ? command : command.Left(blank);
-}
-
-// One argument however many blanks the folder holds: quoted, with the
-// backslashes before the closing quote doubled so they stay backslashes.
-CString QuotedArgument(const CString& text) {
-    int trailing = 0;
-    while (trailing < text.GetLength() && text[text.GetLength() - 1 - trailing] == '\\') {
-        ++trailing;
-    }
-    CString argument = "\"" + text;
-    for (int i = 0; i < trailing; ++i) {
-        argument += "\\";
-    }
-    return argument + "\"";
-}
 
 }  // namespace
 
@@ -69,23 +41,7 @@ void CMainFrame::OnCapture() {}
 
 void CMainFrame::OnCmdHyperLinkCapture() {
     m_bHyperLinkBusy = TRUE;
-    // The user's own classes first: Windows merges them into
-    // HKEY_CLASSES_ROOT, Wine does not.
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\http\\shell\\open\\command", 0, KEY_READ, &key) !=
-            ERROR_SUCCESS &&
-        ::RegOpenKeyExA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return;
-    }
-    char command[MAX_PATH + 1] = {};
-    DWORD size = MAX_PATH;
-    DWORD type = 0;
-    const LONG read = ::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(command), &size);
-    ::RegCloseKey(key);
-    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
-        return;
-    }
-    const CString browser = BrowserOfCommand(command);
+    const CString browser = weblinks::BrowserOfCommand(HttpOpenCommand()).c_str();
     if (browser.IsEmpty()) {
         return;
     }
@@ -112,12 +68,13 @@ void CMainFrame::OnCmdHyperLinkCapture() {
             folder = virtualStore;
         }
     }
-    CString commandLine = QuotedArgument(browser) + " " + QuotedArgument(folder);
+    const std::string commandLine = weblinks::QuotedArgument(static_cast<const char*>(browser)) + " " +
+                                    weblinks::QuotedArgument(static_cast<const char*>(folder));
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::vector<char> line(commandLine.GetLength() + 1);
-    std::memcpy(line.data(), static_cast<const char*>(commandLine), line.size());
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
     if (::CreateProcessA(browser, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);

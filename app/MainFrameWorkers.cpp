@@ -56,12 +56,9 @@ DWORD WINAPI CMainFrame::DownloadThread(LPVOID param) {
     ::PostMessageA(frame->m_hWnd, WM_APP_DOWNLOAD_PROGRESS, 4, 0);
     frame->DownloadListFile();
     ::PostMessageA(frame->m_hWnd, WM_APP_DOWNLOAD_PROGRESS, 3, 0);
+    frame->m_bDownloadRunning = 0;
     return 0;
 }
-
-// Missing: the list download comes with the web list update; nothing is
-// downloaded and no list changes.
-void CMainFrame::DownloadListFile() {}
 
 template <int Slot>
 int WINAPI CMainFrame::SubtitleRenderCallback(int) {

@@ -168,6 +168,9 @@ std::vector<RegistryEntry> MakeEntries() {
         Text("Record Directory", &RS::recordDirectory, "%s\\Gallery", F::DefaultInFolder),
         Text("SaveRecFileName", &RS::saveRecFileName, ""),
         Text("Version Information", &RS::versionInformation, "", F::ReadOnly),
+        // The base URL of the list files the Links menu updates; set by the
+        // installation, never written by the viewer.
+        Text("ListServer", &RS::listServer, "", F::ReadOnly),
         Text("Capture Path", &RS::capturePath, "", F::EmptyMeansInFolder, "%s\\Capture\\"),
         Dword("Multi Capture Time", &RS::multiCaptureTime, 10),
         Dword("Enable Multi Capture", &RS::enableMultiCapture, 0),

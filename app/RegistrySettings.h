@@ -92,6 +92,8 @@ public:
                               const char* cyberLinkPath = kDefaultCyberLinkPath);
 
     static const std::vector<RegistryEntry>& Entries();
+    // The settings key under HKEY_LOCAL_MACHINE.
+    const CString& KeyPath() const { return keyPath_; }
 
     // Reads every value; a value that cannot be read keeps the member.
     void Load();
@@ -181,6 +183,7 @@ public:
     CString recordDirectory;
     CString saveRecFileName;
     CString versionInformation;
+    CString listServer;
     CString capturePath;
     DWORD multiCaptureTime{};
     DWORD enableMultiCapture{};

@@ -25,6 +25,7 @@
 #include "lumarq/WindowMessages.h"
 #include "recordings/RecordTask.h"
 #include "sim/remote/FakeRawInput.h"
+#include "testsupport/LocalHttpServer.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
@@ -391,6 +392,67 @@ TEST_F(MainFrameCommandsTest, HyperLinkCaptureGivesTheBrowserTheFolderAsOneArgum
     EXPECT_TRUE(KillTimer(frameWindow_, kTimerHyperLinkCapture));
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\http");
     SetEnvironmentVariableA("SIM_BROWSER_LOG", nullptr);
+}
+
+// The stand-in browser as the http "open" command; its log file.
+std::string InstallStandInBrowser(const lumarq::test::TempFolder& folder) {
+    std::string browser = "";
+    for (const char* c = SIM_BROWSER_EXE; *c != '\0'; ++c)
+        browser += *c == '/' ? '\\' : *c;
+    const std::string command = "\"" + browser + "\" -osint -url \"%1\"";
+    EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_CURRENT_USER, kBrowserKey, nullptr, REG_SZ, command.c_str(),
+                                             static_cast<DWORD>(command.size() + 1)));
+    const std::string log = folder.File("browser.txt");
+    SetEnvironmentVariableA("SIM_BROWSER_LOG", log.c_str());
+    return log;
+}
+
+TEST_F(MainFrameCommandsTest, LinksOfTheReceiversKindOpenAsOneBrowserArgument) {
+    script_.kinds = 2;
+    const std::string linkKey = std::string(kSettingsKey) + "\\Standard -S Web";
+    const DWORD count = 25;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_LOCAL_MACHINE, linkKey.c_str(), "WebCount", REG_DWORD, &count,
+                                             sizeof count));
+    for (int n = 1; n <= 11; ++n) {
+        const std::string text = n == 3 ? "http://lists.example/a b?x=\"1\"" : "http://lists.example/" + std::to_string(n);
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, linkKey.c_str(), ("Web" + std::to_string(n)).c_str(), REG_SZ,
+                        text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
+    const std::string log = InstallStandInBrowser(folder_);
+    CreateFrame();
+    ASSERT_EQ(10, frame_->ReadLinks()) << "WebCount 25 gives ten links";
+    EXPECT_STREQ("http://lists.example/10", frame_->GetLinkText(9));
+
+    Command(ID_LINK_FIRST + 2);
+    std::string arguments;
+    EXPECT_TRUE(WaitFor([&] {
+        std::ifstream file(log, std::ios::binary);
+        arguments.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return !arguments.empty();
+    }));
+    EXPECT_EQ("http://lists.example/a b?x=\"1\"\n", arguments);
+    EXPECT_FALSE(frame_->IsDownloadRunning()) << "a link is no download";
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\http");
+    SetEnvironmentVariableA("SIM_BROWSER_LOG", nullptr);
+}
+
+TEST_F(MainFrameCommandsTest, UpdateEntryAfterTheLinksReplacesTheListFileFromTheListServer) {
+    lumarq::test::LocalHttpServer server;
+    ASSERT_NE(0, server.Port());
+    std::ifstream shipped(std::string(LUMARQ_STORES_DIR) + "/Cable.dlt", std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(body.empty());
+    server.Serve("/files/utilities/cable.dlt", {200, "OK", body});
+    std::ofstream(folder_.File("Cable.dlt"), std::ios::binary) << "old";
+    CreateFrame();  // on the scripted cable receiver
+    frame_->GetSettings().listServer = server.BaseUrl().c_str();
+    ASSERT_EQ(0, frame_->ReadLinks()) << "no link key: the update entry is the first id";
+
+    Command(ID_LINK_FIRST + 0);
+    EXPECT_TRUE(WaitFor([&] { return !frame_->IsDownloadRunning(); }));
+    std::ifstream replaced(folder_.File("Cable.dlt"), std::ios::binary);
+    EXPECT_EQ(body, std::string((std::istreambuf_iterator<char>(replaced)), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(std::vector<std::string>{"/files/utilities/cable.dlt"}, server.Requests());
 }
 
 TEST_F(MainFrameCommandsTest, BurnerListLeavesOutTheVirtualDrive) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -471,6 +472,70 @@ TEST_F(MainFrameTest, ListsAndLastProgramRoundTripThroughCreationAndClose) {
 
     EXPECT_EQ(favourites, ReadFileBytes(favouriteFile));
     EXPECT_EQ(second, ReadFileBytes(folder_.File("CurPlayProFile.txt")));
+}
+
+// A record of the file layout as a heap record of a scan result.
+ChannelRecord* ScannedRecord(const Bytes& bytes) {
+    ChannelRecord* record = new ChannelRecord{};
+    std::memcpy(record, bytes.data(), sizeof *record);
+    record->part1Link = nullptr;
+    record->part2Link = nullptr;
+    record->next = nullptr;
+    return record;
+}
+
+TEST_F(MainFrameTest, ScanMergeSavesTheListAndRebuildsTheFavoritesFromAllLists) {
+    CreateDirectoryA(folder_.File("List").c_str(), nullptr);
+    CreateDirectoryA(folder_.File("Favorite List").c_str(), nullptr);
+    const Bytes sport = FixtureRecord({4, "Sport", 330000, 6900, 256});
+    const Bytes news = FixtureRecord({12, "News", 506000, 8, 0});
+    Bytes cable = HeaderBytes("QVPGLIST VERSION3.0  DCT");
+    Append(cable, CountBytes(1));
+    Append(cable, sport);
+    WriteFileBytes(lumarq::test::JoinPath(folder_.File("List"), "Cable.lst"), cable);
+    Bytes terrestrial = HeaderBytes("QVPGLIST VERSION3.0  DTT");
+    Append(terrestrial, CountBytes(1));
+    Append(terrestrial, news);
+    WriteFileBytes(lumarq::test::JoinPath(folder_.File("List"), "Terrestrial.lst"), terrestrial);
+    script_.kinds = 4 | 8;  // a cable and a terrestrial receiver
+
+    ASSERT_TRUE(CreateFrame());
+    EXPECT_EQ(12u, frame_->GetProgramNumberCounter()) << "numbering goes on from the lists' highest";
+    Bytes fresh = FixtureRecord({0, "No Name", 346000, 6900, 256});
+    frame_->MergeScannedCableList(ScannedRecord(fresh));
+    EXPECT_EQ(13u, frame_->GetProgramNumberCounter());
+
+    PutU32(fresh, 64, 13);
+    std::memset(fresh.data() + 253, 0, 256);
+    PutText(fresh, 253, "TV 13");
+    std::memset(fresh.data() + 780, 0, 60);
+    PutText(fresh, 780, "TV 13");
+    Bytes merged = HeaderBytes("QVPGLIST VERSION3.0  DCT");
+    Append(merged, CountBytes(2));
+    Append(merged, sport);
+    Append(merged, fresh);
+    EXPECT_EQ(merged, ReadFileBytes(lumarq::test::JoinPath(folder_.File("List"), "Cable.lst")));
+
+    // Cable before terrestrial, as copies of their own.
+    const ChannelRecord* favourites = frame_->GetFavoriteList();
+    ASSERT_NE(nullptr, favourites);
+    EXPECT_TRUE(RecordMatches(*favourites, sport));
+    ASSERT_NE(nullptr, favourites->next);
+    EXPECT_EQ(13u, favourites->next->channelNumber);
+    ASSERT_NE(nullptr, favourites->next->next);
+    EXPECT_TRUE(RecordMatches(*favourites->next->next, news));
+    EXPECT_EQ(nullptr, favourites->next->next->next);
+    EXPECT_NE(frame_->GetCableList(), favourites);
+
+    CloseFrame();
+    ASSERT_FALSE(FrameAlive());
+    Bytes favouriteFile = HeaderBytes("QVPGLIST VERSION3.0  ALL");
+    Append(favouriteFile, CountBytes(3));
+    Append(favouriteFile, sport);
+    Append(favouriteFile, fresh);
+    Append(favouriteFile, news);
+    EXPECT_EQ(favouriteFile,
+              ReadFileBytes(lumarq::test::JoinPath(folder_.File("Favorite List"), "MyFavorite.lst")));
 }
 
 TEST_F(MainFrameTest, ConstructionAsksTheOtherProgramToMakeWay) {

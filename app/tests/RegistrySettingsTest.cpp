@@ -420,8 +420,10 @@ TEST_F(RegistrySettingsTest, TextValues) {
     Installed("Sat Degree 4", "-45");
     Installed("Last Sat Degree", "-7");
     Installed("Capture Path", "D:\\Shots\\");
+    Installed("ListServer", "http://lists.example");
 
     RegistrySettings settings = Loaded();
+    EXPECT_STREQ("http://lists.example", settings.listServer);
     EXPECT_EQ(longName, std::string(settings.lastChannel)) << "longer than 249 characters";
     EXPECT_EQ(12, settings.satDegree[0]);
     EXPECT_EQ(-81, settings.satDegree[1]) << "an empty text changes nothing";
