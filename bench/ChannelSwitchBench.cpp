@@ -7,11 +7,11 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "device/DeviceGraph.h"
 #include "device/DeviceManager.h"
 #include "device/PlayDeviceChoice.h"
@@ -22,6 +22,11 @@
 #include "testsupport/ShownPicture.h"
 
 namespace {
+
+using bench::Figures;
+using bench::FiguresOf;
+using bench::MsSince;
+using bench::ProgramName;
 
 constexpr int kSwitches = 10;
 constexpr int kVideoWindows = 5;
@@ -47,20 +52,6 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-double MsSince(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring ProgramName() {
-    WCHAR path[MAX_PATH];
-    const std::wstring text(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-    return text.substr(text.find_last_of(L"\\/") + 1);
-}
-
 std::string ReadFile(const std::wstring& path) {
     std::string text;
     if (FILE* file = _wfopen(path.c_str(), L"rb")) {
@@ -77,17 +68,6 @@ struct Timing {
     double pictureMs = 0;
     double completeMs = 0;
 };
-
-struct Figures {
-    double median = 0;
-    double worst = 0;
-};
-
-Figures FiguresOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
-}
 
 uint32_t ColourOf(const ChannelRecord& record) {
     return lumarq::test::ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));

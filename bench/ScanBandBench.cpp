@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchTiming.h"
 #include "device/DeviceGraph.h"
 #include "device/DeviceManager.h"
 #include "lumarq/TransponderRecord.h"
@@ -22,6 +23,9 @@
 #include "sim/receivers/ReceiverConfig.h"
 
 namespace {
+
+using bench::MsSince;
+using bench::ProgramName;
 
 constexpr int kFirstChannelKhz = 474000;  // UHF 21
 constexpr int kLastChannelKhz = 858000;   // UHF 69
@@ -73,19 +77,7 @@ std::string Description() {
     return text;
 }
 
-std::wstring ProgramKey() {
-    WCHAR path[MAX_PATH];
-    const std::wstring text(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-    return sim::ProgramConfigKey(sim::kReceiverConfigKey, text.substr(text.find_last_of(L"\\/") + 1));
-}
-
-double MsSince(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+std::wstring ProgramKey() { return sim::ProgramConfigKey(sim::kReceiverConfigKey, ProgramName()); }
 
 int Run() {
     WNDCLASSW windowClass = {};

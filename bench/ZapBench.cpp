@@ -9,7 +9,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "bench/BenchTiming.h"
 #include "device/DeviceManager.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
@@ -26,6 +26,11 @@
 #include "testsupport/BroadcastChannels.h"
 
 namespace {
+
+using bench::Figures;
+using bench::FiguresOf;
+using bench::MsSince;
+using bench::ProgramName;
 
 constexpr int kSwitches = 20;
 constexpr int kCurrentDevice = -1;
@@ -57,20 +62,6 @@ LRESULT CALLBACK CountingProcedure(HWND window, UINT message, WPARAM wParam, LPA
     return CallWindowProcA(g_frameProcedure, window, message, wParam, lParam);
 }
 
-double MsSince(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring ProgramName() {
-    WCHAR path[MAX_PATH];
-    const std::wstring text(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
-    return text.substr(text.find_last_of(L"\\/") + 1);
-}
-
 // The stand-ins read this program's own description and lock delay; both
 // go away at the end.
 class ReceiverSetup {
@@ -100,9 +91,11 @@ private:
 };
 
 // Pumps this thread's messages (the frame, its timers and the renderers'
-// windows live here) until the play thread's completion arrives.
-bool WaitForCompletion(LONG before, const LARGE_INTEGER& start, double& ms) {
-    while (g_completions == before) {
+// windows live here) until the condition holds; false when it still does not
+// once kGiveUpMs have passed since the start.
+template <class Condition>
+bool PumpUntil(const LARGE_INTEGER& start, Condition done) {
+    while (!done()) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -112,6 +105,13 @@ bool WaitForCompletion(LONG before, const LARGE_INTEGER& start, double& ms) {
             return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
+    return true;
+}
+
+// Pumps until the play thread's completion arrives.
+bool WaitForCompletion(LONG before, const LARGE_INTEGER& start, double& ms) {
+    if (!PumpUntil(start, [&] { return g_completions != before; }))
+        return false;
     ms = MsSince(start);
     return true;
 }
@@ -121,28 +121,7 @@ bool WaitForCompletion(LONG before, const LARGE_INTEGER& start, double& ms) {
 bool WaitForPlayThread(IFrameDeviceManager& devices) {
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    while (devices.IsPlayThreadRunning()) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (MsSince(start) > kGiveUpMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-    return true;
-}
-
-struct Figures {
-    double median = 0;
-    double worst = 0;
-};
-
-Figures FiguresOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
+    return PumpUntil(start, [&] { return !devices.IsPlayThreadRunning(); });
 }
 
 // The two records as favourites 1 and 2.

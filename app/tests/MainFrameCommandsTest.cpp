@@ -19,6 +19,7 @@
 #include "app/SubtitleInfo.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "framework/Window.h"
 #include "lumarq/CommandIds.h"
@@ -31,10 +32,9 @@
 
 namespace {
 
-using lumarq::test::FakeDevices;
+using lumarq::test::Jan5;
 using lumarq::test::WaitFor;
 
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 constexpr const char* kBrowserKey = "Software\\Classes\\http\\shell\\open\\command";
 // WM_DEVICECHANGE: the set of devices changed.
 constexpr WPARAM kDevNodesChanged = 7;
@@ -44,18 +44,6 @@ public:
     CommandsTestApp() : CWinApp("Frame Commands Tests") {}
 };
 CommandsTestApp g_app;
-
-SYSTEMTIME Jan5(int hour, int minute, int second) {
-    SYSTEMTIME time{};
-    time.wYear = 2026;
-    time.wMonth = 1;
-    time.wDay = 5;
-    time.wDayOfWeek = 1;
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    return time;
-}
 
 // A guide event as the receiver's source filter delivers it.
 EpgEvent Event(const char* start, const char* duration, const char* title) {
@@ -87,43 +75,14 @@ LRESULT CALLBACK NoteCommands(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-class MainFrameCommandsTest : public ::testing::Test {
+class MainFrameCommandsTest : public lumarq::test::ScriptedFrameTest<> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
-
-    void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String197=\r\n32892=Sound off\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-    }
-    void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
-    }
+    MainFrameCommandsTest() : ScriptedFrameTest("lumarq_commands_", "String197=\r\n32892=Sound off\r\n") {}
 
     // The frame on the scripted devices at 20:10 on 5 January 2026.
     void CreateFrame() {
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        frame_->SetClock(std::make_unique<FakeFrameClock>(Jan5(20, 10, 0)));
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        NewFrame()->SetClock(std::make_unique<FakeFrameClock>(Jan5(20, 10, 0)));
+        ASSERT_TRUE(LoadFrame());
         KillTimer(frameWindow_, kTimerSecond);
     }
     void Command(UINT id) { SendMessageA(frameWindow_, WM_COMMAND, id, 0); }
@@ -139,11 +98,6 @@ protected:
             }
         }
     }
-
-    lumarq::test::TempFolder folder_{"lumarq_commands_"};
-    FakeDevices::Script script_;
-    CMainFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 TEST_F(MainFrameCommandsTest, ThreeVolumeIncreasesSaveEighteen) {

@@ -16,19 +16,17 @@
 #include "app/ViewerApp.h"
 #include "app/ViewerWindows.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
-#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
-using lumarq::test::FakeDevices;
 using lumarq::test::kHangLimitMs;
 using lumarq::test::WaitFor;
 
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 constexpr int kPlaying = 1;
 constexpr int kStopped = 2;
 
@@ -78,53 +76,26 @@ std::string Title(HWND window) {
     return text;
 }
 
-class MainFrameLayoutTest : public ::testing::Test {
+class MainFrameLayoutTest : public lumarq::test::ScriptedFrameTest<> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
+    MainFrameLayoutTest() : ScriptedFrameTest("lumarq_layout_", "String10=Muted\r\n") {}
 
-    void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        WriteLanguage("");
-    }
-    void WriteLanguage(const std::string& lines) {
-        std::ofstream(folder_.File("English.txt"), std::ios::binary) << "String10=Muted\r\n" << lines;
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-    }
+    void WriteLanguage(const std::string& lines) { WriteLanguageFile("String10=Muted\r\n" + lines); }
     void TearDown() override {
         for (int& state : script_.states) {
             state = kStopped;
         }
-        if (frame_ != nullptr && IsWindow(frameWindow_)) {
-            DestroyWindow(frameWindow_);
-        }
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-            RegDeleteTreeA(root, kSettingsKey);
-        }
+        ScriptedFrameTest::TearDown();
     }
 
     // The frame on the scripted devices, shown; settings may be changed
     // before the window exists.
     void CreateFrame(const std::function<void(RegistrySettings&)>& settings = {}) {
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
+        NewFrame();
         if (settings) {
             settings(frame_->GetSettings());
         }
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        ASSERT_TRUE(LoadFrame());
         ShowWindow(frameWindow_, SW_SHOW);
         PumpMessages();
     }
@@ -137,11 +108,6 @@ protected:
         GetClientRect(frameWindow_, &client);
         return client;
     }
-
-    lumarq::test::TempFolder folder_{"lumarq_layout_"};
-    FakeDevices::Script script_;
-    CMainFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 // Full screen takes the desktop without caption and sizing frame; a restore

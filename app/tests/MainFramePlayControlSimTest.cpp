@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,19 +14,16 @@
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "app/tests/DeviceGraphProbe.h"
+#include "app/tests/SimFrameTestFixture.h"
 #include "device/DeviceManager.h"
 #include "lumarq/CommandIds.h"
-#include "testsupport/BroadcastChannels.h"
-#include "testsupport/Com.h"
 #include "testsupport/SimReceiverSetup.h"
-#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
 using lumarq::test::WaitFor;
 
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 // Device states of time shift.
 constexpr int kTimeShiftPaused = 6;
 constexpr int kTimeShiftRunning = 7;
@@ -44,11 +40,6 @@ public:
 };
 PlayControlSimTestApp g_app;
 
-void RemoveSettings() {
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        RegDeleteTreeA(root, kSettingsKey);
-}
-
 // The size of a file, -1 when it is not there.
 LONGLONG FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -57,19 +48,14 @@ LONGLONG FileSize(const std::string& path) {
     return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-class MainFramePlayControlSimTest : public ::testing::Test {
+class MainFramePlayControlSimTest : public lumarq::test::SimFrameTest {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
+    MainFramePlayControlSimTest()
+        : SimFrameTest("lumarq_playctlsim_", "String153=Normal Play\r\nString193=Play timeshift\r\n", kDescription) {}
+
     void SetUp() override {
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String153=Normal Play\r\nString193=Play timeshift\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
+        SimFrameTest::SetUp();
+        NewFrame();
         frame_->GetSettings().capturePath = folder_.File("Capture").c_str();
         frame_->GetSettings().recordDirectory = (folder_.Path() + "\\Shift\\").c_str();
         frame_->GetSettings().osd = 1;
@@ -79,25 +65,11 @@ protected:
             mutedInPauses_.push_back(devices_ != nullptr && DeviceMuted(*devices_, -1));
             ::Sleep(ms);
         });
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        window_ = frame_->m_hWnd;
-        frame_->ShowWindow(SW_SHOW);
-        devices_ = static_cast<CDeviceManager*>(frame_->GetDeviceManager());
-        ASSERT_NE(nullptr, devices_);
-        records_ = lumarq::test::ChannelRecordsOfDescription(kDescription);
+        ShowFrame();
         ASSERT_EQ(1u, records_.size());
-        records_[0].channelNumber = 1;
-    }
-    void TearDown() override {
-        if (window_ != nullptr && IsWindow(window_))
-            DestroyWindow(window_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
     }
 
-    void Command(UINT id) { SendMessageA(window_, WM_COMMAND, id, 0); }
+    void Command(UINT id) { SendMessageA(frameWindow_, WM_COMMAND, id, 0); }
     int State() { return frame_->GetPlayState(FALSE, -1); }
     std::string OsdText() { return static_cast<const char*>(frame_->GetOsd(CMainFrame::kOsdMainText).Text()); }
     std::string FirstPart() { return folder_.Path() + "\\Shift\\timeshift0"; }
@@ -120,13 +92,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return FileSize(FirstPart()) > 0; })) << FirstPart();
     }
 
-    lumarq::test::ComInit com_{COINIT_APARTMENTTHREADED};
-    lumarq::test::SimReceiverSetup sim_{kDescription, 0};
-    lumarq::test::TempFolder folder_{"lumarq_playctlsim_"};
-    CMainFrame* frame_ = nullptr;
-    HWND window_ = nullptr;
-    CDeviceManager* devices_ = nullptr;
-    std::vector<ChannelRecord> records_;
     std::vector<bool> mutedInPauses_;
 };
 

@@ -13,18 +13,15 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
 
-using lumarq::test::FakeDevices;
 using lumarq::test::MessageBoxAnswers;
 using Calls = std::vector<std::string>;
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 class PlayControlTestApp : public CWinApp {
 public:
@@ -32,52 +29,24 @@ public:
 };
 PlayControlTestApp g_app;
 
-class MainFramePlayControlTest : public ::testing::Test {
+class MainFramePlayControlTest : public lumarq::test::ScriptedFrameTest<> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
+    MainFramePlayControlTest()
+        : ScriptedFrameTest("lumarq_playctl_",
+                            "String75=No capture folder\r\nString153=Normal Play\r\nString193=Play timeshift\r\n") {}
 
     void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String75=No capture folder\r\nString153=Normal Play\r\nString193=Play timeshift\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        frame_->SetSettlePause([](DWORD) {});
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        ScriptedFrameTest::SetUp();
+        NewFrame()->SetSettlePause([](DWORD) {});
+        ASSERT_TRUE(LoadFrame());
         KillTimer(frameWindow_, kTimerSecond);
         frame_->GetSettings().osd = 1;
         frame_->GetSettings().recordDirectory = (folder_.Path() + "\\Shift\\").c_str();
-    }
-    void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
     }
 
     void Command(UINT id) { SendMessageA(frameWindow_, WM_COMMAND, id, 0); }
     std::string OsdText() { return static_cast<const char*>(frame_->GetOsd(CMainFrame::kOsdMainText).Text()); }
     int State() const { return script_.states[0]; }
-
-    lumarq::test::TempFolder folder_{"lumarq_playctl_"};
-    FakeDevices::Script script_;
-    CMainFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 // Pause pauses a playing file; the command is offered only then, so a

@@ -13,6 +13,7 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "device/DeviceManager.h"
 #include "lumarq/CommandIds.h"
 #include "filters/receive/PesPacketSplitter.h"
@@ -27,9 +28,9 @@
 
 namespace {
 
+using lumarq::test::RemoveViewerSettings;
 using lumarq::test::WaitFor;
 
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 constexpr int kGraphModeProgramStream = 3;
 
 const char kDescription[] =
@@ -42,11 +43,6 @@ public:
     PlayFileDeviceTestApp() : CWinApp("Frame File Playback Tests") {}
 };
 PlayFileDeviceTestApp g_app;
-
-void RemoveSettings() {
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        RegDeleteTreeA(root, kSettingsKey);
-}
 
 // Seconds of the broadcast's video and audio as an MPEG-2 program stream.
 bool WriteProgramStream(const std::string& path, int seconds) {
@@ -71,7 +67,7 @@ bool WriteProgramStream(const std::string& path, int seconds) {
 TEST(MainFramePlayFileDevice, AProgramStreamPlaysWithItsProgressTimerAndLastWalksItsParts) {
     AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
     CMainFrame::RegisterFrameClass();
-    RemoveSettings();
+    RemoveViewerSettings();
     lumarq::test::ComInit com(COINIT_APARTMENTTHREADED);
     lumarq::test::SimReceiverSetup sim(kDescription, 0);
     lumarq::test::TempFolder folder("lumarq_filedevice_");
@@ -122,7 +118,7 @@ TEST(MainFramePlayFileDevice, AProgramStreamPlaysWithItsProgressTimerAndLastWalk
 
     DestroyWindow(window);
     g_app.m_pMainWnd = nullptr;
-    RemoveSettings();
+    RemoveViewerSettings();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/SubtitleInfoBlocks.h"
@@ -29,7 +30,6 @@ using lumarq::test::FakeDevices;
 using lumarq::test::MessageBoxAnswers;
 using Bytes = std::vector<unsigned char>;
 
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 constexpr int kFileDevice = 2;
 
 class PlayFileTestApp : public CWinApp {
@@ -111,38 +111,23 @@ Bytes Stream(unsigned char id, uint64_t first, uint64_t last) {
     return out;
 }
 
-class MainFramePlayFileTest : public ::testing::Test {
+class MainFramePlayFileTest : public lumarq::test::ScriptedFrameTest<StoppingFrame> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
+    MainFramePlayFileTest()
+        : ScriptedFrameTest("lumarq_playfile_",
+                            "String32=The file\r\nString33=cannot be found.\r\nString74=The video source cannot be "
+                            "started.\r\nString153=Normal Play\r\n") {}
 
     void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String32=The file\r\nString33=cannot be found.\r\nString74=The video source cannot be started.\r\n"
-               "String153=Normal Play\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
+        ScriptedFrameTest::SetUp();
         CPowerGuard::SetPlatform(&power_);
         CPowerGuard::ResetProcessState();
         script_.filePlayDevice = kFileDevice;
     }
     void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
+        ScriptedFrameTest::TearDown();
         CPowerGuard::SetPlatform(nullptr);
         CPowerGuard::ResetProcessState();
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
     }
     // "PowerMgr" as the settings' save left it in the registry; -1 when
     // nothing was saved.
@@ -158,12 +143,8 @@ protected:
     }
 
     void CreateFrame() {
-        frame_ = new StoppingFrame(script_);
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        NewFrame(script_);
+        ASSERT_TRUE(LoadFrame());
         KillTimer(frameWindow_, kTimerSecond);
         RemoveSettings();
     }
@@ -175,11 +156,7 @@ protected:
     }
     std::string MainOsdText() { return static_cast<const char*>(frame_->GetOsd(CMainFrame::kOsdMainText).Text()); }
 
-    lumarq::test::TempFolder folder_{"lumarq_playfile_"};
-    FakeDevices::Script script_;
     CountingPowerPlatform power_;
-    StoppingFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 // ---------------------------------------------------------------- plays

@@ -19,21 +19,18 @@
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "app/tests/ShownServicePixel.h"
+#include "app/tests/SimFrameTestFixture.h"
 #include "device/DeviceManager.h"
 #include "lumarq/CommandIds.h"
 #include "testsupport/BroadcastChannels.h"
-#include "testsupport/Com.h"
 #include "testsupport/ShownPicture.h"
 #include "testsupport/SimReceiverSetup.h"
-#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
 
 namespace {
 
 using lumarq::test::WaitFor;
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 // Two programs on one multiplex, a third on another; a cable program for a
 // second receiver.
@@ -53,61 +50,28 @@ public:
 };
 PlaySimTestApp g_app;
 
-void RemoveSettings() {
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        RegDeleteTreeA(root, kSettingsKey);
-}
-
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class MainFramePlaySimTest : public ::testing::Test {
+class MainFramePlaySimTest : public lumarq::test::SimFrameTest {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
+    MainFramePlaySimTest()
+        : SimFrameTest("lumarq_playsim_", "String72=No program\r\nString73=No signal! Check the aerial!\r\n",
+                       kDescription) {}
+
     void SetUp() override {
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String72=No program\r\nString73=No signal! Check the aerial!\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->GetSettings().capturePath = folder_.File("Capture").c_str();
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        window_ = frame_->m_hWnd;
-        frame_->ShowWindow(SW_SHOW);
-        devices_ = static_cast<CDeviceManager*>(frame_->GetDeviceManager());
-        ASSERT_NE(nullptr, devices_);
-        records_ = lumarq::test::ChannelRecordsOfDescription(kDescription);
+        SimFrameTest::SetUp();
+        NewFrame()->GetSettings().capturePath = folder_.File("Capture").c_str();
+        ShowFrame();
         ASSERT_EQ(4u, records_.size());
-        for (size_t i = 0; i < records_.size(); ++i)
-            records_[i].channelNumber = static_cast<uint32_t>(i + 1);
-    }
-    void TearDown() override {
-        if (window_ != nullptr && IsWindow(window_))
-            DestroyWindow(window_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
     }
 
     // The frame is done with the start: the play thread answered.
     bool Settled() {
         return WaitFor([&] { return frame_->IsPlayReady() && frame_->IsPlaySettled() && !devices_->IsPlayThreadRunning(); });
     }
-
-    lumarq::test::ComInit com_{COINIT_APARTMENTTHREADED};
-    lumarq::test::SimReceiverSetup sim_{kDescription, 0};
-    lumarq::test::TempFolder folder_{"lumarq_playsim_"};
-    CMainFrame* frame_ = nullptr;
-    HWND window_ = nullptr;
-    CDeviceManager* devices_ = nullptr;
-    std::vector<ChannelRecord> records_;
 };
 
 }  // namespace
@@ -124,7 +88,7 @@ TEST_F(MainFramePlaySimTest, PlayShowsTheProgramAndStopKeepsIt) {
     uint32_t pixel = 0;
     EXPECT_TRUE(WaitFor([&] { return ShownDevicePixel(*devices_, -1, pixel) && pixel == colour; }))
         << std::hex << "shows " << pixel << ", Terra One's colour " << colour;
-    lumarq::test::SaveWindowShot(window_, std::string(LUMARQ_SCREENSHOT_DIR) + "/frame_play_terra_one.bmp");
+    lumarq::test::SaveWindowShot(frameWindow_, std::string(LUMARQ_SCREENSHOT_DIR) + "/frame_play_terra_one.bmp");
 
     // Another program of the multiplex, then one of the other multiplex.
     for (size_t i : {1u, 2u}) {
@@ -134,7 +98,7 @@ TEST_F(MainFramePlaySimTest, PlayShowsTheProgramAndStopKeepsIt) {
         EXPECT_EQ(records_[i].channelNumber, frame_->GetCurrentProgram()->channelNumber);
     }
 
-    SendMessageA(window_, WM_COMMAND, ID_CMD_STOP, 0);
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_STOP, 0);
     EXPECT_EQ(kStateStopped, frame_->GetPlayState(FALSE, -1));
     ChannelRecord expected = records_[2];
     expected.part1Link = nullptr;
@@ -191,7 +155,7 @@ TEST_F(MainFramePlaySimTest, PipPlaysTheStoppedReceiversProgramBesideTheActivePi
     ASSERT_NE(cable, terrestrial);
     ASSERT_EQ(kStateStopped, frame_->GetPlayState(FALSE, cable));
 
-    SendMessageA(window_, WM_COMMAND, ID_CMD_PIP, 0);
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_PIP, 0);
     ASSERT_TRUE(WaitFor([&] { return frame_->GetPlayState(FALSE, cable) == kStateLive; }));
     ASSERT_TRUE(Settled());
     EXPECT_EQ(terrestrial, frame_->GetActiveVideoIndex());

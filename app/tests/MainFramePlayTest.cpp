@@ -14,14 +14,12 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 class PlayTestApp : public CWinApp {
 public:
@@ -29,7 +27,6 @@ public:
 };
 PlayTestApp g_app;
 
-using lumarq::test::FakeDevices;
 using lumarq::test::MessageBoxAnswers;
 
 ChannelRecord Program(uint32_t number, int frequency, int video, int audio) {
@@ -47,46 +44,19 @@ ChannelRecord Program(uint32_t number, int frequency, int video, int audio) {
     return record;
 }
 
-class MainFramePlayTest : public ::testing::Test {
+class MainFramePlayTest : public lumarq::test::ScriptedFrameTest<> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
-
-    void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String70=Leave time shift?\r\nString72=No program\r\nString73=No signal! Check the aerial!\r\n"
-               "String74=No analog\r\nString75=No capture folder\r\nString93=Stop recording?\r\n"
-               "String153=Normal play\r\nString196=No sound\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-    }
+    MainFramePlayTest()
+        : ScriptedFrameTest("lumarq_play_",
+                            "String70=Leave time shift?\r\nString72=No program\r\nString73=No signal! Check the aerial!\r\n"
+                            "String74=No analog\r\nString75=No capture folder\r\nString93=Stop recording?\r\n"
+                            "String153=Normal play\r\nString196=No sound\r\n") {}
 
     void CreateFrame() {
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->GetSettings().capturePath = folder_.File("Capture").c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        NewFrame()->GetSettings().capturePath = folder_.File("Capture").c_str();
+        ASSERT_TRUE(LoadFrame());
         KillTimer(frameWindow_, kTimerSecond);
         script_.stopsDevices = true;
-    }
-    void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
     }
 
     // Plays the record from a stopped device and lets the play thread
@@ -101,11 +71,6 @@ protected:
         script_.graphModes[0] = graphMode;
     }
     std::string ErrorLine() { return static_cast<const char*>(frame_->GetOsd(CMainFrame::kOsdMainText).Text()); }
-
-    lumarq::test::TempFolder folder_{"lumarq_play_"};
-    FakeDevices::Script script_;
-    CMainFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,18 +14,15 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/SubtitleInfoBlocks.h"
 #include "lumarq/WindowMessages.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
 
-using lumarq::test::FakeDevices;
 using lumarq::test::MessageBoxAnswers;
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 class ServicesTestApp : public CWinApp {
 public:
@@ -90,52 +86,21 @@ private:
     HWND window_ = nullptr;
 };
 
-class MainFrameServicesTest : public ::testing::Test {
+class MainFrameServicesTest : public lumarq::test::ScriptedFrameTest<RecordingFrame> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
-
-    void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String10=Sound on\r\nString16=Left off\r\nString17=Right off\r\n32892=Sound off\r\n"
-               "32881=Left Speaker\r\n32880=Right Speaker\r\nString70=Leave time shift?\r\n"
-               "String93=Stop recording?\r\nString198=Recording\r\nString199=Time Shifting\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-    }
-    void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
-    }
+    MainFrameServicesTest()
+        : ScriptedFrameTest("lumarq_services_",
+                            "String10=Sound on\r\nString16=Left off\r\nString17=Right off\r\n32892=Sound off\r\n"
+                            "32881=Left Speaker\r\n32880=Right Speaker\r\nString70=Leave time shift?\r\n"
+                            "String93=Stop recording?\r\nString198=Recording\r\nString199=Time Shifting\r\n") {}
 
     void CreateFrame() {
-        frame_ = new RecordingFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        NewFrame();
+        ASSERT_TRUE(LoadFrame());
         KillTimer(frameWindow_, kTimerSecond);
     }
     void Command(UINT id) { SendMessageA(frameWindow_, WM_COMMAND, id, 0); }
     std::string MainOsdText() { return static_cast<const char*>(frame_->GetOsd(CMainFrame::kOsdMainText).Text()); }
-
-    lumarq::test::TempFolder folder_{"lumarq_services_"};
-    FakeDevices::Script script_;
-    RecordingFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 // ---------------------------------------------------------------- speakers

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,19 +14,18 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 #include "skin/windows/FavoriteListCtrl.h"
 #include "skin/windows/FavoriteListWnd.h"
-#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
 
-using lumarq::test::FakeDevices;
+using lumarq::test::BuildTreePath;
+using lumarq::test::CopyFolder;
 using lumarq::test::WaitFor;
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 class SwitchTestApp : public CWinApp {
 public:
@@ -66,66 +64,19 @@ ChannelRecord* Chain(std::initializer_list<Row> rows) {
     return head;
 }
 
-std::string WindowsPath(std::string path) {
-    for (char& c : path) {
-        if (c == '/')
-            c = '\\';
-    }
-    return "Z:" + path;
-}
-
-void CopyFolder(const std::string& from, const std::string& to) {
-    CreateDirectoryA(to.c_str(), nullptr);
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, search);
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
-class MainFrameSwitchTest : public ::testing::Test {
+class MainFrameSwitchTest : public lumarq::test::ScriptedFrameTest<StartingFrame> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
-
-    void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary) << "32771=Play\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-    }
-    void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
-    }
+    MainFrameSwitchTest() : ScriptedFrameTest("lumarq_switch_", "32771=Play\r\n") {}
 
     // The frame with the skin for its channel list window, on a live device.
     void CreateFrame(bool withSkin = false) {
         if (withSkin) {
             CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
-            CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
+            CopyFolder(BuildTreePath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
         }
         script_.states[0] = kStateLive;
-        frame_ = new StartingFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        NewFrame();
+        ASSERT_TRUE(LoadFrame());
         KillTimer(frameWindow_, kTimerSecond);
         frame_->GetSettings().osd = 1;
     }
@@ -140,11 +91,6 @@ protected:
         Command(id);
     }
     std::string MainOsdText() { return static_cast<const char*>(frame_->GetOsd(CMainFrame::kOsdMainText).Text()); }
-
-    lumarq::test::TempFolder folder_{"lumarq_switch_"};
-    FakeDevices::Script script_;
-    StartingFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 // ---------------------------------------------------------------- numeric entry

@@ -20,6 +20,7 @@
 #include "app/ViewerWindows.h"
 #include "app/WindowPlacement.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "skin/windows/FavoriteListWnd.h"
 #include "device/ChannelList.h"
@@ -27,18 +28,16 @@
 #include "skin/windows/MainPanel.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
-#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
 
 namespace {
 
-using lumarq::test::FakeDevices;
+using lumarq::test::BuildTreePath;
+using lumarq::test::CopyFolder;
 using lumarq::test::FindCardDialog;
 using lumarq::test::MessageBoxAnswers;
 using lumarq::test::WaitFor;
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 class FrameTestApp : public CWinApp {
 public:
@@ -82,53 +81,25 @@ private:
     HWND window_ = nullptr;
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public lumarq::test::ScriptedFrameTest<> {
 protected:
+    MainFrameTest()
+        : ScriptedFrameTest("lumarq_frame_",
+                            "String15=Downloading...\r\nString69=No device\r\nString93=Stop recording and quit?\r\n") {}
+
     static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
+        ScriptedFrameTest::SetUpTestSuite();
         g_uCloseMessage = RegisterWindowMessageA(WM_REGISTERED_CLOSE_NAME);
     }
-
     void SetUp() override {
-        // The end of an earlier test's frame, the main window, asked the
-        // thread to quit; a modal loop here would end at once on it.
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
+        ScriptedFrameTest::SetUp();
         g_bCreateFailed = 0;
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String15=Downloading...\r\nString69=No device\r\nString93=Stop recording and quit?\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-    }
-    void TearDown() override {
-        if (frame_ != nullptr && IsWindow(frameWindow_)) {
-            DestroyWindow(frameWindow_);
-        }
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-            RegDeleteTreeA(root, kSettingsKey);
-        }
     }
 
     // The frame on the scripted devices; false when the creation refused.
     bool CreateFrame() {
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        g_app.m_pMainWnd = frame_;
-        if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {
-            frame_ = nullptr;   // the class library deleted it with its window
-            g_app.m_pMainWnd = nullptr;
-            return false;
-        }
-        frameWindow_ = frame_->m_hWnd;
-        return true;
+        NewFrame();
+        return LoadFrame();
     }
     bool FrameAlive() const { return IsWindow(frameWindow_) != FALSE; }
     void CloseFrame() {
@@ -137,11 +108,6 @@ protected:
             frame_ = nullptr;
         }
     }
-
-    lumarq::test::TempFolder folder_{"lumarq_frame_"};
-    FakeDevices::Script script_;
-    CMainFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 std::vector<HWND> Children(HWND parent, const char* className) {
@@ -618,29 +584,6 @@ TEST_F(MainFrameTest, DownloadProgressOpensTextsAndClosesTheWaitDialog) {
     CloseFrame();
 }
 
-// The build tree as the program sees it (drive Z: is the root of the host).
-std::string WindowsPath(std::string path) {
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return "Z:" + path;
-}
-
-void CopyFolder(const std::string& from, const std::string& to) {
-    CreateDirectoryA(to.c_str(), nullptr);
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, search);
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 // A favourite list of the test, on the heap as the frame frees it.
 ChannelRecord* FixtureFavorites() {
     struct Row {
@@ -674,7 +617,7 @@ ChannelRecord* FixtureFavorites() {
 // screen edge, filled from the favourites, and hides it again.
 TEST_F(MainFrameTest, FavoriteListShowsTheFilledListAtTheRightEdgeAndHidesIt) {
     CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
-    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
+    CopyFolder(BuildTreePath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
     ASSERT_TRUE(CreateFrame());
     frame_->ShowWindow(SW_SHOW);
     frame_->SetFavoriteList(FixtureFavorites());
@@ -698,7 +641,7 @@ TEST_F(MainFrameTest, FavoriteListShowsTheFilledListAtTheRightEdgeAndHidesIt) {
     EXPECT_EQ(list, frame_->GetFavoriteWindow()) << "the same window shows again";
 
     list->UpdateWindow();
-    EXPECT_TRUE(lumarq::test::SaveWindowShot(list->m_hWnd, WindowsPath(LUMARQ_SCREENSHOT_DIR) + "\\channel_list.bmp"));
+    EXPECT_TRUE(lumarq::test::SaveWindowShot(list->m_hWnd, BuildTreePath(LUMARQ_SCREENSHOT_DIR) + "\\channel_list.bmp"));
 
     const HWND listWindow = list->m_hWnd;
     CloseFrame();
@@ -711,8 +654,8 @@ TEST_F(MainFrameTest, FavoriteListShowsTheFilledListAtTheRightEdgeAndHidesIt) {
 // entry after the choice emptied the names, changes nothing.
 TEST_F(MainFrameTest, SkinChoiceMakesThePanelAndTheListAgain) {
     CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
-    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
-    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\Second"));
+    CopyFolder(BuildTreePath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
+    CopyFolder(BuildTreePath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\Second"));
     ASSERT_TRUE(CreateFrame());
     frame_->ShowWindow(SW_SHOW);
     ASSERT_NE(nullptr, frame_->GetMainPanel());
@@ -754,7 +697,7 @@ TEST_F(MainFrameTest, SkinChoiceMakesThePanelAndTheListAgain) {
 // window shows the new list.
 TEST_F(MainFrameTest, FavoritesAreRebuiltFromTheMarkedRecordsOfTheLists) {
     CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
-    CopyFolder(WindowsPath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
+    CopyFolder(BuildTreePath(LUMARQ_SKINS_DIR) + "\\default", folder_.File("Skins\\default"));
     ASSERT_TRUE(CreateFrame());
     frame_->ShowWindow(SW_SHOW);
     const auto chain = [](std::initializer_list<std::pair<const char*, bool>> rows) {

@@ -13,12 +13,10 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 class TimerTestApp : public CWinApp {
 public:
@@ -28,6 +26,7 @@ TimerTestApp g_app;
 
 using lumarq::test::FakeDevices;
 using lumarq::test::FindCardDialog;
+using lumarq::test::Jan5;
 using lumarq::test::MessageBoxAnswers;
 
 // Plugs the receiver in once the unsupported-card dialog shows, noting how
@@ -42,64 +41,21 @@ void CALLBACK PlugInWhenCardDialogShows(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-SYSTEMTIME Jan5(int hour, int minute, int second) {
-    SYSTEMTIME time{};
-    time.wYear = 2026;
-    time.wMonth = 1;
-    time.wDay = 5;
-    time.wDayOfWeek = 1;
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    return time;
-}
-
-class MainFrameTimerTest : public ::testing::Test {
+class MainFrameTimerTest : public lumarq::test::ScriptedFrameTest<> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
-
-    void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String201=Channel %s of the schedule is not in the lists\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-    }
+    MainFrameTimerTest()
+        : ScriptedFrameTest("lumarq_timer_", "String201=Channel %s of the schedule is not in the lists\r\n") {}
 
     // The frame on the scripted devices at 19:59:50, with only the ticks
     // the test sends; false when the creation refused.
     bool CreateFrame() {
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
         auto clock = std::make_unique<FakeFrameClock>(Jan5(19, 59, 50));
         clock_ = clock.get();
-        frame_->SetClock(std::move(clock));
-        g_app.m_pMainWnd = frame_;
-        if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {
-            frame_ = nullptr;   // the class library deleted it with its window
-            g_app.m_pMainWnd = nullptr;
+        NewFrame()->SetClock(std::move(clock));
+        if (!LoadFrame())
             return false;
-        }
-        frameWindow_ = frame_->m_hWnd;
         KillTimer(frameWindow_, kTimerSecond);
         return true;
-    }
-    void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
     }
 
     void Tick(UINT_PTR id) { SendMessageA(frameWindow_, WM_TIMER, id, 0); }
@@ -121,11 +77,7 @@ protected:
         return task;
     }
 
-    lumarq::test::TempFolder folder_{"lumarq_timer_"};
-    FakeDevices::Script script_;
     FakeFrameClock* clock_ = nullptr;
-    CMainFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 }  // namespace

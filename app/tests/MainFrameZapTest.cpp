@@ -16,6 +16,7 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "device/DeviceManager.h"
 #include "lumarq/CommandIds.h"
 #include "testsupport/BroadcastChannels.h"
@@ -26,9 +27,8 @@
 
 namespace {
 
+using lumarq::test::RemoveViewerSettings;
 using lumarq::test::WaitFor;
-
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 
 const char kDescription[] =
     "network id=3 name=\"Terra\"\n"
@@ -43,11 +43,6 @@ public:
     ZapTestApp() : CWinApp("Frame Zap Tests") {}
 };
 ZapTestApp g_app;
-
-void RemoveSettings() {
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        RegDeleteTreeA(root, kSettingsKey);
-}
 
 ChannelRecord* Favourites(const std::vector<ChannelRecord>& records) {
     ChannelRecord* head = nullptr;
@@ -82,7 +77,7 @@ bool AnyOsdShows(CMainFrame& frame, const char* text) {
 TEST(MainFrameZap, ChannelUpPlaysTheNextFavouriteAndGoesOnAfterAFrequencyWithoutSignal) {
     AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
     CMainFrame::RegisterFrameClass();
-    RemoveSettings();
+    RemoveViewerSettings();
     lumarq::test::ComInit com(COINIT_APARTMENTTHREADED);
     lumarq::test::SimReceiverSetup sim(kDescription, 0);
     lumarq::test::TempFolder folder("lumarq_zap_");
@@ -140,7 +135,7 @@ TEST(MainFrameZap, ChannelUpPlaysTheNextFavouriteAndGoesOnAfterAFrequencyWithout
     DestroyWindow(window);
     g_app.m_pMainWnd = nullptr;
     g_strLanguageFile = "";
-    RemoveSettings();
+    RemoveViewerSettings();
 }
 
 }  // namespace
