@@ -270,6 +270,70 @@ TEST_F(MainFrameServicesTest, SwitchToADigitalProgramSendsTheTeletextViewerToIts
     EXPECT_EQ(1, viewer.Resets());
 }
 
+// The sound card follows the program of the new active picture: an A/V
+// input its own line (none while muted or without a card or line), analog
+// TV the analog card's line, a digital program the A/V card's selection
+// with the analog line recording; a line of 100 gets no command.
+TEST_F(MainFrameServicesTest, SwitchRoutesTheSoundCardLinesAndTakesTheNewProgramsNameAndList) {
+    using Commands = std::vector<std::vector<int>>;
+    constexpr int kCurrent = -1;
+    ChannelRecord digital{};
+    digital.sourceType = 1;
+    digital.channelNumber = 7;
+    std::strcpy(digital.service1.programName, "Terra One");
+    ChannelRecord analog{};
+    analog.sourceType = 4;
+    analog.channelNumber = 21;
+    ChannelRecord composite{};
+    composite.sourceType = 4;
+    composite.channelNumber = 999;
+    const struct {
+        const ChannelRecord* record;
+        DWORD avCard, avSelect, analogCard, analogType;
+        BOOL muted;
+        std::vector<int> opened;
+        Commands commands;
+    } cases[] = {
+        {&digital, 2, 3, 999, 5, FALSE, {2, 0}, {{24, 3, 0, kCurrent}, {4, 1, 3, kCurrent}, {24, 5, 0, kCurrent}, {4, 1, 5, kCurrent}}},
+        {&digital, 999, 100, 1, 100, FALSE, {0, 1}, {{24, 100, 0, kCurrent}, {24, 100, 0, kCurrent}}},
+        {nullptr, 2, 3, 1, 5, FALSE, {2, 1}, {{24, 3, 0, kCurrent}, {4, 1, 3, kCurrent}, {24, 5, 0, kCurrent}, {4, 1, 5, kCurrent}}},
+        {&analog, 2, 3, 1, 5, FALSE, {1}, {{24, 5, 0, kCurrent}, {4, 0, 5, kCurrent}}},
+        {&composite, 2, 3, 1, 5, FALSE, {2}, {{4, 0, 3, kCurrent}}},
+        {&composite, 2, 3, 1, 5, TRUE, {}, {}},
+        {&composite, 999, 3, 1, 5, FALSE, {}, {}},
+        {&composite, 2, 100, 1, 5, FALSE, {}, {}},
+    };
+    script_.states[0] = kStateLive;
+    script_.states[1] = kStateLive;
+    CreateFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 0, 0);
+        script_.playing[1] = c.record;
+        RegistrySettings& settings = frame_->GetSettings();
+        settings.avAudioInput = c.avCard;
+        settings.avAudioSelect = c.avSelect;
+        settings.analogAudioCardId = c.analogCard;
+        settings.anaAudioInputType = c.analogType;
+        if (frame_->IsMuted() != c.muted) {
+            Command(ID_CMD_MUTE);
+        }
+        script_.mixersOpened.clear();
+        script_.mixerCommands.clear();
+        SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 1, 0);
+        ASSERT_EQ(1, frame_->GetActiveVideoIndex());
+        EXPECT_EQ(c.opened, script_.mixersOpened);
+        EXPECT_EQ(c.commands, script_.mixerCommands);
+    }
+    // The program's name and the device's list go with the switch.
+    script_.playing[1] = &digital;
+    script_.listKinds[1] = 8;
+    SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 0, 0);
+    SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 1, 0);
+    EXPECT_STREQ("Terra One", frame_->GetCurrentChannelName()) << "kept as the last channel when it stops";
+    EXPECT_EQ(8u, frame_->GetSettings().broadcastMode);
+}
+
 // ---------------------------------------------------------------- recording
 
 TEST_F(MainFrameServicesTest, RecordLimitStopsOnlyRecordingsThatReachedTheirLength) {
