@@ -37,7 +37,7 @@ constexpr WPARAM kDevNodesChanged = 7;
 const char kDescription[] =
     "network id=3 name=\"Terra\"\n"
     "mux family=terrestrial frequency=474000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
-    "service id=301 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102 subtitle=0x105:fra\n"
+    "service id=301 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102 subtitle=0x105:fra,0x106:deu\n"
     "event start=-0:10 duration=0:40 title=\"Now On One\" text=\"The running event.\"\n"
     "event start=0:30 duration=0:45 title=\"Next On One\" text=\"The following event.\"\n"
     "event start=1:15 duration=0:45 title=\"Later On One\" text=\"After that.\"\n";
@@ -98,7 +98,7 @@ TEST(MainFrameGuide, InformationTextShowsTheGuidesEventsAndTheReceiversGoAndRetu
         const bool events = SUCCEEDED(devices->GetEpgEvents(&buffer, &count, -1)) && count >= 3;
         FreeEpgEvents(buffer);
         uint8_t subtitles[84] = {};
-        const bool described = devices->GetSubtitleInfo(2, subtitles, -1) && subtitles[80] == 1;
+        const bool described = devices->GetSubtitleInfo(2, subtitles, -1) && subtitles[80] == 2;
         return frame->IsPlaySettled() && frame->GetPlayState(FALSE, -1) == kStateLive && events && described;
     }));
 
@@ -109,14 +109,14 @@ TEST(MainFrameGuide, InformationTextShowsTheGuidesEventsAndTheReceiversGoAndRetu
     EXPECT_TRUE(std::regex_search(text, shown)) << text;
     EXPECT_STREQ(frame->GetInfoText(), frame->GetOsd(CMainFrame::kOsdMainText).Text());
 
-    // The service carries one subtitle language: SubTitle shows it, then
-    // switches it off, then shows it again.
+    // Two subtitle languages: SubTitle shows the first, the second, none,
+    // and the first again.
     std::vector<std::string> subtitles;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         SendMessageA(window, WM_COMMAND, ID_CMD_SUBTITLE, 0);
         subtitles.push_back(static_cast<const char*>(frame->GetOsd(CMainFrame::kOsdMainText).Text()));
     }
-    EXPECT_EQ((std::vector<std::string>{"Sub's : fra", "Sub's:Off", "Sub's : fra"}), subtitles);
+    EXPECT_EQ((std::vector<std::string>{"Sub's : fra", "Sub's : deu", "Sub's:Off", "Sub's : fra"}), subtitles);
 
     // The receivers go: the devices are stopped and closed, the monitor
     // stops polling; a second message of the burst changes nothing.
