@@ -1113,6 +1113,7 @@ private:
     void CaptionHostedWindow(CWnd* window, int device);
     // The sound card's input lines for the program of the new active picture.
     void RouteInputLines(const ChannelRecord* record);
+    void ReselectAvInputLine();
     void RenumberTitle();
     void HideOsdWindows();
     void ShowCursorAgain();

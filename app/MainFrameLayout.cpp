@@ -630,6 +630,23 @@ void CMainFrame::RouteInputLines(const ChannelRecord* record) {
     }
 }
 
+// The device's A/V input line changed: the mixer takes the last of its
+// source lines again (the one before "AVAudioSelect" when that is the last)
+// and records from the A/V line unless there is none.
+void CMainFrame::ReselectAvInputLine() {
+    IFrameDeviceManager& devices = *m_pDeviceManager;
+    const DWORD avSelect = m_settings.avAudioSelect;
+    devices.OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, static_cast<int>(m_settings.avAudioInput), kCurrentDevice);
+    const int sources = devices.GetMixerSourceCount();
+    if (sources > 0) {
+        const DWORD line = static_cast<DWORD>(sources) == avSelect + 1 ? avSelect - 1 : static_cast<DWORD>(sources - 1);
+        devices.MixerCommand(kMixerSelectSource, line, 0, kCurrentDevice);
+    }
+    if (m_settings.avAudioInput != kNoSoundCard && !m_bMuted && avSelect != kNoInputLine) {
+        devices.MixerCommand(kMixerSetLine, 1, static_cast<int>(avSelect), kCurrentDevice);
+    }
+}
+
 // ---------------------------------------------------------------- commands
 
 void CMainFrame::OnCmdPip() {
@@ -812,8 +829,9 @@ LRESULT CMainFrame::OnVideoWindowEvent(WPARAM wParam, LPARAM event) {
         SetPlayState(kStateNotSetUp, FALSE, device);
         return 0;
     case 2:
-        // Missing: the A/V input line is chosen again through the mixer
-        // operations of the audio services; the line stays as it is.
+        if (device == m_nActiveWindow && m_pDeviceManager) {
+            ReselectAvInputLine();
+        }
         return 0;
     case 3:
     case 4: {

@@ -334,6 +334,49 @@ TEST_F(MainFrameServicesTest, SwitchRoutesTheSoundCardLinesAndTakesTheNewProgram
     EXPECT_EQ(8u, frame_->GetSettings().broadcastMode);
 }
 
+// The active device's A/V input line changed: the mixer takes its last
+// source line again (the one before the A/V line when that is the last) and
+// records from the A/V line unless there is no card, no line or the sound
+// is muted. Another device's event changes nothing.
+TEST_F(MainFrameServicesTest, AvLineEventSelectsTheMixersLastSourceAgain) {
+    using Commands = std::vector<std::vector<int>>;
+    constexpr int kCurrent = -1;
+    constexpr int kVideoWindowLineChanged = 2;
+    const struct {
+        int device;
+        int sources;
+        DWORD avCard, avSelect;
+        BOOL muted;
+        Commands commands;
+    } cases[] = {
+        {0, 4, 2, 1, FALSE, {{24, 3, 0, kCurrent}, {4, 1, 1, kCurrent}}},
+        {0, 4, 2, 3, FALSE, {{24, 2, 0, kCurrent}, {4, 1, 3, kCurrent}}},
+        {0, 0, 2, 1, FALSE, {{4, 1, 1, kCurrent}}},
+        {0, 4, 2, 100, FALSE, {{24, 3, 0, kCurrent}}},
+        {0, 4, 999, 1, FALSE, {{24, 3, 0, kCurrent}}},
+        {0, 4, 2, 1, TRUE, {{24, 3, 0, kCurrent}}},
+        {1, 4, 2, 1, FALSE, {}},
+    };
+    script_.states[0] = kStateLive;
+    CreateFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        RegistrySettings& settings = frame_->GetSettings();
+        settings.avAudioInput = c.avCard;
+        settings.avAudioSelect = c.avSelect;
+        script_.mixerSourceCount = c.sources;
+        if (frame_->IsMuted() != c.muted) {
+            Command(ID_CMD_MUTE);
+        }
+        script_.mixersOpened.clear();
+        script_.mixerCommands.clear();
+        SendMessageA(frameWindow_, WM_APP_VIDEO_WINDOW_EVENT, static_cast<WPARAM>(c.device), kVideoWindowLineChanged);
+        EXPECT_EQ(c.commands, script_.mixerCommands);
+        EXPECT_EQ(c.device == 0 ? std::vector<int>{static_cast<int>(c.avCard)} : std::vector<int>{},
+                  script_.mixersOpened);
+    }
+}
+
 // ---------------------------------------------------------------- recording
 
 TEST_F(MainFrameServicesTest, RecordLimitStopsOnlyRecordingsThatReachedTheirLength) {
