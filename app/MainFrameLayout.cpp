@@ -28,8 +28,8 @@ constexpr UINT kSingleAfterCloseMs = 100;
 
 bool IsIdleState(int state) { return state == kStateNotSetUp || state == kStateStopped; }
 
-// The sound card's input lines: 999 is no card (the first is taken), 100 no
-// line.
+// The sound card's input lines: 999 is no card (an A/V input then sets no
+// line, the other routes take the first card), 100 no line.
 constexpr DWORD kNoSoundCard = 999;
 constexpr DWORD kNoInputLine = 100;
 constexpr int kMixerVolumeControl = 0x50030001;
