@@ -609,6 +609,9 @@ public:
     // The information text last built (the event lines alone when the frame
     // was minimised).
     const CString& GetInfoText() const { return m_strInfoText; }
+    // The name of the program the active picture shows, kept as "LastChannel"
+    // when it stops.
+    const CString& GetCurrentChannelName() const { return m_strCaptionText; }
     BOOL IsMuted() const { return m_bMuted; }
     // The mute display while the sound is off; null otherwise.
     CSkOSD* GetMuteOsd() const { return m_pMuteOsd.get(); }
@@ -741,10 +744,12 @@ public:
     afx_msg void OnMove(int x, int y);
     afx_msg LRESULT OnSmsNotify(WPARAM pid, LPARAM);
     afx_msg LRESULT OnEpgVideoPane(WPARAM, LPARAM);
-    // Missing: the preview mosaic, the signal finder, the guide windows and
-    // the dish positioner come with their own parts of the viewer; each
+    // Missing: the preview mosaic, picture adjust, the signal finder, the
+    // guide windows and the dish positioner come with their own parts of
+    // the viewer; each
     // handler shows nothing and moves nothing.
     afx_msg void OnCmdPreview();
+    afx_msg void OnCmdVideoEffectCab();
     afx_msg void OnCmdSignalFinder();
     afx_msg LRESULT OnShowEpg(WPARAM, LPARAM style);
     afx_msg LRESULT OnMotorMove(WPARAM, LPARAM satellite);
@@ -1145,6 +1150,9 @@ private:
     void StartSecondPicture();
     void ShapeSubWindow(CSubPlayDlg* sub, int device);
     void CaptionHostedWindow(CWnd* window, int device);
+    // The sound card's input lines for the program of the new active picture.
+    void RouteInputLines(const ChannelRecord* record);
+    void ReselectAvInputLine();
     void RenumberTitle();
     void HideOsdWindows();
     void ShowCursorAgain();

@@ -176,6 +176,12 @@ void CMainFrame::OnCmdPreview() {
     ::OutputDebugStringA("CMainFrame::OnCmdPreview: not shown, the preview dialog is missing\n");
 }
 
+// Missing: the picture-adjust page and the analog adjust dialog come with
+// the settings pages; nothing is shown.
+void CMainFrame::OnCmdVideoEffectCab() {
+    ::OutputDebugStringA("CMainFrame::OnCmdVideoEffectCab: not shown, the picture-adjust dialogs are missing\n");
+}
+
 // Missing: the signal finder dialog comes with the recording tools; nothing
 // is stopped or shown.
 void CMainFrame::OnCmdSignalFinder() {

@@ -3,6 +3,7 @@
 // picture, POP sub windows).
 #include "app/MainFrame.h"
 
+#include <cstring>
 #include <string>
 
 #include "app/CommandTexts.h"
@@ -26,6 +27,20 @@ constexpr int kSubWindowCount = 4;
 constexpr UINT kSingleAfterCloseMs = 100;
 
 bool IsIdleState(int state) { return state == kStateNotSetUp || state == kStateStopped; }
+
+// The sound card's input lines: 999 is no card (an A/V input then sets no
+// line, the other routes take the first card), 100 no line.
+constexpr DWORD kNoSoundCard = 999;
+constexpr DWORD kNoInputLine = 100;
+constexpr int kMixerVolumeControl = 0x50030001;
+constexpr int kMixerSetLine = 4;
+constexpr int kMixerSelectSource = 24;
+constexpr int kCurrentDevice = -1;
+
+int CardOrFirst(DWORD card) { return card == kNoSoundCard ? 0 : static_cast<int>(card); }
+
+// A name field of a record, which may lack its terminator.
+CString FieldText(const char* field, size_t size) { return CString(field, static_cast<int>(strnlen(field, size))); }
 
 // The video rectangle of an inset: its client area less its border.
 RECT InsetVideoRect(HWND window) {
@@ -546,7 +561,9 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
     }
     ResetPanelPlaybackTime();
     if (m_pDeviceManager) {
-        if (const ChannelRecord* record = m_pDeviceManager->GetPlayingChannel(index)) {
+        const ChannelRecord* record = m_pDeviceManager->GetPlayingChannel(index);
+        RouteInputLines(record);
+        if (record != nullptr) {
             const bool avInput = record->channelNumber == 998 || record->channelNumber == 999;
             if (!avInput && record->sourceType != 4) {
                 ResetTeletextViewer(old, index);
@@ -554,9 +571,22 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
             m_CurrentProgram = *record;
             m_RequestedProgram = *record;
             m_PendingProgram = *record;
+            const auto& names = record->service1;
+            m_strCaptionText = FieldText(names.programName, sizeof names.programName);
+            m_strPanelName = record->sourceType == kSourceFm
+                                 ? FieldText(record->service2.nameCopy, sizeof record->service2.nameCopy)
+                                 : m_strCaptionText;
+            ShowPanelProgram(record->channelNumber, m_strPanelName);
         }
     }
     RenumberTitle();
+    // Channel steps go on in the list the new device played from.
+    if (m_pDeviceManager) {
+        const int listKind = m_pDeviceManager->GetDeviceListKind(index);
+        if (listKind > 0) {
+            m_settings.broadcastMode = static_cast<DWORD>(listKind);
+        }
+    }
     ApplySourceAspect(GetSourceAspect(index));
     PlacePipWindows();
     if (m_nLayoutMode != kLayoutSingle) {
@@ -567,6 +597,54 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
     Invalidate();
     newWindow->Invalidate();
     return 0;
+}
+
+// The sound card follows the new active picture: an A/V input takes its own
+// line; analog TV takes the analog card's line; a digital program (or a
+// file) takes the A/V card's selection and keeps the analog line recording.
+// A line of 100 is no line, so nothing is set on it.
+void CMainFrame::RouteInputLines(const ChannelRecord* record) {
+    IFrameDeviceManager& devices = *m_pDeviceManager;
+    const DWORD avSelect = m_settings.avAudioSelect;
+    const DWORD analogType = m_settings.anaAudioInputType;
+    if (record != nullptr && (record->channelNumber == 998 || record->channelNumber == 999)) {
+        if (m_settings.avAudioInput != kNoSoundCard && !m_bMuted && avSelect != kNoInputLine) {
+            devices.OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, static_cast<int>(m_settings.avAudioInput),
+                              kCurrentDevice);
+            devices.MixerCommand(kMixerSetLine, 0, static_cast<int>(avSelect), kCurrentDevice);
+        }
+        return;
+    }
+    const bool analogTv = record != nullptr && record->sourceType == kSourceAnalogInput;
+    if (!analogTv) {
+        devices.OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, CardOrFirst(m_settings.avAudioInput), kCurrentDevice);
+        devices.MixerCommand(kMixerSelectSource, avSelect, 0, kCurrentDevice);
+        if (avSelect != kNoInputLine) {
+            devices.MixerCommand(kMixerSetLine, 1, static_cast<int>(avSelect), kCurrentDevice);
+        }
+    }
+    devices.OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, CardOrFirst(m_settings.analogAudioCardId), kCurrentDevice);
+    devices.MixerCommand(kMixerSelectSource, analogType, 0, kCurrentDevice);
+    if (analogType != kNoInputLine) {
+        devices.MixerCommand(kMixerSetLine, analogTv ? 0 : 1, static_cast<int>(analogType), kCurrentDevice);
+    }
+}
+
+// The device's A/V input line changed: the mixer takes the last of its
+// source lines again (the one before "AVAudioSelect" when that is the last)
+// and records from the A/V line unless there is none.
+void CMainFrame::ReselectAvInputLine() {
+    IFrameDeviceManager& devices = *m_pDeviceManager;
+    const DWORD avSelect = m_settings.avAudioSelect;
+    devices.OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, static_cast<int>(m_settings.avAudioInput), kCurrentDevice);
+    const int sources = devices.GetMixerSourceCount();
+    if (sources > 0) {
+        const DWORD line = static_cast<DWORD>(sources) == avSelect + 1 ? avSelect - 1 : static_cast<DWORD>(sources - 1);
+        devices.MixerCommand(kMixerSelectSource, line, 0, kCurrentDevice);
+    }
+    if (m_settings.avAudioInput != kNoSoundCard && !m_bMuted && avSelect != kNoInputLine) {
+        devices.MixerCommand(kMixerSetLine, 1, static_cast<int>(avSelect), kCurrentDevice);
+    }
 }
 
 // ---------------------------------------------------------------- commands
@@ -751,8 +829,9 @@ LRESULT CMainFrame::OnVideoWindowEvent(WPARAM wParam, LPARAM event) {
         SetPlayState(kStateNotSetUp, FALSE, device);
         return 0;
     case 2:
-        // Missing: the A/V input line is chosen again through the mixer
-        // operations of the audio services; the line stays as it is.
+        if (device == m_nActiveWindow && m_pDeviceManager) {
+            ReselectAvInputLine();
+        }
         return 0;
     case 3:
     case 4: {
@@ -788,5 +867,11 @@ LRESULT CMainFrame::OnProgramChanged(WPARAM wParam, LPARAM) {
     }
     m_CurrentProgram = *record;
     m_RequestedProgram = *record;
+    m_strCaptionText = FieldText(record->service1.programName, sizeof record->service1.programName);
+    if (m_pMainPanel != nullptr) {
+        m_strPanelName = m_strCaptionText;
+        ShowPanelProgram(record->channelNumber, m_strPanelName);
+        SelectInFavoriteWindow(static_cast<const char*>(m_strCaptionText));
+    }
     return 0;
 }

@@ -240,7 +240,7 @@ public:
     // without a current graph. Valid until the next call.
     const char* GetMixerName(int id);
     // Source lines of the mixer object; 0 without a current graph.
-    int GetMixerSourceCount();
+    int GetMixerSourceCount() override;
     // "" out of range; null without a current graph. Valid until the next
     // call.
     const char* GetMixerSourceName(int n);

@@ -611,4 +611,14 @@ TEST_F(MainFrameCommandsTest, GraphEventTenArmsTheWarningTimer) {
     EXPECT_TRUE(KillTimer(frameWindow_, kTimerOsdWarning));
 }
 
+// The asynchronous stop request stops playback on the window's own thread:
+// the device is stopped when the message returns.
+TEST_F(MainFrameCommandsTest, AsynchronousStopRequestStopsOnTheWindowThread) {
+    script_.stopsDevices = true;
+    script_.states[0] = kStateLive;
+    CreateFrame();
+    SendMessageA(frameWindow_, WM_APP_STOP_PLAY_ASYNC, 0, 0);
+    EXPECT_EQ(kStateStopped, script_.states[0]);
+}
+
 }  // namespace

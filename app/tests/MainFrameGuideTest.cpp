@@ -1,6 +1,7 @@
 // The frame on the simulated receivers: the information text shows the
 // guide's current and next events of the channel playing, as the receiver's
-// source filter delivers them; the receivers go away and come back.
+// source filter delivers them; SubTitle steps through the service's
+// subtitles; the receivers go away and come back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "device/DeviceManager.h"
+#include "lumarq/CommandIds.h"
 #include "device/DeviceSource.h"
 #include "testsupport/BroadcastChannels.h"
 #include "testsupport/Com.h"
@@ -35,7 +37,7 @@ constexpr WPARAM kDevNodesChanged = 7;
 const char kDescription[] =
     "network id=3 name=\"Terra\"\n"
     "mux family=terrestrial frequency=474000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
-    "service id=301 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102\n"
+    "service id=301 name=\"Terra One\" pmt=0x100 video=0x101 audio=0x102 subtitle=0x105:fra,0x106:deu\n"
     "event start=-0:10 duration=0:40 title=\"Now On One\" text=\"The running event.\"\n"
     "event start=0:30 duration=0:45 title=\"Next On One\" text=\"The following event.\"\n"
     "event start=1:15 duration=0:45 title=\"Later On One\" text=\"After that.\"\n";
@@ -86,17 +88,18 @@ TEST(MainFrameGuide, InformationTextShowsTheGuidesEventsAndTheReceiversGoAndRetu
     auto* devices = static_cast<CDeviceManager*>(frame->GetDeviceManager());
     ASSERT_NE(nullptr, devices);
 
-    const auto records = lumarq::test::ChannelRecordsOfDescription(kDescription);
+    auto records = lumarq::test::ChannelRecordsOfDescription(kDescription);
     ASSERT_EQ(1u, records.size());
-    *frame->GetCurrentProgram() = records[0];
     frame->GetSettings().showProgramInfo = 1;
-    ASSERT_NE(0, devices->PlayChannel(frame->GetCurrentProgram()));
+    frame->StartPlay(&records[0]);
     EXPECT_TRUE(WaitFor([&] {
         char* buffer = nullptr;
         int count = 0;
         const bool events = SUCCEEDED(devices->GetEpgEvents(&buffer, &count, -1)) && count >= 3;
         FreeEpgEvents(buffer);
-        return frame->GetPlayState(FALSE, -1) == kStateLive && events;
+        uint8_t subtitles[84] = {};
+        const bool described = devices->GetSubtitleInfo(2, subtitles, -1) && subtitles[80] == 2;
+        return frame->IsPlaySettled() && frame->GetPlayState(FALSE, -1) == kStateLive && events && described;
     }));
 
     frame->BuildInfoText();
@@ -105,6 +108,15 @@ TEST(MainFrameGuide, InformationTextShowsTheGuidesEventsAndTheReceiversGoAndRetu
                            "APid\\[258\\]");
     EXPECT_TRUE(std::regex_search(text, shown)) << text;
     EXPECT_STREQ(frame->GetInfoText(), frame->GetOsd(CMainFrame::kOsdMainText).Text());
+
+    // Two subtitle languages: SubTitle shows the first, the second, none,
+    // and the first again.
+    std::vector<std::string> subtitles;
+    for (int i = 0; i < 4; ++i) {
+        SendMessageA(window, WM_COMMAND, ID_CMD_SUBTITLE, 0);
+        subtitles.push_back(static_cast<const char*>(frame->GetOsd(CMainFrame::kOsdMainText).Text()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"Sub's : fra", "Sub's : deu", "Sub's:Off", "Sub's : fra"}), subtitles);
 
     // The receivers go: the devices are stopped and closed, the monitor
     // stops polling; a second message of the burst changes nothing.

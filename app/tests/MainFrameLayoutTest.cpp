@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -543,8 +544,10 @@ TEST_F(MainFrameLayoutTest, ProgramChangedCopiesTheRecordAndIgnoresNone) {
     CreateFrame();
     ChannelRecord record{};
     record.channelNumber = 42;
+    std::memcpy(record.service1.programName, "Forty Two", 9);
     SendMessageA(frameWindow_, WM_APP_PROGRAM_CHANGED, reinterpret_cast<WPARAM>(&record), 0);
     EXPECT_EQ(42u, frame_->GetCurrentProgram()->channelNumber);
+    EXPECT_STREQ("Forty Two", frame_->GetCurrentChannelName());
     SendMessageA(frameWindow_, WM_APP_PROGRAM_CHANGED, 0, 0);
     EXPECT_EQ(42u, frame_->GetCurrentProgram()->channelNumber);
 }

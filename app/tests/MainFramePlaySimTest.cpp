@@ -18,6 +18,7 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/ViewerWindows.h"
 #include "app/tests/ShownServicePixel.h"
 #include "app/tests/SimFrameTestFixture.h"
 #include "device/DeviceManager.h"
@@ -67,6 +68,32 @@ protected:
         ShowFrame();
         ASSERT_EQ(4u, records_.size());
     }
+
+    // Cable One on one receiver, then Terra One on the other, which stays
+    // the active picture; PIP brings Cable One back beside it. Gives the
+    // devices (terrestrial, cable).
+    std::pair<int, int> TwoReceiversInPip() {
+        frame_->StartPlay(&records_[3]);
+        EXPECT_TRUE(Settled());
+        const int cable = frame_->GetActiveVideoIndex();
+        frame_->StartPlay(&records_[0]);
+        EXPECT_TRUE(Settled());
+        const int terrestrial = frame_->GetActiveVideoIndex();
+        EXPECT_NE(cable, terrestrial);
+        SendMessageA(window_, WM_COMMAND, ID_CMD_PIP, 0);
+        EXPECT_TRUE(WaitFor([&] { return frame_->GetPlayState(FALSE, cable) == kStateLive; }));
+        EXPECT_TRUE(Settled());
+        return {terrestrial, cable};
+    }
+    // The device shows the picture of its program's service.
+    bool Shows(int device, const ChannelRecord& record) {
+        const uint32_t colour = lumarq::test::ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
+        uint32_t pixel = 0;
+        return WaitFor([&] { return ShownDevicePixel(*devices_, device, pixel) && pixel == colour; });
+    }
+    HWND Video(int device) const { return frame_->GetVideoWnd(device)->m_hWnd; }
+    HWND Sub(int device) const { return frame_->GetSubPlayDlg(device)->m_hWnd; }
+    void ColourKey(int device) { SendMessageA(window_, WM_COMMAND, ID_CMD_RED + device, 0); }
 
     // The frame is done with the start: the play thread answered.
     bool Settled() {
@@ -168,4 +195,57 @@ TEST_F(MainFramePlaySimTest, PipPlaysTheStoppedReceiversProgramBesideTheActivePi
         EXPECT_TRUE(WaitFor([&] { return ShownDevicePixel(*devices_, device, pixel) && pixel == colour; }))
             << std::hex << "device " << device << " shows " << pixel << ", its program's colour " << colour;
     }
+}
+
+// Two receivers playing on the real device layer: PIP shows the second
+// picture as an inset, POP in a sub window, and the colour keys pick the
+// active picture in both; closing the last sub window gives Single, the
+// active picture playing on.
+TEST_F(MainFramePlaySimTest, TwoReceiversInPipPopAndSingleWithTheColourKeys) {
+    const std::pair<int, int> devices = TwoReceiversInPip();
+    ASSERT_FALSE(HasFailure());
+    const int terrestrial = devices.first;
+    const int cable = devices.second;
+    EXPECT_EQ(CMainFrame::kLayoutPip, frame_->GetVideoLayout());
+    EXPECT_EQ(Video(terrestrial), GetParent(Video(cable)));
+    EXPECT_TRUE(IsWindowVisible(Video(cable)));
+
+    // PIP: the inset's key makes it the active picture; the old one becomes
+    // the inset and both go on showing their programs.
+    ColourKey(cable);
+    EXPECT_EQ(cable, frame_->GetActiveVideoIndex());
+    EXPECT_EQ(window_, GetParent(Video(cable)));
+    EXPECT_EQ(Video(cable), GetParent(Video(terrestrial)));
+    EXPECT_EQ(records_[3].channelNumber, frame_->GetCurrentProgram()->channelNumber);
+    EXPECT_TRUE(Shows(cable, records_[3]));
+    EXPECT_TRUE(Shows(terrestrial, records_[0]));
+
+    // POP: the other picture goes to a sub window; its key swaps the hosts.
+    SendMessageA(window_, WM_COMMAND, ID_CMD_POP, 0);
+    EXPECT_EQ(CMainFrame::kLayoutPop, frame_->GetVideoLayout());
+    const HWND host = GetParent(Video(terrestrial));
+    ASSERT_NE(window_, host);
+    EXPECT_TRUE(IsWindowVisible(host));
+    ColourKey(terrestrial);
+    EXPECT_EQ(terrestrial, frame_->GetActiveVideoIndex());
+    EXPECT_EQ(window_, GetParent(Video(terrestrial)));
+    EXPECT_EQ(host, GetParent(Video(cable)));
+    EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, cable));
+    EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, terrestrial));
+    EXPECT_TRUE(Shows(cable, records_[3]));
+    EXPECT_TRUE(Shows(terrestrial, records_[0]));
+
+    // The user closes the sub window: its receiver stops, the frame returns
+    // to Single and the active picture plays on, its device still there.
+    SendMessageA(host, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitFor([&] { return frame_->GetVideoLayout() == CMainFrame::kLayoutSingle; }));
+    EXPECT_EQ(kStateStopped, frame_->GetPlayState(FALSE, cable));
+    EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, terrestrial));
+    EXPECT_NE(nullptr, devices_->GetGraph(cable));
+    EXPECT_FALSE(IsWindowVisible(Video(cable)));
+    EXPECT_TRUE(Shows(terrestrial, records_[0]));
+
+    // Single: the colour keys pick nothing.
+    ColourKey(cable);
+    EXPECT_EQ(terrestrial, frame_->GetActiveVideoIndex());
 }

@@ -235,6 +235,113 @@ TEST_F(MainFrameServicesTest, SwitchToADigitalProgramSendsTheTeletextViewerToIts
     EXPECT_EQ(1, viewer.Resets());
 }
 
+// The sound card follows the program of the new active picture: an A/V
+// input its own line (none while muted or without a card or line), analog
+// TV the analog card's line, a digital program the A/V card's selection
+// with the analog line recording; a line of 100 gets no command.
+TEST_F(MainFrameServicesTest, SwitchRoutesTheSoundCardLinesAndTakesTheNewProgramsNameAndList) {
+    using Commands = std::vector<std::vector<int>>;
+    constexpr int kCurrent = -1;
+    ChannelRecord digital{};
+    digital.sourceType = 1;
+    digital.channelNumber = 7;
+    std::strcpy(digital.service1.programName, "Terra One");
+    ChannelRecord analog{};
+    analog.sourceType = 4;
+    analog.channelNumber = 21;
+    ChannelRecord composite{};
+    composite.sourceType = 4;
+    composite.channelNumber = 999;
+    const struct {
+        const ChannelRecord* record;
+        DWORD avCard, avSelect, analogCard, analogType;
+        BOOL muted;
+        std::vector<int> opened;
+        Commands commands;
+    } cases[] = {
+        {&digital, 2, 3, 999, 5, FALSE, {2, 0}, {{24, 3, 0, kCurrent}, {4, 1, 3, kCurrent}, {24, 5, 0, kCurrent}, {4, 1, 5, kCurrent}}},
+        {&digital, 999, 100, 1, 100, FALSE, {0, 1}, {{24, 100, 0, kCurrent}, {24, 100, 0, kCurrent}}},
+        {nullptr, 2, 3, 1, 5, FALSE, {2, 1}, {{24, 3, 0, kCurrent}, {4, 1, 3, kCurrent}, {24, 5, 0, kCurrent}, {4, 1, 5, kCurrent}}},
+        {&analog, 2, 3, 1, 5, FALSE, {1}, {{24, 5, 0, kCurrent}, {4, 0, 5, kCurrent}}},
+        {&composite, 2, 3, 1, 5, FALSE, {2}, {{4, 0, 3, kCurrent}}},
+        {&composite, 2, 3, 1, 5, TRUE, {}, {}},
+        {&composite, 999, 3, 1, 5, FALSE, {}, {}},
+        {&composite, 2, 100, 1, 5, FALSE, {}, {}},
+    };
+    script_.states[0] = kStateLive;
+    script_.states[1] = kStateLive;
+    CreateFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 0, 0);
+        script_.playing[1] = c.record;
+        RegistrySettings& settings = frame_->GetSettings();
+        settings.avAudioInput = c.avCard;
+        settings.avAudioSelect = c.avSelect;
+        settings.analogAudioCardId = c.analogCard;
+        settings.anaAudioInputType = c.analogType;
+        if (frame_->IsMuted() != c.muted) {
+            Command(ID_CMD_MUTE);
+        }
+        script_.mixersOpened.clear();
+        script_.mixerCommands.clear();
+        SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 1, 0);
+        ASSERT_EQ(1, frame_->GetActiveVideoIndex());
+        EXPECT_EQ(c.opened, script_.mixersOpened);
+        EXPECT_EQ(c.commands, script_.mixerCommands);
+    }
+    // The program's name and the device's list go with the switch.
+    script_.playing[1] = &digital;
+    script_.listKinds[1] = 8;
+    SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 0, 0);
+    SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 1, 0);
+    EXPECT_STREQ("Terra One", frame_->GetCurrentChannelName()) << "kept as the last channel when it stops";
+    EXPECT_EQ(8u, frame_->GetSettings().broadcastMode);
+}
+
+// The active device's A/V input line changed: the mixer takes its last
+// source line again (the one before the A/V line when that is the last) and
+// records from the A/V line unless there is no card, no line or the sound
+// is muted. Another device's event changes nothing.
+TEST_F(MainFrameServicesTest, AvLineEventSelectsTheMixersLastSourceAgain) {
+    using Commands = std::vector<std::vector<int>>;
+    constexpr int kCurrent = -1;
+    constexpr int kVideoWindowLineChanged = 2;
+    const struct {
+        int device;
+        int sources;
+        DWORD avCard, avSelect;
+        BOOL muted;
+        Commands commands;
+    } cases[] = {
+        {0, 4, 2, 1, FALSE, {{24, 3, 0, kCurrent}, {4, 1, 1, kCurrent}}},
+        {0, 4, 2, 3, FALSE, {{24, 2, 0, kCurrent}, {4, 1, 3, kCurrent}}},
+        {0, 0, 2, 1, FALSE, {{4, 1, 1, kCurrent}}},
+        {0, 4, 2, 100, FALSE, {{24, 3, 0, kCurrent}}},
+        {0, 4, 999, 1, FALSE, {{24, 3, 0, kCurrent}}},
+        {0, 4, 2, 1, TRUE, {{24, 3, 0, kCurrent}}},
+        {1, 4, 2, 1, FALSE, {}},
+    };
+    script_.states[0] = kStateLive;
+    CreateFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        RegistrySettings& settings = frame_->GetSettings();
+        settings.avAudioInput = c.avCard;
+        settings.avAudioSelect = c.avSelect;
+        script_.mixerSourceCount = c.sources;
+        if (frame_->IsMuted() != c.muted) {
+            Command(ID_CMD_MUTE);
+        }
+        script_.mixersOpened.clear();
+        script_.mixerCommands.clear();
+        SendMessageA(frameWindow_, WM_APP_VIDEO_WINDOW_EVENT, static_cast<WPARAM>(c.device), kVideoWindowLineChanged);
+        EXPECT_EQ(c.commands, script_.mixerCommands);
+        EXPECT_EQ(c.device == 0 ? std::vector<int>{static_cast<int>(c.avCard)} : std::vector<int>{},
+                  script_.mixersOpened);
+    }
+}
+
 // ---------------------------------------------------------------- recording
 
 TEST_F(MainFrameServicesTest, RecordLimitStopsOnlyRecordingsThatReachedTheirLength) {

@@ -46,6 +46,7 @@ public:
         std::vector<std::vector<int>> audioOperations;
         int audioPid = 0;
         std::vector<std::vector<int>> mixerCommands;
+        int mixerSourceCount = 0;
         int programInfoRefreshes = 0;
         // Receiver removal and return.
         std::atomic<bool> receiverPresent{true};
@@ -143,6 +144,7 @@ public:
         script_.mixerCommands.push_back({op, static_cast<int>(a), b, dev});
         return 0;
     }
+    int GetMixerSourceCount() override { return script_.mixerSourceCount; }
     DWORD GetAllDeviceKinds() const override { return script_.kinds; }
     int GetDeviceKind(int) override { return static_cast<int>(script_.kinds.load()); }
     int GetTunerCount() const override { return 1; }

@@ -36,6 +36,7 @@ constexpr UINT kAboutCommand = 57664;
 constexpr int kPlayCommand = 32771;
 constexpr int kExtendPanelCommand = 32882;
 constexpr WPARAM kMuteCommand = 32892;
+constexpr WPARAM kVolumeIncreaseCommand = 32824;
 constexpr WPARAM kPopCommand = 33199;
 constexpr WPARAM kPipCommand = 33200;
 constexpr WPARAM kSingleCommand = 33201;
@@ -780,6 +781,23 @@ TEST_F(ViewerStartTest, FullScreenAndRestoreOfTheRunningViewer) {
     RegistrySettings after;
     after.Load();
     EXPECT_STREQ("100,580,120,973,0", after.playWindowPos);
+}
+
+// Three Volume Increase steps from 15 in the running viewer: the close
+// saves "Volume" 18.
+TEST_F(ViewerStartTest, VolumeStepsOfTheRunningViewerAreSaved) {
+    WriteMachineWide("Volume", 15);
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    for (int i = 0; i < 3; ++i) {
+        SendMessageA(frame, WM_COMMAND, kVolumeIncreaseCommand, 0);
+    }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.WaitForExit());
+    RegistrySettings after;
+    after.Load();
+    EXPECT_EQ(18u, after.volume);
 }
 
 // The other programs' windows hear the viewer: the one that makes way at

@@ -59,9 +59,11 @@ int Remux(const char* input, const char* output, uint16_t videoPid, uint16_t aud
 // and every PID it names.
 std::vector<uint16_t> RecordedPids(const sim::Service& service) {
     std::vector<uint16_t> pids = {0, service.pmtPid, service.pcrPid, service.videoPid, service.teletext.pid,
-                                  service.subtitle.pid, service.ecmPid};
+                                  service.ecmPid};
     for (const sim::LanguagePid& audio : service.audio)
         pids.push_back(audio.pid);
+    for (const sim::LanguagePid& subtitle : service.subtitles)
+        pids.push_back(subtitle.pid);
     return pids;
 }
 

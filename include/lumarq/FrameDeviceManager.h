@@ -32,6 +32,8 @@ public:
     virtual int SetSplitterCallback(SplitterSubtitleCallback callback, int dev) = 0;
     virtual int OpenMixerControl(HWND window, DWORD componentType, int sourceType, DWORD controlType) = 0;
     virtual int MixerCommand(int op, DWORD a, int b, int dev) = 0;
+    // The source lines of the open mixer; 0 for one line or none.
+    virtual int GetMixerSourceCount() = 0;
 
     // Receivers.
     virtual DWORD GetAllDeviceKinds() const = 0;

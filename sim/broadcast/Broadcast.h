@@ -45,7 +45,7 @@ struct Service {
     uint16_t videoPid = 0;  // 0: a radio service
     std::vector<LanguagePid> audio;
     LanguagePid teletext;
-    LanguagePid subtitle;
+    std::vector<LanguagePid> subtitles;
     bool scrambled = false;
     uint16_t ecmPid = 0;  // 0: no CA descriptor in the PMT
     uint8_t aspectCode = 2;  // MPEG-2 aspect_ratio_information: 2 4:3, 3 16:9

@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kFirstStreamPid = 0x0020;
 constexpr uint32_t kLastStreamPid = 0x1FFE;
 constexpr std::size_t kMaxAudioStreams = 8;
+// As many as a receiver's subtitle description holds.
+constexpr std::size_t kMaxSubtitleStreams = 5;
 // Room in a service descriptor and a short event descriptor for the two
 // texts together.
 constexpr std::size_t kMaxServiceTexts = 250;
@@ -572,8 +574,22 @@ void Parser::HandleService(Statement& statement) {
             return;
         }
     }
-    if (const std::string* subtitle = Find(statement, "subtitle")) {
-        if (!LanguagePidValue("subtitle", *subtitle, service.subtitle)) {
+    if (const std::string* subtitles = Find(statement, "subtitle")) {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t comma = subtitles->find(',', start);
+            LanguagePid stream;
+            if (!LanguagePidValue("subtitle", subtitles->substr(start, comma - start), stream)) {
+                return;
+            }
+            service.subtitles.push_back(stream);
+            if (comma == std::string::npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+        if (service.subtitles.size() > kMaxSubtitleStreams) {
+            Error("a service may have at most " + std::to_string(kMaxSubtitleStreams) + " subtitle streams");
             return;
         }
     }
@@ -714,18 +730,20 @@ void Parser::CheckMux(const Mux& mux) {
         if (service.teletext.pid != 0) {
             claim(service.teletext.pid, service, "teletext");
         }
-        if (service.subtitle.pid != 0) {
-            claim(service.subtitle.pid, service, "subtitle");
+        for (const LanguagePid& subtitle : service.subtitles) {
+            claim(subtitle.pid, service, "subtitle");
         }
         if (service.ecmPid != 0) {
             claim(service.ecmPid, service, "ECM");
         }
     }
     for (const Service& service : mux.services) {
-        bool ownStream = service.pcrPid == service.videoPid || service.pcrPid == service.teletext.pid ||
-                         service.pcrPid == service.subtitle.pid;
+        bool ownStream = service.pcrPid == service.videoPid || service.pcrPid == service.teletext.pid;
         for (const LanguagePid& audio : service.audio) {
             ownStream = ownStream || service.pcrPid == audio.pid;
+        }
+        for (const LanguagePid& subtitle : service.subtitles) {
+            ownStream = ownStream || service.pcrPid == subtitle.pid;
         }
         if (!ownStream) {
             claim(service.pcrPid, service, "PCR");

@@ -22,7 +22,8 @@
 //
 //   service id=<service id> name="<text>" [provider="<text>"] pmt=<PID>
 //       [video=<PID>] [audio=<PID>[:<lang>][,<PID>[:<lang>]...]]
-//       [teletext=<PID>[:<lang>]] [subtitle=<PID>[:<lang>]] [pcr=<PID>]
+//       [teletext=<PID>[:<lang>]] [subtitle=<PID>[:<lang>][,<PID>[:<lang>]...]]
+//       [pcr=<PID>]
 //       [scrambled=yes|no] [ecm=<PID>] [aspect=4:3|16:9]
 //     A service without video is a radio service. pcr defaults to the video
 //     PID, else the first audio PID. lang is an ISO 639 code ("eng" when

@@ -282,15 +282,15 @@ Section BuildPmt(const Service& service, uint8_t version) {
         PutDescriptor(descriptors, kTagTeletext, entry.Data());
         putStream(kStreamTypePrivatePes, service.teletext.pid, descriptors.Data());
     }
-    if (service.subtitle.pid != 0) {
+    for (const LanguagePid& subtitle : service.subtitles) {
         ByteWriter entry;
-        PutLanguage(entry, service.subtitle.language);
+        PutLanguage(entry, subtitle.language);
         entry.U8(0x10);  // DVB subtitles, no aspect ratio given
         entry.U16(1);    // composition page
         entry.U16(1);    // ancillary page
         ByteWriter descriptors;
         PutDescriptor(descriptors, kTagSubtitling, entry.Data());
-        putStream(kStreamTypePrivatePes, service.subtitle.pid, descriptors.Data());
+        putStream(kStreamTypePrivatePes, subtitle.pid, descriptors.Data());
     }
     return MakeLongSection(kTablePmt, false, service.serviceId, version, 0, 0, body.Data());
 }

@@ -153,9 +153,7 @@ uint64_t EstimateMuxLoad(const Mux& mux) {
             packetsPerSecond += PacketsPerSecond(
                 MakePesPacket(kStreamIdPrivate1, 0, page, kTeletextHeaderDataLength), kTeletextPeriodTicks);
         }
-        if (service.subtitle.pid != 0) {
-            packetsPerSecond += 1;
-        }
+        packetsPerSecond += service.subtitles.size();
     }
     return packetsPerSecond * bitsPerPacket;
 }
@@ -284,8 +282,8 @@ void TransportStreamGenerator::AddStreamSources() {
             add(service.teletext.pid,
                 std::make_unique<TeletextPesMaker>(service, options_.guideBaseUtc, clock), service.scrambled);
         }
-        if (service.subtitle.pid != 0) {
-            add(service.subtitle.pid, std::make_unique<SubtitlePesMaker>(), service.scrambled);
+        for (const LanguagePid& subtitle : service.subtitles) {
+            add(subtitle.pid, std::make_unique<SubtitlePesMaker>(), service.scrambled);
         }
     }
     for (uint16_t pid : pcrPids) {

@@ -22,7 +22,7 @@ TEST(BroadcastParser, ReadsEveryField) {
         "modulation=8psk network=0x101 tsid=1001 onid=99\n"
         "\n"
         "service id=1101 name=\"Sim One\" provider=\"Prov\" pmt=0x100 video=0x201 "
-        "audio=0x202:deu,0x203 teletext=0x204:fra subtitle=0x205 scrambled=yes ecm=0x207 aspect=16:9\n"
+        "audio=0x202:deu,0x203 teletext=0x204:fra subtitle=0x205,0x206:deu scrambled=yes ecm=0x207 aspect=16:9\n"
         "event start=0:30 duration=1:00 title=\"Later\"\n"
         "event start=-1:15:30 duration=1:45:30 title=\"Now\" text=\"The text\"\n"
         "service id=1104 name=Radio pmt=0x130 audio=0x232\n");
@@ -62,7 +62,11 @@ TEST(BroadcastParser, ReadsEveryField) {
     EXPECT_EQ("eng", tv.audio[1].language);
     EXPECT_EQ(0x204, tv.teletext.pid);
     EXPECT_EQ("fra", tv.teletext.language);
-    EXPECT_EQ(0x205, tv.subtitle.pid);
+    ASSERT_EQ(2u, tv.subtitles.size());
+    EXPECT_EQ(0x205, tv.subtitles[0].pid);
+    EXPECT_EQ("eng", tv.subtitles[0].language);
+    EXPECT_EQ(0x206, tv.subtitles[1].pid);
+    EXPECT_EQ("deu", tv.subtitles[1].language);
     EXPECT_TRUE(tv.scrambled);
     EXPECT_EQ(0x207, tv.ecmPid);
     EXPECT_EQ(3, tv.aspectCode);
@@ -123,6 +127,10 @@ TEST(BroadcastParser, ReportsErrorsWithTheirLines) {
         {WithHeader("service id=1 name=a pmt=0x0012 audio=0x101\n"), 3, "pmt PID 0x0012 is reserved"},
         {WithHeader("service id=1 name=a pmt=0x100 audio=0x101:english\n"), 3,
          "audio language \"english\" is not a three-letter ISO 639 code"},
+        {WithHeader("service id=1 name=a pmt=0x100 video=0x101 subtitle=0x102,0x103,0x104,0x105,0x106,0x107\n"), 3,
+         "a service may have at most 5 subtitle streams"},
+        {WithHeader("service id=1 name=a pmt=0x100 video=0x101 subtitle=0x102,0x102:deu\n"), 3,
+         "PID 0x0102 (subtitle of service 1) is already the subtitle of service 1"},
         {WithHeader("service id=1 name=\"caf\xE9\" pmt=0x100 audio=0x101\n"), 3,
          "name may only hold printable ASCII characters"},
         {WithHeader("service id=1 name=a pmt=0x100 audio=0x101 ecm=0x120\n"), 3,
@@ -222,7 +230,7 @@ TEST(BroadcastParser, SampleDescriptionCoversEveryFamily) {
             radio = radio || service.IsRadio();
             scrambled = scrambled || service.scrambled;
             teletext = teletext || service.teletext.pid != 0;
-            subtitles = subtitles || service.subtitle.pid != 0;
+            subtitles = subtitles || !service.subtitles.empty();
             EXPECT_FALSE(service.events.empty()) << service.name;
         }
     }

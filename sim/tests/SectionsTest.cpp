@@ -76,7 +76,7 @@ TEST(Sections, PmtOfScrambledServiceWithTeletextAndSubtitles) {
     service.scrambled = true;
     service.ecmPid = 0x1F0;
     service.teletext = sim::LanguagePid{0x104, "deu"};
-    service.subtitle = sim::LanguagePid{0x105, "fra"};
+    service.subtitles = {sim::LanguagePid{0x105, "fra"}};
     const Bytes pmt = sim::BuildPmt(service, 0);
     EXPECT_EQ(0u, sim::Crc32Mpeg2(pmt.data(), pmt.size()));
     // Program info: CA descriptor with the simulated system and the ECM PID.

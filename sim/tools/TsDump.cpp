@@ -76,8 +76,8 @@ bool WriteManifest(const std::string& path, const sim::Mux& mux) {
         if (service.teletext.pid != 0) {
             stream(service.teletext.pid, "teletext");
         }
-        if (service.subtitle.pid != 0) {
-            stream(service.subtitle.pid, "subtitle");
+        for (const sim::LanguagePid& subtitle : service.subtitles) {
+            stream(subtitle.pid, "subtitle");
         }
     }
     out.close();
