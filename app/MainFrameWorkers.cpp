@@ -2,7 +2,6 @@
 // send to the frame, whose thread does the work.
 #include "app/MainFrame.h"
 
-#include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
 
 namespace {
@@ -41,7 +40,7 @@ DWORD WINAPI CMainFrame::RecordStartThread(LPVOID param) {
         }
         ::SendMessageA(frame->m_hWnd, WM_APP_SWITCH_VIDEO_WINDOW, static_cast<WPARAM>(device), 0);
     }
-    ::SendMessageA(frame->m_hWnd, WM_COMMAND, ID_CMD_RECORD, 0);
+    ::SendMessageA(frame->m_hWnd, WM_APP_BEGIN_RECORD, 0, 0);
     return 0;
 }
 
