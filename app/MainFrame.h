@@ -10,8 +10,9 @@
 // MainFrameKeys.cpp (system commands, keys, mouse), MainFrameInfo.cpp
 // (information display, volume, mute, receiver removal),
 // MainFrameAvCommands.cpp, MainFrameRemote.cpp, MainFrameMenus.cpp (dialog
-// launchers and services), and the calls into later parts of the viewer in
-// MainFrameLists.cpp, MainFramePlay.cpp and MainFrameServices.cpp.
+// launchers and services), MainFrameRecord.cpp and MainFrameRecordFinish.cpp
+// (starting and finishing recordings), and the calls into later parts of the
+// viewer in MainFrameLists.cpp and MainFrameServices.cpp.
 #pragma once
 
 #include <windows.h>
@@ -951,11 +952,8 @@ private:
     int m_nFmStep = 100000;
     int m_nFmScanLevel1 = 0;
     int m_nFmScanLevel2 = 0;
-    // The three record-start requests and the start permission.
-    // Missing: the permission is given when a started play settles, which
-    // comes with the play core; until then a scheduled recording's start
-    // waits its 60 s and gives up with a debug text.
-    std::atomic<int> m_bRecordStartAllowed{0};
+    // The three record-start requests; a scheduled recording's start waits
+    // for the play to settle (m_bPlaySettled).
     std::array<BOOL, 3> m_bRecordStartRequest{};
     int m_nRecordStartSwitchDevice = -1;
 
@@ -1311,7 +1309,8 @@ private:
     BOOL ConfirmRecordingStop();
     void RunAutoTimeShiftStep(UINT_PTR id);
 
-    BOOL m_bPlaySettled = TRUE;
+    // Read by RecordStartThread while the window thread sets it.
+    std::atomic<BOOL> m_bPlaySettled{TRUE};
     BOOL m_bFmPlaying = FALSE;
     BOOL m_bPasswordEntered = FALSE;
     int m_nRecordResumeMarker = 0;

@@ -52,7 +52,6 @@ void CMainFrame::FinishRecord(int device) {
         m_tScheduleEnd = CTime();
         slot.filePath[0] = '\0';
         slot.partFiles.clear();
-        slot.elapsedSeconds = 0;
     };
     const CString lastFile = slot.filePath;
     const bool lastExists = !lastFile.IsEmpty() && m_recordFiles->FileExists(lastFile);
@@ -102,6 +101,7 @@ void CMainFrame::FinishRecord(int device) {
         RenameIntoCatalog(parts[k], partTarget, volume, name, kPartRenameRetryMs);
     }
     emptySlot();
+    slot.elapsedSeconds = 0;
 }
 
 void CMainFrame::RenameIntoCatalog(const CString& from, const CString& target, const CString& name,

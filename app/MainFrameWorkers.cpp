@@ -23,7 +23,7 @@ DWORD WINAPI CMainFrame::MonitorThreadStart(LPVOID frame) {
 DWORD WINAPI CMainFrame::RecordStartThread(LPVOID param) {
     auto* frame = static_cast<CMainFrame*>(param);
     DWORD waited = 0;
-    while (!frame->m_bRecordStartAllowed) {
+    while (!frame->m_bPlaySettled) {
         if (waited >= kRecordStartWaitMs) {
             ::OutputDebugStringA("RecordStartThread: playback did not settle, no recording\n");
             return 0;

@@ -120,11 +120,13 @@ protected:
         if (recordFolder_.back() != '\\')
             recordFolder_ += '\\';
     }
-    void CreateFrame(std::unique_ptr<IRecordFileSystem> files) {
+    void CreateFrame(std::unique_ptr<IRecordFileSystem> files, std::unique_ptr<IFrameClock> clock = nullptr) {
         frame_ = new CMainFrame;
         frame_->GetSettings().appPath = folder_.Path().c_str();
         if (files)
             frame_->SetRecordFileSystem(std::move(files));
+        if (clock)
+            frame_->SetClock(std::move(clock));
         g_app.m_pMainWnd = frame_;
         ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
         window_ = frame_->m_hWnd;
@@ -234,4 +236,66 @@ TEST_F(MainFrameRecordSimTest, AFullDiskStopsTheRecordingAndKeepsIt) {
     ASSERT_EQ(1, frame_->GetRecordFileCatalog()->GetCount());
     EXPECT_STREQ(final.c_str(), frame_->GetRecordFileCatalog()->GetAt(0)->GetPath());
     EXPECT_NE(std::string::npos, RecordRcd().find(final));
+}
+
+SYSTEMTIME Jan5(int hour, int minute, int second) {
+    SYSTEMTIME time{};
+    time.wYear = 2026;
+    time.wMonth = 1;
+    time.wDay = 5;
+    time.wDayOfWeek = 1;
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    return time;
+}
+
+// A Once task of the schedule plays Terra One when its start is due on the
+// frame's clock, records it, and its end on that clock finishes the
+// recording; the task is gone after its start.
+TEST_F(MainFrameRecordSimTest, AScheduledTaskRecordsFromItsStartToItsEnd) {
+    auto clock = std::make_unique<FakeFrameClock>(Jan5(19, 59, 50));
+    FakeFrameClock* frameClock = clock.get();
+    ASSERT_NO_FATAL_FAILURE(CreateFrame(nullptr, std::move(clock)));
+    KillTimer(window_, kTimerSecond);
+    frame_->SetFavoriteList(&records_[0]);
+    auto* task = new CRecordTask;
+    const CString name("Terra One");
+    task->ChannelName(&name);
+    const int frequency = records_[0].tuning.frequency;
+    const int rate = records_[0].tuning.rate;
+    const int polarization = records_[0].tuning.modulation;
+    task->Frequency(&frequency);
+    task->SymbolRate(&rate);
+    task->Polarization(&polarization);
+    task->SetStartTime(CTime(Jan5(20, 0, 0)));
+    task->SetEndTime(CTime(Jan5(20, 0, 20)));
+    frame_->GetRecordTaskList()->Add(task);
+    auto secondAt = [&](int hour, int minute, int second) {
+        frameClock->Set(Jan5(hour, minute, second));
+        SendMessageA(window_, WM_TIMER, kTimerSecond, 0);
+    };
+
+    secondAt(19, 59, 59);
+    EXPECT_NE(kStateRecording, frame_->GetPlayState(FALSE, -1));
+    secondAt(20, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return frame_->GetPlayState(FALSE, -1) == kStateRecording; }));
+    const std::string recording = frame_->GetSlotState(0).filePath;
+    EXPECT_EQ(recordFolder_ + "(050126200000).tmp", recording);
+    ASSERT_TRUE(WaitFor([&] { return FileSize(recording) >= 1024 * 1024; })) << FileSize(recording);
+
+    secondAt(20, 0, 19);
+    EXPECT_EQ(kStateRecording, frame_->GetPlayState(FALSE, -1));
+    secondAt(20, 0, 20);
+    EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, -1));
+    EXPECT_EQ(0, frame_->GetRecordTaskList()->GetCount());
+    const std::string final = recordFolder_ + "Terra One(05-01-26 20-00-00).mpg";
+    EXPECT_GE(FileSize(final), 1024 * 1024);
+    EXPECT_EQ(-1, FileSize(recording));
+    ASSERT_EQ(1, frame_->GetRecordFileCatalog()->GetCount());
+    CRecordFileInfo* entry = frame_->GetRecordFileCatalog()->GetAt(0);
+    EXPECT_STREQ(final.c_str(), entry->GetPath());
+    EXPECT_GE(entry->GetLength(), 1);
+    EXPECT_NE(std::string::npos, RecordRcd().find(final));
+    frame_->SetFavoriteList(nullptr);
 }
