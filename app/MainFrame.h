@@ -10,8 +10,9 @@
 // MainFrameKeys.cpp (system commands, keys, mouse), MainFrameInfo.cpp
 // (information display, volume, mute, receiver removal),
 // MainFrameAvCommands.cpp, MainFrameRemote.cpp, MainFrameMenus.cpp (dialog
-// launchers and services), and the calls into later parts of the viewer in
-// MainFrameLists.cpp, MainFramePlay.cpp and MainFrameServices.cpp.
+// launchers and services), MainFrameRecord.cpp and MainFrameRecordFinish.cpp
+// (starting and finishing recordings), and the calls into later parts of the
+// viewer in MainFrameLists.cpp and MainFrameServices.cpp.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +30,7 @@
 #include "app/EpgTime.h"
 #include "app/ProgramByNumber.h"
 #include "app/FrameClock.h"
+#include "app/RecordFileSystem.h"
 #include "app/FrameWorkers.h"
 #include "app/MultiCapture.h"
 #include "app/PlayListSteps.h"
@@ -37,6 +39,7 @@
 #include "app/ProgramCounts.h"
 #include "recordings/RecordFileCatalog.h"
 #include "recordings/RecordTask.h"
+#include "recordings/RecordingFrames.h"
 #include "app/RegistrySettings.h"
 #include "app/SetupSettingsFiles.h"
 #include "app/VideoLayout.h"
@@ -99,6 +102,9 @@ enum FrameTimerId : UINT {
     kTimerFmScan = 1000,
 };
 
+// The frame's own request to start a recording on its window thread.
+constexpr UINT WM_APP_BEGIN_RECORD = WM_APP + 0x121;
+
 // Device states of the device manager.
 enum DevicePlayState {
     kStateNotSetUp = 0,
@@ -117,7 +123,7 @@ extern HANDLE g_hSubtitleEvents[kSlotCount];
 extern CString g_strSkinFolder;
 
 class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IChannelListFrame,
-                   public IPanelFrame {
+                   public IPanelFrame, public IRecordLengthFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -571,10 +577,32 @@ public:
     // display, ShowProgramInfo on the program-information display.
     void ShowProgramInfo();
     void BuildInfoText();
-    // Missing: recording comes with the record start; FALSE, nothing records.
+    // --- Recording (MainFrameRecord.cpp, MainFrameRecordFinish.cpp) --------
+    // Starts a recording of the active device; TRUE when it records.
     BOOL BeginRecord();
-    // Missing: as BeginRecord; nothing is checked.
+    // The disk recording of the active device, from live only.
+    void StartRecord();
+    // One tick of the recording monitor: sizes, splits and the free space.
     void MonitorRecording();
+    // Total and free bytes (the caller's) of the folder's volume.
+    BOOL GetDiskSpace(const char* folder, uint64_t* totalBytes, uint64_t* freeBytes);
+    // Stops the record branch, names the files and enters them in
+    // "Record.rcd"; a negative device is the active slot.
+    void FinishRecord(int device);
+    afx_msg void OnCmdRecord();
+    afx_msg void OnUpdateCmdRecord(CCmdUI* cmdUi);
+    // A scheduled start's recording, sent by RecordStartThread so that it
+    // runs on the window thread.
+    afx_msg LRESULT OnBeginRecordRequest(WPARAM, LPARAM);
+    // Missing: the recording status dialog comes with the disc recording;
+    // the running recording is not shown.
+    void RunRecordingStatus();
+    RecordLengthState GetRecordLengthState(int device) override;
+    void SetRecordLengthState(int device, const RecordLengthState& state) override;
+    // Where free space, sizes and renames come from; tests hand in their own.
+    void SetRecordFileSystem(std::unique_ptr<IRecordFileSystem> files) { m_recordFiles = std::move(files); }
+    uint64_t GetFreeBytes() const { return m_nFreeBytes; }
+    BOOL IsRecordCancelled() const { return m_bRecordCancelled; }
     void CheckRecordLimits();
     // Missing: snapshots come with the snapshot tools; nothing is saved.
     void CaptureSnapshot(int mode);
@@ -961,11 +989,8 @@ private:
     int m_nFmStep = 100000;
     int m_nFmScanLevel1 = 0;
     int m_nFmScanLevel2 = 0;
-    // The three record-start requests and the start permission.
-    // Missing: the permission is given when a started play settles, which
-    // comes with the play core; until then a scheduled recording's start
-    // waits its 60 s and gives up with a debug text.
-    std::atomic<int> m_bRecordStartAllowed{0};
+    // The three record-start requests; a scheduled recording's start waits
+    // for the play to settle (m_bPlaySettled).
     std::array<BOOL, 3> m_bRecordStartRequest{};
     int m_nRecordStartSwitchDevice = -1;
 
@@ -1075,6 +1100,25 @@ private:
     CTime m_tTaskEnd;
     int m_nRecordLength = 0;
     int m_nRecordLengthChoice = 0;
+    // The recording being started and the record folder's volume.
+    CTime m_tRecordStart;
+    BOOL m_bRecordCancelled = FALSE;
+    uint64_t m_nFreeBytes = 0;
+    CString m_strFreeMegabytes;
+    std::unique_ptr<IRecordFileSystem> m_recordFiles = std::make_unique<SystemRecordFileSystem>();
+    // The slot of a device index; -1 and out-of-range indices are the active.
+    int SlotOf(int device) const;
+    // Starts the record branch of the playing source into path; TRUE when
+    // it records.
+    BOOL StartRecordBranch(int device, const CString& path, int audioPid, const ChannelRecord& program);
+    void StopRecordBranch(int device, const ChannelRecord* program);
+    // Renames from to target and enters it in the catalogue as name; on a
+    // refused name twice falls back to a name of the current time (entered
+    // as fallbackName, or the time name when that is empty); "String31"
+    // when the third name is refused too.
+    void RenameIntoCatalog(const CString& from, const CString& target, const CString& name,
+                           const CString& fallbackName, DWORD retryPause);
+    void AddToRecordCatalog(const CString& path, const CString& name);
     // --- Events: signal, CI menu, power and the monitor ----------------------
     class MonitorHost;
     class PowerHost;
@@ -1312,7 +1356,8 @@ private:
     BOOL ConfirmRecordingStop();
     void RunAutoTimeShiftStep(UINT_PTR id);
 
-    BOOL m_bPlaySettled = TRUE;
+    // Read by RecordStartThread while the window thread sets it.
+    std::atomic<BOOL> m_bPlaySettled{TRUE};
     BOOL m_bFmPlaying = FALSE;
     BOOL m_bPasswordEntered = FALSE;
     int m_nRecordResumeMarker = 0;

@@ -485,7 +485,5 @@ void CMainFrame::AdvanceSlotProgress(UINT_PTR id) {
 // Operations of later parts of the viewer.
 
 int CMainFrame::GetSourceAspect(int) { return 0; }
-BOOL CMainFrame::BeginRecord() { return FALSE; }
-void CMainFrame::MonitorRecording() {}
 void CMainFrame::RunPendingFmScan() {}
 void CMainFrame::CaptureSnapshot(int) {}

@@ -2,7 +2,6 @@
 // send to the frame, whose thread does the work.
 #include "app/MainFrame.h"
 
-#include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
 
 namespace {
@@ -24,7 +23,7 @@ DWORD WINAPI CMainFrame::MonitorThreadStart(LPVOID frame) {
 DWORD WINAPI CMainFrame::RecordStartThread(LPVOID param) {
     auto* frame = static_cast<CMainFrame*>(param);
     DWORD waited = 0;
-    while (!frame->m_bRecordStartAllowed) {
+    while (!frame->m_bPlaySettled) {
         if (waited >= kRecordStartWaitMs) {
             ::OutputDebugStringA("RecordStartThread: playback did not settle, no recording\n");
             return 0;
@@ -41,7 +40,7 @@ DWORD WINAPI CMainFrame::RecordStartThread(LPVOID param) {
         }
         ::SendMessageA(frame->m_hWnd, WM_APP_SWITCH_VIDEO_WINDOW, static_cast<WPARAM>(device), 0);
     }
-    ::SendMessageA(frame->m_hWnd, WM_COMMAND, ID_CMD_RECORD, 0);
+    ::SendMessageA(frame->m_hWnd, WM_APP_BEGIN_RECORD, 0, 0);
     return 0;
 }
 

@@ -344,7 +344,7 @@ public:
     HRESULT GetEpgEvents(char** buffer, int* count, int dev) override;
     int RefreshSourceProgramInfo() override;
     int SetSourceDataFolder(const char* path, int dev) override;
-    int StartSourceRecording(const char* text, int value1, int value2, int dev);
+    int StartSourceRecording(const char* text, int value1, int value2, int dev) override;
     // An index stops that graph's recording. A negative index stops the
     // current graph's when it records (state 4), else every recording
     // graph's. 0.
@@ -352,6 +352,11 @@ public:
     // Missing: analog and FM recording come with the analog graphs; E_FAIL.
     HRESULT StopAnalogRecording(int dev) override;
     HRESULT StopAnalogRecord(ChannelRecord channel) override;
+    // Missing: analog and FM recording come with the analog graphs; E_FAIL,
+    // nothing records, and no analog device shifts time.
+    HRESULT StartAnalogRecording(const char* path, ChannelRecord channel, int quality, int dev) override;
+    HRESULT StartAnalogRecord(const char* path, ChannelRecord channel) override;
+    BOOL IsAnalogTimeShifting(int dev) override;
     int BeginPreviewGrab(void* recordData, const char* pathPrefix, int slot);
     int EndPreviewGrab();
     int GetPreviewGrabStatus(int* status, int* value);

@@ -157,3 +157,6 @@ int CDeviceManager::SetAudioPid(int pid, int spdifValue) {
 
 HRESULT CDeviceManager::StopAnalogRecording(int) { return E_FAIL; }
 HRESULT CDeviceManager::StopAnalogRecord(ChannelRecord) { return E_FAIL; }
+HRESULT CDeviceManager::StartAnalogRecording(const char*, ChannelRecord, int, int) { return E_FAIL; }
+HRESULT CDeviceManager::StartAnalogRecord(const char*, ChannelRecord) { return E_FAIL; }
+BOOL CDeviceManager::IsAnalogTimeShifting(int) { return FALSE; }

@@ -119,6 +119,20 @@ public:
         LONGLONG playPosition = 0;
         int streamSourceDevice = -1;
         std::vector<std::string> playCalls;
+        // Recording: the result of the next source-recording starts (0 runs;
+        // a running one writes "recording" into the file so that it exists),
+        // the starts as (path, stream kind, audio PID, device), and the
+        // analog starts, which fail.
+        int recordStartResult = 0;
+        bool recordWritesFile = true;
+        struct RecordStart {
+            std::string path;
+            int streamKind;
+            int audioPid;
+            int dev;
+        };
+        std::vector<RecordStart> recordStarts;
+        int analogRecordStarts = 0;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -223,6 +237,28 @@ public:
         script_.recordingsStopped.push_back(dev);
         return 0;
     }
+    int StartSourceRecording(const char* path, int streamKind, int audioPid, int dev) override {
+        script_.recordStarts.push_back({path != nullptr ? path : "", streamKind, audioPid, dev});
+        if (script_.recordStartResult == 0 && script_.recordWritesFile && path != nullptr) {
+            const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                DWORD written = 0;
+                WriteFile(file, "recording", 9, &written, nullptr);
+                CloseHandle(file);
+            }
+        }
+        return script_.recordStartResult;
+    }
+    HRESULT StartAnalogRecording(const char*, ChannelRecord, int, int) override {
+        ++script_.analogRecordStarts;
+        return E_FAIL;
+    }
+    HRESULT StartAnalogRecord(const char*, ChannelRecord) override {
+        ++script_.analogRecordStarts;
+        return E_FAIL;
+    }
+    BOOL IsAnalogTimeShifting(int) override { return FALSE; }
     HRESULT StopAnalogRecording(int) override { return E_FAIL; }
     HRESULT StopAnalogRecord(ChannelRecord) override { return E_FAIL; }
     int GetButtonStateMask(int, int) override { return script_.buttonMask; }

@@ -86,6 +86,13 @@ public:
     virtual int StopSourceRecording(int dev) = 0;
     virtual HRESULT StopAnalogRecording(int dev) = 0;
     virtual HRESULT StopAnalogRecord(ChannelRecord channel) = 0;
+    // Recording starts: the played service into a program-stream file (video
+    // when the stream kind is 1 or more, the given audio PID), the analog
+    // input's or the FM program's capture; 0 (S_OK) when the recording runs.
+    virtual int StartSourceRecording(const char* path, int streamKind, int audioPid, int dev) = 0;
+    virtual HRESULT StartAnalogRecording(const char* path, ChannelRecord channel, int quality, int dev) = 0;
+    virtual HRESULT StartAnalogRecord(const char* path, ChannelRecord channel) = 0;
+    virtual BOOL IsAnalogTimeShifting(int dev) = 0;
     // Common Interface of the receiver: the module and menu states (left
     // untouched without a CI device), and the module's menu with its type.
     virtual int GetCIStatus(int* moduleState, int* menuState, int dev) = 0;
