@@ -205,8 +205,8 @@ int MergeCableList(ChannelRecord*& list, ChannelRecord* found, uint32_t& counter
                 std::memcpy(record->service1.programName, match->service1.programName,
                             sizeof record->service1.programName);
                 std::memset(record->service2.nameCopy, 0, sizeof record->service2.nameCopy);
-                std::strncpy(record->service2.nameCopy, match->service1.programName,
-                             sizeof record->service2.nameCopy - 1);
+                std::memcpy(record->service2.nameCopy, match->service1.programName,
+                            strnlen(match->service1.programName, sizeof record->service2.nameCopy - 1));
             }
             record->next = match->next;
             (previous ? previous->next : list) = record;

@@ -1,6 +1,8 @@
-#include "testsupport/LocalHttpServer.h"
-
+// Winsock before the header's windows.h.
+#include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include "testsupport/LocalHttpServer.h"
 
 namespace lumarq::test {
 
@@ -62,7 +64,7 @@ void LocalHttpServer::Run() {
     }
 }
 
-void LocalHttpServer::Answer(SOCKET client) {
+void LocalHttpServer::Answer(std::uintptr_t client) {
     std::string request;
     char buffer[1024];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {

@@ -3,8 +3,9 @@
 // connection. Started and stopped by the test that uses it.
 #pragma once
 
-#include <winsock2.h>
 #include <windows.h>
+
+#include <cstdint>
 
 #include <map>
 #include <mutex>
@@ -41,9 +42,11 @@ public:
 private:
     static DWORD WINAPI ThreadStart(LPVOID server);
     void Run();
-    void Answer(SOCKET client);
+    // Sockets are kept as the integers they are, so that this header needs
+    // no winsock2.h before every windows.h of its users.
+    void Answer(std::uintptr_t client);
 
-    SOCKET listener_ = INVALID_SOCKET;
+    std::uintptr_t listener_ = ~std::uintptr_t{0};
     unsigned short port_ = 0;
     HANDLE thread_ = nullptr;
     mutable std::mutex lock_;

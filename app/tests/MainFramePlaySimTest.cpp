@@ -80,7 +80,7 @@ protected:
         EXPECT_TRUE(Settled());
         const int terrestrial = frame_->GetActiveVideoIndex();
         EXPECT_NE(cable, terrestrial);
-        SendMessageA(window_, WM_COMMAND, ID_CMD_PIP, 0);
+        SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_PIP, 0);
         EXPECT_TRUE(WaitFor([&] { return frame_->GetPlayState(FALSE, cable) == kStateLive; }));
         EXPECT_TRUE(Settled());
         return {terrestrial, cable};
@@ -93,7 +93,7 @@ protected:
     }
     HWND Video(int device) const { return frame_->GetVideoWnd(device)->m_hWnd; }
     HWND Sub(int device) const { return frame_->GetSubPlayDlg(device)->m_hWnd; }
-    void ColourKey(int device) { SendMessageA(window_, WM_COMMAND, ID_CMD_RED + device, 0); }
+    void ColourKey(int device) { SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_RED + device, 0); }
 
     // The frame is done with the start: the play thread answered.
     bool Settled() {
@@ -214,21 +214,21 @@ TEST_F(MainFramePlaySimTest, TwoReceiversInPipPopAndSingleWithTheColourKeys) {
     // the inset and both go on showing their programs.
     ColourKey(cable);
     EXPECT_EQ(cable, frame_->GetActiveVideoIndex());
-    EXPECT_EQ(window_, GetParent(Video(cable)));
+    EXPECT_EQ(frameWindow_, GetParent(Video(cable)));
     EXPECT_EQ(Video(cable), GetParent(Video(terrestrial)));
     EXPECT_EQ(records_[3].channelNumber, frame_->GetCurrentProgram()->channelNumber);
     EXPECT_TRUE(Shows(cable, records_[3]));
     EXPECT_TRUE(Shows(terrestrial, records_[0]));
 
     // POP: the other picture goes to a sub window; its key swaps the hosts.
-    SendMessageA(window_, WM_COMMAND, ID_CMD_POP, 0);
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_POP, 0);
     EXPECT_EQ(CMainFrame::kLayoutPop, frame_->GetVideoLayout());
     const HWND host = GetParent(Video(terrestrial));
-    ASSERT_NE(window_, host);
+    ASSERT_NE(frameWindow_, host);
     EXPECT_TRUE(IsWindowVisible(host));
     ColourKey(terrestrial);
     EXPECT_EQ(terrestrial, frame_->GetActiveVideoIndex());
-    EXPECT_EQ(window_, GetParent(Video(terrestrial)));
+    EXPECT_EQ(frameWindow_, GetParent(Video(terrestrial)));
     EXPECT_EQ(host, GetParent(Video(cable)));
     EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, cable));
     EXPECT_EQ(kStateLive, frame_->GetPlayState(FALSE, terrestrial));
