@@ -8,5 +8,8 @@
 
 bool ShownDevicePixel(CDeviceManager& devices, int device, uint32_t& pixel) {
     CDeviceGraph* graph = devices.GetGraph(device);
-    return graph != nullptr && lumarq::test::ShownPixel(graph->GetVmr9Renderer(), pixel);
+    // Asked while the graph's play thread connects the renderer, the image
+    // waits on the filter lock that thread holds while the thread waits on
+    // the window thread: the caller pumps and asks again once it has ended.
+    return graph != nullptr && !graph->HasPlayThread() && lumarq::test::ShownPixel(graph->GetVmr9Renderer(), pixel);
 }

@@ -1,5 +1,5 @@
 // The first pixel (0x00RRGGBB) a device's renderer shows now; false while
-// it shows nothing.
+// it shows nothing or its play thread still runs.
 #pragma once
 
 #include <cstdint>
