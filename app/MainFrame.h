@@ -1112,10 +1112,10 @@ private:
     // it records.
     BOOL StartRecordBranch(int device, const CString& path, int audioPid, const ChannelRecord& program);
     void StopRecordBranch(int device, const ChannelRecord* program);
-    // Renames from to target and enters it in the catalogue as name; on a
-    // refused name twice falls back to a name of the current time (entered
-    // as fallbackName, or the time name when that is empty); "String31"
-    // when the third name is refused too.
+    // Renames from to target and enters it in the catalogue as name; when
+    // the name is refused, tries up to twice a name of the current time
+    // (entered as fallbackName, or the time name when that is empty);
+    // "String31" when the third name is refused too.
     void RenameIntoCatalog(const CString& from, const CString& target, const CString& name,
                            const CString& fallbackName, DWORD retryPause);
     void AddToRecordCatalog(const CString& path, const CString& name);
