@@ -215,6 +215,41 @@ TEST_F(FavoriteListWndTest, NineListsOverTheViewAreaAlsoAfterANewSkin) {
     EXPECT_EQ(0, CFavoriteListCtrl::LiveCount());
 }
 
+// A skin without the list's objects (the panel's group has none of them),
+// and a window without any skin group: no lists are made, and every
+// operation, command and scroll skips what is missing.
+TEST_F(FavoriteListWndTest, WithoutListObjectsEveryOperationSkipsTheLists) {
+    CSkinGroup* player = skin_.FindGroup("Player");
+    if (player == nullptr)
+        player = skin_.FindGroup("Telmora_Player");
+    ASSERT_NE(nullptr, player);
+    ASSERT_EQ(nullptr, player->FindObjectById(ID_FAV_LIST_VIEW));
+    for (CSkinGroup* group : {player, static_cast<CSkinGroup*>(nullptr)}) {
+        SCOPED_TRACE(group != nullptr ? "Player group" : "no group");
+        CFavoriteListWnd window(&frame_, group);
+        ASSERT_TRUE(window.Create(IDD_SKIN_DIALOG, &frame_));
+        EXPECT_EQ(0, CountLists(window.m_hWnd));
+        for (int view : kFavViews)
+            EXPECT_EQ(nullptr, window.GetViewList(view)) << view;
+        window.MoveCurrentItem(1);
+        window.MoveCurrentItem(-1);
+        window.MarkChannelNumber(7);
+        window.SelectChannel(7);
+        window.RestoreSelection();
+        window.ScrollToChannel(7);
+        window.ShowFmView();
+        for (UINT command : {ID_FAV_UP, ID_FAV_DOWN, ID_FAV_LIST_TV, ID_FAV_LIST_FM, ID_FAV_ASCEND, ID_FAV_DESCEND})
+            window.SendMessage(WM_COMMAND, command, 0);
+        window.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -240), 0);
+        window.SendMessage(WM_SKIN_SLIDER, 0, MAKELPARAM(50, 1));
+        EXPECT_TRUE(window.GetActiveRows().empty());
+        EXPECT_EQ(0, frame_.playRequests);
+        window.DestroyWindow();
+        PumpMessages();
+    }
+    EXPECT_EQ(0, CFavoriteListCtrl::LiveCount());
+}
+
 TEST_F(FavoriteListWndTest, RowsFromTheFrameListsPerViewAndSort) {
     CFavoriteListWnd& window = Open();
     EXPECT_EQ(kFavViewFreeToAir, window.GetActiveView());
