@@ -770,19 +770,21 @@ TEST_F(ViewerStartTest, FullScreenAndRestoreOfTheRunningViewer) {
     GetWindowRect(frame, &rect);
     EXPECT_TRUE(EqualRect(&normal, &rect)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
 
+    // The rectangle of another program's window, which that program may
+    // still be placing after the command returns: waited for, not read once.
     SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_TRUE(IsZoomed(frame));
     EXPECT_EQ(0, GetWindowLongA(frame, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
     RECT desktop{};
     GetWindowRect(GetDesktopWindow(), &desktop);
-    GetWindowRect(frame, &rect);
-    EXPECT_TRUE(EqualRect(&desktop, &rect));
+    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(frame, &rect) && EqualRect(&desktop, &rect); }))
+        << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
 
     SendMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(IsZoomed(frame));
     EXPECT_EQ(WS_CAPTION | WS_THICKFRAME, GetWindowLongA(frame, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME));
-    GetWindowRect(frame, &rect);
-    EXPECT_TRUE(EqualRect(&normal, &rect)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    EXPECT_TRUE(WaitFor([&] { return GetWindowRect(frame, &rect) && EqualRect(&normal, &rect); }))
+        << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.WaitForExit());
