@@ -347,11 +347,15 @@ TEST_F(PagoraEndToEndTest, SaveAsWritesTheShownPageAsTheFontDrawsIt) {
     ASSERT_NE(dialog, nullptr);
     const std::string saved = folder.Path() + "\\page100.bmp";
     std::wstring wide(saved.begin(), saved.end());
-    // The name box of the explorer-style dialog (a combo box, or an edit).
-    HWND name = GetDlgItem(dialog, 1148);
-    if (name == nullptr)
-        name = GetDlgItem(dialog, 1152);
-    ASSERT_NE(name, nullptr);
+    // The name box of the explorer-style dialog (a combo box, or an edit),
+    // which the dialog may still be making when its window is found.
+    HWND name = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        name = GetDlgItem(dialog, 1148);
+        if (name == nullptr)
+            name = GetDlgItem(dialog, 1152);
+        return name != nullptr;
+    }));
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return GetFileAttributesA(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }));
