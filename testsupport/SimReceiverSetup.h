@@ -13,11 +13,10 @@
 namespace lumarq::test {
 
 // Stores the description (in a temporary folder) and the lock delay; both
-// go away at the end. They are stored for the test program itself, or for
-// the program named (a file name such as L"Lumarq.exe") that the test starts.
+// go away at the end.
 class SimReceiverSetup {
 public:
-    SimReceiverSetup(const std::string& description, DWORD lockDelayMs, const std::wstring& program = L"");
+    SimReceiverSetup(const std::string& description, DWORD lockDelayMs);
     ~SimReceiverSetup();
     SimReceiverSetup(const SimReceiverSetup&) = delete;
     SimReceiverSetup& operator=(const SimReceiverSetup&) = delete;
@@ -33,7 +32,6 @@ public:
     void SetPresent(bool present);
 
 private:
-    std::wstring m_key;
     TempFolder m_folder{"lumarq_sim_"};
 };
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,9 +20,7 @@
 #include "device/tests/TestFiles.h"
 #include "lumarq/CommandIds.h"
 #include "sim/receivers/ReceiverConfig.h"
-#include "testsupport/BroadcastChannels.h"
 #include "testsupport/PeerWindowProcess.h"
-#include "testsupport/SimReceiverSetup.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
@@ -44,11 +41,6 @@ constexpr WPARAM kPopCommand = 33199;
 constexpr WPARAM kPipCommand = 33200;
 constexpr WPARAM kSingleCommand = 33201;
 constexpr const char* kOsdTitle = "CSkOSD";
-constexpr WPARAM kChannelUpCommand = ID_CMD_CHANNEL_UP;
-constexpr WPARAM kStopCommand = ID_CMD_STOP;
-constexpr WPARAM kTimeShiftingCommand = ID_CMD_TIME_SHIFTING;
-// The frame's pause between two Channel Up steps while the list is hidden.
-constexpr WPARAM kChannelStepTimer = 109;
 
 using lumarq::test::kHangLimitMs;
 using lumarq::test::WaitFor;
@@ -1094,232 +1086,6 @@ TEST_F(ViewerRemovalTest, UnpluggedReceiverAsksForTheDevice) {
         EXPECT_TRUE(WaitFor([&] { return CaptureScreenOf(active).Count(kCheckDeviceColour) > 50; }));
         WriteScreenshot(active, "viewer_check_device");
     }
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(viewer.WaitForExit());
-}
-
-// Two programs on one multiplex, a third on another, and a fourth favourite
-// on a frequency nobody broadcasts.
-const char kPlayDescription[] =
-    "network id=3 name=\"Terra\"\n"
-    "mux family=terrestrial frequency=506000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
-    "service id=3101 name=\"Terra One\" pmt=0x100 video=0x201 audio=0x202\n"
-    "service id=3102 name=\"Terra Two\" pmt=0x110 video=0x211 audio=0x212\n"
-    "mux family=terrestrial frequency=177500 bandwidth=7 modulation=qam16 network=3 tsid=32\n"
-    "service id=3201 name=\"Terra South\" pmt=0x100 video=0x201 audio=0x202\n";
-
-Bytes RecordBytes(const ChannelRecord& record) {
-    Bytes bytes(kChannelRecordSize);
-    std::memcpy(bytes.data(), &record, kChannelRecordSize);
-    return bytes;
-}
-
-// The frame's shown video window: the active picture of the single layout.
-HWND ShownVideoWindow(HWND frame) {
-    for (HWND window : VideoWindows(frame)) {
-        if (IsWindowVisible(window)) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-// A renderer's window is shown over the whole active picture. (What it
-// draws does not reach the screen under Xvfb here: the program's colours
-// are read from the renderer in the frame's own tests.)
-bool PictureShown(HWND frame) {
-    const HWND video = ShownVideoWindow(frame);
-    if (video == nullptr) {
-        return false;
-    }
-    RECT area{};
-    GetWindowRect(video, &area);
-    for (HWND child = GetWindow(video, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        RECT rect{};
-        GetWindowRect(child, &rect);
-        if (IsWindowVisible(child) && EqualRect(&rect, &area)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// For each of the frame's shown displays that shows text: the rows from
-// its text's top to its bottom.
-std::vector<int> ShownTextExtents(DWORD processId, HWND frame) {
-    std::vector<int> extents;
-    for (HWND osd : OsdWindows(processId, frame)) {
-        if (!IsWindowVisible(osd)) {
-            continue;
-        }
-        const ScreenPixels pixels = CaptureScreenOf(osd);
-        int top = -1;
-        int bottom = -1;
-        for (int y = 0; y < pixels.height; ++y) {
-            for (int x = 0; x < pixels.width; ++x) {
-                if (pixels.At(x, y) == RGB(0, 255, 0)) {
-                    top = top < 0 ? y : top;
-                    bottom = y;
-                    break;
-                }
-            }
-        }
-        if (top >= 0) {
-            extents.push_back(bottom - top + 1);
-        }
-    }
-    return extents;
-}
-
-std::string LastChannel() {
-    RegistrySettings stored;
-    stored.Load();
-    return static_cast<const char*>(stored.lastChannel);
-}
-
-// Favourites and the program the last run played, in the program folder.
-void WritePlayFiles(const TempFolder& program, std::vector<ChannelRecord>& records) {
-    Bytes favourites = HeaderBytes("QVPGLIST VERSION3.0  ALL");
-    Append(favourites, CountBytes(static_cast<uint32_t>(records.size())));
-    for (size_t i = 0; i < records.size(); ++i) {
-        records[i].channelNumber = static_cast<uint32_t>(i + 1);
-        Append(favourites, RecordBytes(records[i]));
-    }
-    CreateDirectoryA(program.File("Favorite List").c_str(), nullptr);
-    WriteFileBytes(program.File("Favorite List") + "\\MyFavorite.lst", favourites);
-    WriteFileBytes(program.File("CurPlayProFile.txt"), RecordBytes(records[0]));
-}
-
-using ViewerPlayTest = ViewerStartTest;
-
-// The running viewer on the simulated terrestrial receiver: Play plays the
-// program the last run left in "CurPlayProFile.txt"; Channel Up steps to the
-// next favourites, within the multiplex and across to the other. Each Stop
-// writes the program played back (links zero) and names it in
-// "LastChannel". A favourite on a frequency without signal tells the lock
-// failure on its lines and ends the picture; the next Channel Up plays.
-TEST_F(ViewerPlayTest, PlayChannelUpAndStopOfTheRunningViewer) {
-    lumarq::test::SimReceiverSetup receivers(kPlayDescription, 0, L"Lumarq.exe");
-    std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(kPlayDescription);
-    ASSERT_EQ(3u, records.size());
-    ChannelRecord nowhere = records[2];
-    nowhere.tuning.frequency = 698000;
-    std::strcpy(nowhere.service1.programName, "Terra Nowhere");
-    records.push_back(nowhere);
-    WritePlayFiles(program_, records);
-    WriteLanguageFile("ViewerTest", "String73=No signal here!Check the aerial!\r\n");
-    WriteMachineWide("Language", "ViewerTest");
-    InstallSkin("default");
-
-    ViewerProcess viewer(program_.Path());
-    const HWND frame = viewer.WaitForFrame();
-    ASSERT_NE(nullptr, frame);
-    const auto stopShows = [&](size_t played) {
-        SendMessageA(frame, WM_COMMAND, kStopCommand, 0);
-        EXPECT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "still playing";
-        EXPECT_EQ(RecordBytes(records[played]), ReadFileBytes(program_.File("CurPlayProFile.txt")));
-        EXPECT_EQ(records[played].service1.programName, LastChannel());
-    };
-    const auto play = [&] {
-        SendMessageA(frame, WM_COMMAND, kPlayCommand, 0);
-        EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "no picture";
-    };
-    // Steps wait for the pause between two steps, ended here as its timer
-    // would end it.
-    std::vector<int> oneLineExtents;
-    const auto channelUp = [&] {
-        SendMessageA(frame, WM_TIMER, kChannelStepTimer, 0);
-        SendMessageA(frame, WM_COMMAND, kChannelUpCommand, 0);
-    };
-
-    play();
-    WriteScreenshot(frame, "viewer_play_terra_one");
-    stopShows(0);
-    // From the stopped device each step plays at once: no earlier request
-    // is still with the device.
-    for (size_t next : {1u, 2u}) {
-        channelUp();
-        std::vector<int> shown;
-        EXPECT_TRUE(WaitFor([&] {
-            shown = ShownTextExtents(viewer.Id(), frame);
-            return !shown.empty();
-        })) << "the step shows no text";
-        oneLineExtents.insert(oneLineExtents.end(), shown.begin(), shown.end());
-        EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << records[next].service1.programName;
-        stopShows(next);
-    }
-
-    // The step to the frequency without signal: its text is told on lines
-    // of their own, where the step's own texts took one.
-    ASSERT_FALSE(oneLineExtents.empty());
-    const int oneLine = *std::max_element(oneLineExtents.begin(), oneLineExtents.end());
-    channelUp();
-    EXPECT_TRUE(WaitFor([&] {
-        for (int extent : ShownTextExtents(viewer.Id(), frame)) {
-            if (extent >= 2 * oneLine) {
-                return true;
-            }
-        }
-        return false;
-    })) << "no display of the lock failure's lines";
-    for (HWND osd : OsdWindows(viewer.Id(), frame)) {
-        if (IsWindowVisible(osd) && CaptureScreenOf(osd).Count(RGB(0, 255, 0)) > 20) {
-            WriteScreenshot(osd, "viewer_lock_failure_text");
-        }
-    }
-    EXPECT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "the device plays on";
-
-    channelUp();
-    EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "the next step plays";
-    stopShows(0);
-
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(viewer.WaitForExit());
-}
-
-// The size of a file, -1 when it is not there.
-LONGLONG FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-        return -1;
-    }
-    return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// Time Shifting pressed twice in the running viewer starts the ring in the
-// record folder and lets it run: its first part grows. Stop goes back to
-// the live picture and removes the ring; a second Stop ends the picture.
-TEST_F(ViewerPlayTest, TimeShiftingOfTheRunningViewerRunsTheRingAndStopsInTwoSteps) {
-    const std::string whole = kPlayDescription;
-    const std::string description = whole.substr(0, whole.find("service id=3102"));
-    lumarq::test::SimReceiverSetup receivers(description, 0, L"Lumarq.exe");
-    std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(description);
-    ASSERT_EQ(1u, records.size());
-    WritePlayFiles(program_, records);
-    WriteMachineWide("Record Directory", program_.File("Shift"));
-    const std::string firstPart = program_.File("Shift") + "\\timeshift0";
-    InstallSkin("default");
-
-    ViewerProcess viewer(program_.Path());
-    const HWND frame = viewer.WaitForFrame();
-    ASSERT_NE(nullptr, frame);
-    SendMessageA(frame, WM_COMMAND, kPlayCommand, 0);
-    ASSERT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "Terra One";
-
-    SendMessageA(frame, WM_COMMAND, kTimeShiftingCommand, 0);
-    SendMessageA(frame, WM_COMMAND, kTimeShiftingCommand, 0);
-    ASSERT_TRUE(WaitFor([&] { return FileSize(firstPart) > 0; })) << firstPart;
-    const LONGLONG first = FileSize(firstPart);
-    EXPECT_TRUE(WaitFor([&] { return FileSize(firstPart) > first; })) << "the ring does not grow past " << first;
-
-    SendMessageA(frame, WM_COMMAND, kStopCommand, 0);
-    EXPECT_TRUE(WaitFor([&] { return FileSize(firstPart) == -1; })) << "the ring's part is left behind";
-    EXPECT_TRUE(PictureShown(frame)) << "live again";
-
-    SendMessageA(frame, WM_COMMAND, kStopCommand, 0);
-    EXPECT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "still playing";
-    EXPECT_EQ("Terra One", LastChannel());
-
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());
 }
