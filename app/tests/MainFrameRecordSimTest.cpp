@@ -19,6 +19,7 @@
 #include "app/RecordFileSystem.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "device/DeviceManager.h"
 #include "lumarq/CommandIds.h"
@@ -31,6 +32,7 @@
 
 namespace {
 
+using lumarq::test::Jan5;
 using lumarq::test::MessageBoxAnswers;
 using lumarq::test::WaitFor;
 
@@ -236,18 +238,6 @@ TEST_F(MainFrameRecordSimTest, AFullDiskStopsTheRecordingAndKeepsIt) {
     ASSERT_EQ(1, frame_->GetRecordFileCatalog()->GetCount());
     EXPECT_STREQ(final.c_str(), frame_->GetRecordFileCatalog()->GetAt(0)->GetPath());
     EXPECT_NE(std::string::npos, RecordRcd().find(final));
-}
-
-SYSTEMTIME Jan5(int hour, int minute, int second) {
-    SYSTEMTIME time{};
-    time.wYear = 2026;
-    time.wMonth = 1;
-    time.wDay = 5;
-    time.wDayOfWeek = 1;
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    return time;
 }
 
 // A Once task of the schedule plays Terra One when its start is due on the
