@@ -13,10 +13,11 @@
 namespace lumarq::test {
 
 // Stores the description (in a temporary folder) and the lock delay; both
-// go away at the end.
+// go away at the end. They are stored for the test program itself, or for
+// the program named (a file name such as L"Lumarq.exe") that the test starts.
 class SimReceiverSetup {
 public:
-    SimReceiverSetup(const std::string& description, DWORD lockDelayMs);
+    SimReceiverSetup(const std::string& description, DWORD lockDelayMs, const std::wstring& program = L"");
     ~SimReceiverSetup();
     SimReceiverSetup(const SimReceiverSetup&) = delete;
     SimReceiverSetup& operator=(const SimReceiverSetup&) = delete;
@@ -32,6 +33,7 @@ public:
     void SetPresent(bool present);
 
 private:
+    std::wstring m_key;
     TempFolder m_folder{"lumarq_sim_"};
 };
 

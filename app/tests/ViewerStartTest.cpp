@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "device/tests/TestFiles.h"
 #include "lumarq/CommandIds.h"
 #include "sim/receivers/ReceiverConfig.h"
+#include "testsupport/BroadcastChannels.h"
 #include "testsupport/PeerWindowProcess.h"
+#include "testsupport/SimReceiverSetup.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/WindowShot.h"
@@ -41,6 +44,11 @@ constexpr WPARAM kPopCommand = 33199;
 constexpr WPARAM kPipCommand = 33200;
 constexpr WPARAM kSingleCommand = 33201;
 constexpr const char* kOsdTitle = "CSkOSD";
+constexpr WPARAM kChannelUpCommand = ID_CMD_CHANNEL_UP;
+constexpr WPARAM kStopCommand = ID_CMD_STOP;
+constexpr WPARAM kTimeShiftingCommand = ID_CMD_TIME_SHIFTING;
+// The frame's pause between two Channel Up steps while the list is hidden.
+constexpr WPARAM kChannelStepTimer = 109;
 
 using lumarq::test::kHangLimitMs;
 using lumarq::test::WaitFor;
@@ -1086,6 +1094,187 @@ TEST_F(ViewerRemovalTest, UnpluggedReceiverAsksForTheDevice) {
         EXPECT_TRUE(WaitFor([&] { return CaptureScreenOf(active).Count(kCheckDeviceColour) > 50; }));
         WriteScreenshot(active, "viewer_check_device");
     }
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// Two programs on one multiplex, a third on another, and a fourth favourite
+// on a frequency nobody broadcasts.
+const char kPlayDescription[] =
+    "network id=3 name=\"Terra\"\n"
+    "mux family=terrestrial frequency=506000 bandwidth=8 modulation=qam64 network=3 tsid=31\n"
+    "service id=3101 name=\"Terra One\" pmt=0x100 video=0x201 audio=0x202\n"
+    "service id=3102 name=\"Terra Two\" pmt=0x110 video=0x211 audio=0x212\n"
+    "mux family=terrestrial frequency=177500 bandwidth=7 modulation=qam16 network=3 tsid=32\n"
+    "service id=3201 name=\"Terra South\" pmt=0x100 video=0x201 audio=0x202\n";
+
+Bytes RecordBytes(const ChannelRecord& record) {
+    Bytes bytes(kChannelRecordSize);
+    std::memcpy(bytes.data(), &record, kChannelRecordSize);
+    return bytes;
+}
+
+// The frame's shown video window: the active picture of the single layout.
+HWND ShownVideoWindow(HWND frame) {
+    for (HWND window : VideoWindows(frame)) {
+        if (IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// A renderer's window is shown over the whole active picture. (What it
+// draws does not reach the screen under Xvfb here: the program's colours
+// are read from the renderer in the frame's own tests.)
+bool PictureShown(HWND frame) {
+    const HWND video = ShownVideoWindow(frame);
+    if (video == nullptr) {
+        return false;
+    }
+    RECT area{};
+    GetWindowRect(video, &area);
+    for (HWND child = GetWindow(video, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        if (IsWindowVisible(child) && EqualRect(&rect, &area)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string LastChannel() {
+    RegistrySettings stored;
+    stored.Load();
+    return static_cast<const char*>(stored.lastChannel);
+}
+
+// Favourites and the program the last run played, in the program folder.
+void WritePlayFiles(const TempFolder& program, std::vector<ChannelRecord>& records) {
+    Bytes favourites = HeaderBytes("QVPGLIST VERSION3.0  ALL");
+    Append(favourites, CountBytes(static_cast<uint32_t>(records.size())));
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].channelNumber = static_cast<uint32_t>(i + 1);
+        Append(favourites, RecordBytes(records[i]));
+    }
+    CreateDirectoryA(program.File("Favorite List").c_str(), nullptr);
+    WriteFileBytes(program.File("Favorite List") + "\\MyFavorite.lst", favourites);
+    WriteFileBytes(program.File("CurPlayProFile.txt"), RecordBytes(records[0]));
+}
+
+// Sends a message to the running viewer; false when it does not answer
+// within the hang limit (a hung viewer fails the test, it does not hang it).
+bool Answered(HWND window, UINT message, WPARAM wParam) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, message, wParam, 0, SMTO_NORMAL, kHangLimitMs, &result) != 0;
+}
+
+using ViewerPlayTest = ViewerStartTest;
+
+// The running viewer on the simulated terrestrial receiver: Play plays the
+// program the last run left in "CurPlayProFile.txt"; Channel Up steps to the
+// next favourites, within the multiplex and across to the other. Each Stop
+// writes the program played back (links zero) and names it in
+// "LastChannel". A favourite on a frequency without signal shows no
+// picture, and the next Channel Up plays.
+TEST_F(ViewerPlayTest, PlayChannelUpAndStopOfTheRunningViewer) {
+    lumarq::test::SimReceiverSetup receivers(kPlayDescription, 0, L"Lumarq.exe");
+    std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(kPlayDescription);
+    ASSERT_EQ(3u, records.size());
+    ChannelRecord nowhere = records[2];
+    nowhere.tuning.frequency = 698000;
+    std::strcpy(nowhere.service1.programName, "Terra Nowhere");
+    records.push_back(nowhere);
+    WritePlayFiles(program_, records);
+    InstallSkin("default");
+
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    const auto stopShows = [&](size_t played) {
+        ASSERT_TRUE(Answered(frame, WM_COMMAND, kStopCommand));
+        EXPECT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "still playing";
+        EXPECT_EQ(RecordBytes(records[played]), ReadFileBytes(program_.File("CurPlayProFile.txt")));
+        EXPECT_EQ(records[played].service1.programName, LastChannel());
+    };
+    const auto play = [&] {
+        ASSERT_TRUE(Answered(frame, WM_COMMAND, kPlayCommand));
+        EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "no picture";
+    };
+    // Steps wait for the pause between two steps, ended here as its timer
+    // would end it.
+    const auto channelUp = [&] {
+        ASSERT_TRUE(Answered(frame, WM_TIMER, kChannelStepTimer));
+        ASSERT_TRUE(Answered(frame, WM_COMMAND, kChannelUpCommand));
+    };
+
+    play();
+    WriteScreenshot(frame, "viewer_play_terra_one");
+    stopShows(0);
+    // From the stopped device each step plays at once: no earlier request
+    // is still with the device.
+    for (size_t next : {1u, 2u}) {
+        channelUp();
+        EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << records[next].service1.programName;
+        stopShows(next);
+    }
+
+    // The step to the frequency without signal fails to lock (its text is
+    // shown for three seconds only: the in-process frame tests read it).
+    channelUp();
+
+    channelUp();
+    EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "the next step plays";
+    stopShows(0);
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// The size of a file, -1 when it is not there.
+LONGLONG FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return -1;
+    }
+    return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Time Shifting pressed twice in the running viewer starts the ring in the
+// record folder and lets it run: its first part grows. Stop goes back to
+// the live picture and removes the ring; a second Stop ends the picture.
+TEST_F(ViewerPlayTest, TimeShiftingOfTheRunningViewerRunsTheRingAndStopsInTwoSteps) {
+    const std::string whole = kPlayDescription;
+    const std::string description = whole.substr(0, whole.find("service id=3102"));
+    lumarq::test::SimReceiverSetup receivers(description, 0, L"Lumarq.exe");
+    std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(description);
+    ASSERT_EQ(1u, records.size());
+    WritePlayFiles(program_, records);
+    WriteMachineWide("Record Directory", program_.File("Shift"));
+    const std::string firstPart = program_.File("Shift") + "\\timeshift0";
+    InstallSkin("default");
+
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(Answered(frame, WM_COMMAND, kPlayCommand));
+    ASSERT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "Terra One";
+
+    ASSERT_TRUE(Answered(frame, WM_COMMAND, kTimeShiftingCommand));
+    ASSERT_TRUE(Answered(frame, WM_COMMAND, kTimeShiftingCommand));
+    ASSERT_TRUE(WaitFor([&] { return FileSize(firstPart) > 0; })) << firstPart;
+    const LONGLONG first = FileSize(firstPart);
+    EXPECT_TRUE(WaitFor([&] { return FileSize(firstPart) > first; })) << "the ring does not grow past " << first;
+
+    ASSERT_TRUE(Answered(frame, WM_COMMAND, kStopCommand));
+    EXPECT_TRUE(WaitFor([&] { return FileSize(firstPart) == -1; })) << "the ring's part is left behind";
+    EXPECT_TRUE(PictureShown(frame)) << "live again";
+
+    ASSERT_TRUE(Answered(frame, WM_COMMAND, kStopCommand));
+    EXPECT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "still playing";
+    EXPECT_EQ("Terra One", LastChannel());
+
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());
 }
