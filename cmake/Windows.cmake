@@ -48,11 +48,43 @@ function(lumarq_add_test name)
         ENVIRONMENT "${env}"
         LABELS "${LUMARQ_ARCH};${ARG_LABELS}"
         TIMEOUT 300)
-    # Windows of parallel tests would take the focus and the foreground from
-    # each other: tests that open windows run one at a time.
-    if("window" IN_LIST ARG_LABELS)
-        set_property(TEST ${LUMARQ_ARCH}.${name} APPEND PROPERTY RESOURCE_LOCK desktop)
+    lumarq_window_tests_take_lanes()
+endfunction()
+
+# Windows of parallel tests would take the focus and the foreground from
+# each other, and tests of one Wine prefix share its registry and device
+# list. So each test labelled "window" takes one desktop lane (CTest resource
+# "desktops"): a Wine prefix and an X display of its own, one test at a time
+# (wine-run.sh picks them, scripts/test.sh makes them). Inside its lane a test
+# needs none of the shared prefix's locks. lumarq_window_tests_take_lanes()
+# registers that change for the end of the calling directory, so it also
+# covers window tests added there by hand; lumarq_add_test calls it.
+function(lumarq_window_tests_take_lanes)
+    get_property(deferred DIRECTORY PROPERTY LUMARQ_WINDOW_LANES_DEFERRED)
+    if(NOT deferred)
+        set_property(DIRECTORY PROPERTY LUMARQ_WINDOW_LANES_DEFERRED TRUE)
+        cmake_language(DEFER CALL lumarq_put_window_tests_in_lanes)
     endif()
+endfunction()
+
+function(lumarq_put_window_tests_in_lanes)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} LABELS labels)
+        if(NOT "window" IN_LIST labels)
+            continue()
+        endif()
+        get_test_property(${test} ENVIRONMENT env)
+        if(NOT env)
+            set(env "")
+        endif()
+        list(APPEND env "LUMARQ_NEEDS_DESKTOP=1")
+        set_tests_properties(${test} PROPERTIES
+            RESOURCE_GROUPS "desktops:1"
+            RESOURCE_LOCK ""
+            RUN_SERIAL FALSE
+            ENVIRONMENT "${env}")
+    endforeach()
 endfunction()
 
 # lumarq_bitmap(<output .bmp> <text picture>): makes the bitmap at build time

@@ -17,6 +17,23 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$(cd "$(dirname "$0")" && pwd)/alsa-null.conf"
 export ALSA_CONFIG_PATH
 
+# A window test runs in the desktop lane CTest gave it ("id:<n>,slots:1"):
+# the shared prefix becomes that lane's prefix, and the display is the
+# lane's (LUMARQ_LANE_DISPLAYS, one per lane, made by scripts/test.sh). A
+# test with a prefix of its own keeps it. Without lanes (CTest run without
+# the resource file) window tests take turns on the shared desktop.
+lane=$(printf '%s' "${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}" | sed -n 's/^id:\([0-9]*\),.*/\1/p')
+if [ -n "$lane" ]; then
+    if [ -d "$WINEPREFIX-lane$lane" ]; then
+        WINEPREFIX="$WINEPREFIX-lane$lane"
+    fi
+    display=$(printf '%s\n' ${LUMARQ_LANE_DISPLAYS:-} | sed -n "${lane}p")
+    if [ -n "$display" ]; then
+        DISPLAY=$display
+        export DISPLAY
+    fi
+fi
+
 mkdir -p "$WINEPREFIX"
 (
     flock 9
@@ -35,5 +52,9 @@ fi
 if [ "${LUMARQ_WINE_FRAMES:-}" = 1 ]; then
     exe=$(basename "$1")
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
+fi
+if [ -z "$lane" ] && [ "${LUMARQ_NEEDS_DESKTOP:-}" = 1 ]; then
+    # -o: the Wine server this may start must not hold the turn.
+    exec flock -o "$WINEPREFIX.desktop" wine "$@"
 fi
 exec wine "$@"

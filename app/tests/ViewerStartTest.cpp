@@ -1163,11 +1163,32 @@ void WritePlayFiles(const TempFolder& program, std::vector<ChannelRecord>& recor
     WriteFileBytes(program.File("CurPlayProFile.txt"), RecordBytes(records[0]));
 }
 
-// Sends a message to the running viewer; false when it does not answer
+// The texts of the dialogs a process shows: what a viewer that stopped
+// answering waits on (a message box is modal on its window thread).
+std::string ShownDialogTexts(DWORD processId) {
+    std::string texts;
+    for (HWND dialog : TopLevelWindows(processId, kDialogClass)) {
+        if (!IsWindowVisible(dialog)) {
+            continue;
+        }
+        texts += " [" + WindowText(dialog);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            texts += " | " + WindowText(child);
+        }
+        texts += "]";
+    }
+    return texts.empty() ? " no dialog shown" : texts;
+}
+
+// Sends a message to the running viewer; fails when it does not answer
 // within the hang limit (a hung viewer fails the test, it does not hang it).
-bool Answered(HWND window, UINT message, WPARAM wParam) {
+testing::AssertionResult Answered(const ViewerProcess& viewer, HWND window, UINT message, WPARAM wParam) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, message, wParam, 0, SMTO_NORMAL, kHangLimitMs, &result) != 0;
+    if (SendMessageTimeoutA(window, message, wParam, 0, SMTO_NORMAL, kHangLimitMs, &result) != 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the viewer does not answer message " << message << " (" << wParam
+                                       << "):" << ShownDialogTexts(viewer.Id());
 }
 
 using ViewerPlayTest = ViewerStartTest;
@@ -1193,20 +1214,20 @@ TEST_F(ViewerPlayTest, PlayChannelUpAndStopOfTheRunningViewer) {
     const HWND frame = viewer.WaitForFrame();
     ASSERT_NE(nullptr, frame);
     const auto stopShows = [&](size_t played) {
-        ASSERT_TRUE(Answered(frame, WM_COMMAND, kStopCommand));
+        ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kStopCommand));
         EXPECT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "still playing";
         EXPECT_EQ(RecordBytes(records[played]), ReadFileBytes(program_.File("CurPlayProFile.txt")));
         EXPECT_EQ(records[played].service1.programName, LastChannel());
     };
     const auto play = [&] {
-        ASSERT_TRUE(Answered(frame, WM_COMMAND, kPlayCommand));
+        ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kPlayCommand));
         EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "no picture";
     };
     // Steps wait for the pause between two steps, ended here as its timer
     // would end it.
     const auto channelUp = [&] {
-        ASSERT_TRUE(Answered(frame, WM_TIMER, kChannelStepTimer));
-        ASSERT_TRUE(Answered(frame, WM_COMMAND, kChannelUpCommand));
+        ASSERT_TRUE(Answered(viewer, frame, WM_TIMER, kChannelStepTimer));
+        ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kChannelUpCommand));
     };
 
     play();
@@ -1258,20 +1279,20 @@ TEST_F(ViewerPlayTest, TimeShiftingOfTheRunningViewerRunsTheRingAndStopsInTwoSte
     ViewerProcess viewer(program_.Path());
     const HWND frame = viewer.WaitForFrame();
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(Answered(frame, WM_COMMAND, kPlayCommand));
+    ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kPlayCommand));
     ASSERT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "Terra One";
 
-    ASSERT_TRUE(Answered(frame, WM_COMMAND, kTimeShiftingCommand));
-    ASSERT_TRUE(Answered(frame, WM_COMMAND, kTimeShiftingCommand));
+    ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kTimeShiftingCommand));
+    ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kTimeShiftingCommand));
     ASSERT_TRUE(WaitFor([&] { return FileSize(firstPart) > 0; })) << firstPart;
     const LONGLONG first = FileSize(firstPart);
     EXPECT_TRUE(WaitFor([&] { return FileSize(firstPart) > first; })) << "the ring does not grow past " << first;
 
-    ASSERT_TRUE(Answered(frame, WM_COMMAND, kStopCommand));
+    ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kStopCommand));
     EXPECT_TRUE(WaitFor([&] { return FileSize(firstPart) == -1; })) << "the ring's part is left behind";
     EXPECT_TRUE(PictureShown(frame)) << "live again";
 
-    ASSERT_TRUE(Answered(frame, WM_COMMAND, kStopCommand));
+    ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kStopCommand));
     EXPECT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "still playing";
     EXPECT_EQ("Terra One", LastChannel());
 
