@@ -515,6 +515,11 @@ public:
     const PipTable& GetPipTable() const { return m_settings.pipRadio; }
     // The frame's speaker modes as the device's audio channel mode.
     void ApplySpeakerMode(int device);
+    // Gives back the A/V audio line that an analog time shift took: the
+    // mixer records from it no more. The mixer's result; without a device
+    // manager, whether the line was taken.
+    int ReleaseAvAudioLine(int device);
+    BOOL IsAvAudioLineTaken() const { return m_bAvLineOn; }
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnSizing(UINT edge, LPRECT rect);
     afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
@@ -1251,6 +1256,8 @@ private:
     CString m_strInfoText;
     BOOL m_bVolumeChanged = FALSE;
     BOOL m_bMuted = FALSE;
+    // Set when an analog program's time shift takes the A/V audio line.
+    BOOL m_bAvLineOn = FALSE;
     std::unique_ptr<CSkOSD> m_pMuteOsd;
     int m_nSystemCountry = 0;
     int m_nRemoteSpeakerCycle = 0;

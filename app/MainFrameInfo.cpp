@@ -350,6 +350,7 @@ void CMainFrame::OnCmdMute() {
     m_bMuted = m_bMuted ? FALSE : TRUE;
     m_pDeviceManager->AudioControl(kAudioMute, m_bMuted, 0, kCurrentDevice);
     m_pDeviceManager->AudioControl(kAudioMuteMirror, m_bMuted, 0, kCurrentDevice);
+    ReleaseAvAudioLine(kCurrentDevice);
     RefreshPanel();
 }
 

@@ -120,6 +120,9 @@ void CMainFrame::NoteMinimised(BOOL minimised) {
         m_pDeviceManager->AudioControl(2, 0, m_nMinimisedDevice, -1);
         ApplySpeakerMode(m_nMinimisedDevice);
     }
+    if (!m_bMuted) {
+        ReleaseAvAudioLine(kCurrentDevice);
+    }
     m_nMinimisedDevice = -1;
 }
 
@@ -647,6 +650,21 @@ void CMainFrame::ReselectAvInputLine() {
     }
 }
 
+int CMainFrame::ReleaseAvAudioLine(int device) {
+    const BOOL wasTaken = m_bAvLineOn;
+    m_bAvLineOn = FALSE;
+    if (!m_pDeviceManager) {
+        return wasTaken;
+    }
+    const DWORD avSelect = m_settings.avAudioSelect;
+    if (!wasTaken || m_settings.avAudioInput == kNoSoundCard || m_bMuted || avSelect == kNoInputLine) {
+        return 0;
+    }
+    IFrameDeviceManager& devices = *m_pDeviceManager;
+    devices.OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, static_cast<int>(m_settings.avAudioInput), device);
+    return devices.MixerCommand(kMixerSetLine, 0, static_cast<int>(avSelect), device);
+}
+
 // ---------------------------------------------------------------- commands
 
 void CMainFrame::OnCmdPip() {
@@ -849,6 +867,7 @@ LRESULT CMainFrame::OnVideoWindowEvent(WPARAM wParam, LPARAM event) {
         if (m_pDeviceManager) {
             m_pDeviceManager->TimeShiftControl(2, device);
         }
+        ReleaseAvAudioLine(kCurrentDevice);
         SetPlayState(kStateLive, FALSE, device);
         PlaceVideoWindows(TRUE);
         m_bDisplayRefresh = TRUE;

@@ -303,6 +303,7 @@ void CMainFrame::LeaveTimeShiftForStart() {
         SuspendTeletextSubtitles(TRUE);
     NotifyCommand(ID_CMD_PLAY);
     devices.TimeShiftControl(2, kCurrentDevice);
+    ReleaseAvAudioLine(kCurrentDevice);
     SetPlayState(kStateLive, FALSE, kCurrentDevice);
     ResetPanelPlaybackTime();
     DeviceSlotState& slot = m_SlotState[m_nActiveWindow];
