@@ -687,6 +687,9 @@ public:
     // Before a setup action: a recording ends after the question, then
     // playback stops while the stops make progress.
     void StopPlayAndRecord();
+    // Preview once a channel or a file has started; Stop unless a stop runs.
+    afx_msg void OnUpdateCmdPreview(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdStop(CCmdUI* cmdUi);
     afx_msg void OnUpdateCmdChannelUpDown(CCmdUI* cmdUi);
     afx_msg void OnUpdateCmdLastChannel(CCmdUI* cmdUi);
     afx_msg void OnCmdChannelUpKey();
@@ -1199,6 +1202,9 @@ private:
     void StartSecondPicture();
     void ShapeSubWindow(CSubPlayDlg* sub, int device);
     void CaptionHostedWindow(CWnd* window, int device);
+    // The device's played file without folder and extension; empty when none.
+    CString PlayFileTitleOf(int device);
+    void ShowSlotPlaybackSlider(int device);
     // The sound card's input lines for the program of the new active picture.
     void RouteInputLines(const ChannelRecord* record);
     void ReselectAvInputLine();
@@ -1281,6 +1287,10 @@ private:
     BOOL m_bDeviceRemoved = FALSE;
     int m_nStateBeforeRemoval = kStateStopped;
     BOOL m_bStopPending = FALSE;
+    // A channel or a file has started playing (the Preview command waits
+    // for it); a stop before a setup action is running.
+    BOOL m_bPlaybackStarted = FALSE;
+    BOOL m_bStopLocked = FALSE;
     // --- Favourite window, skin choice, speakers, play list and sources,
     //     device services ------------------------------------------------
     std::vector<CString> m_SkinNames;

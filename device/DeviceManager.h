@@ -102,7 +102,7 @@ public:
     const char* GetPlayFilePath(int dev) override;
     // The played file's title (CDeviceGraph::GetPlayFileTitle); none
     // without a graph.
-    std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
+    std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE) override;
     int GetFilePlayDevice() const override;
     int GetPlaySourceType(int dev) override;
 

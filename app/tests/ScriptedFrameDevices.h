@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +134,11 @@ public:
         };
         std::vector<RecordStart> recordStarts;
         int analogRecordStarts = 0;
+        // The title of each device's played file (none: no device), and the
+        // tuner descriptors' ids and kinds (an empty id: no descriptor).
+        std::optional<std::string> playFileTitles[kSlotCount];
+        std::wstring descriptorIds[kSlotCount];
+        int descriptorKinds[kSlotCount] = {};
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -214,6 +220,7 @@ public:
     const ChannelRecord* GetPlayingChannel(int dev) override { return script_.playing[Index(dev)]; }
     const ChannelRecord* GetCurrentChannel(int dev) override { return script_.current[Index(dev)]; }
     const char* GetPlayFilePath(int dev) override { return script_.playFilePaths[Index(dev)].c_str(); }
+    std::optional<std::string> GetPlayFileTitle(int dev, BOOL) override { return script_.playFileTitles[Index(dev)]; }
     int FindDeviceForSource(int, int, int) override { return script_.sourceDevice; }
     int TimeShiftControl(int op, int dev) override {
         script_.timeShiftOps.push_back(op);

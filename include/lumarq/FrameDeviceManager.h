@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "lumarq/ChannelRecord.h"
+#include "lumarq/DeviceDescriptor.h"
 #include "lumarq/SplitterInterfaces.h"
 
 // The module's CI menu as the application holds it (1,680 bytes).
@@ -74,6 +78,9 @@ public:
     // names none), and the path of the last file it played ("" when none).
     virtual const ChannelRecord* GetCurrentChannel(int dev) = 0;
     virtual const char* GetPlayFilePath(int dev) = 0;
+    // The played file's name without folder and extension (the whole path
+    // when fullPath); none without the device.
+    virtual std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath) = 0;
     virtual int FindDeviceForSource(int input, int preferred, int sourceType) = 0;
     virtual int TimeShiftControl(int op, int dev) = 0;
     virtual void GetPlayPosition(LONGLONG* position, int dev) = 0;
