@@ -774,6 +774,12 @@ public:
     void SetRecordWhileViewing(BOOL allowed) { m_bRecordWhileViewing = allowed; }
     void EnableLcn(BOOL enable);
     void EnableOffsetScan(BOOL enable);
+    // The number of the "%s #%d" names of the setup pages: how many devices
+    // right before this one are of its kind and carry its id in theirs.
+    int GetDeviceInstanceNumber(int device);
+    // Missing: the program-list page comes with the settings sheets; there
+    // is no list whose class names could be renewed.
+    void UpdateProgramClassNames();
     // The recording line of the OSD ("String198" for kind 1, else
     // "String199"), or none.
     void ShowRecordMark(BOOL show, int kind);

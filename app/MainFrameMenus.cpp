@@ -83,6 +83,8 @@ void CMainFrame::OnCmdHyperLinkCapture() {
     m_nHyperLinkTimer = SetTimer(kTimerHyperLinkCapture, kHyperLinkBusyMs);
 }
 
+void CMainFrame::UpdateProgramClassNames() {}
+
 int CMainFrame::BurnerDeviceIndex(int listIndex) {
     if (!m_pDeviceManager || listIndex < 0) {
         return -1;

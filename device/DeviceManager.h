@@ -111,7 +111,7 @@ public:
     // Devices without the file-playback graph; 1 in analog-only mode.
     int GetDeviceCount() const override;
     // Tuner descriptor n; null in analog-only mode or outside the devices.
-    const DeviceDescriptor* GetDeviceDescriptor(int n) const;
+    const DeviceDescriptor* GetDeviceDescriptor(int n) const override;
     int GetTunerCount() const override;
     // OR of the kinds of all three tables.
     DWORD GetAllDeviceKinds() const override;

@@ -706,4 +706,35 @@ TEST_F(MainFrameServicesTest, StopIsNotOfferedWhileTheStopBeforeASetupActionRuns
     EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE}), offeredDuringStop) << "a Stop command's own stop locks nothing";
 }
 
+// A device's number among its like counts the devices right before it
+// whose kind equals its own and whose id holds its id; the first that does
+// not ends the count.
+TEST_F(MainFrameServicesTest, DeviceInstanceNumberCountsLikeDevicesRightBeforeIt) {
+    const struct {
+        const wchar_t* ids[3];
+        int kinds[3];
+        int device;
+        int number;
+    } cases[] = {
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 2, 2},
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 1, 1},
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 0, 0},
+        {{L"{tuner}#2", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 2, 2},     // a longer id holds it
+        {{L"{tuner}", L"{tuner}#2", L"{tuner}#2"}, {8, 8, 8}, 2, 1},   // the first lacks the suffix
+        {{L"{tuner}", L"{other}", L"{tuner}"}, {8, 8, 8}, 2, 0},
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 4, 8}, 2, 0},       // another kind ends it
+        {{L"{tuner}", L"", L"{tuner}"}, {8, 8, 8}, 2, 0},              // no descriptor ends it
+        {{L"{tuner}", L"{tuner}", L""}, {8, 8, 8}, 2, 0},              // the device has none
+    };
+    CreateFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        for (int i = 0; i < 3; ++i) {
+            script_.descriptorIds[i] = c.ids[i];
+            script_.descriptorKinds[i] = c.kinds[i];
+        }
+        EXPECT_EQ(c.number, frame_->GetDeviceInstanceNumber(c.device));
+    }
+}
+
 }  // namespace

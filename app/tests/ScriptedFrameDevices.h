@@ -170,6 +170,14 @@ public:
     int GetTunerCount() const override { return 1; }
     int GetDeviceCount() const override { return script_.deviceCount; }
     int GetLastActiveDevice() override { return kSlotCount - 1; }
+    const DeviceDescriptor* GetDeviceDescriptor(int n) const override {
+        if (n < 0 || n >= kSlotCount || script_.descriptorIds[n].empty())
+            return nullptr;
+        DeviceDescriptor& descriptor = descriptors_[n];
+        descriptor.id = const_cast<BSTR>(script_.descriptorIds[n].c_str());
+        descriptor.kind = script_.descriptorKinds[n];
+        return &descriptor;
+    }
     int SetSatelliteSelector(int) override { return 0; }
     int MotorGotoReference(int) override { return 0; }
     int GetGraphMode(int dev) override { return script_.graphModes[Index(dev)]; }
@@ -448,6 +456,7 @@ public:
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }
     Script& script_;
+    mutable DeviceDescriptor descriptors_[kSlotCount] = {};
 };
 
 // Answers every message box of the frame and keeps its text.

@@ -45,6 +45,8 @@ public:
     virtual int GetTunerCount() const = 0;
     virtual int GetDeviceCount() const = 0;
     virtual int GetLastActiveDevice() = 0;
+    // Tuner descriptor n; null outside the devices.
+    virtual const DeviceDescriptor* GetDeviceDescriptor(int n) const = 0;
     virtual int SetSatelliteSelector(int value) = 0;
     // Sends the dish of a satellite receiver (-2: every one) to position 0.
     virtual int MotorGotoReference(int index) = 0;
