@@ -722,6 +722,21 @@ public:
     // a drive named "Virtual drive"; its indices skip it.
     int GetDvdBurnDeviceCount();
     HRESULT GetDvdBurnDeviceName(int index, char* name);
+    HRESULT SetDvdBurnDevice(int index);
+    // The disc in the current burner: 0 unknown (also without devices),
+    // 1 CD-R, 2 CD-RW, 3 DVD-R, 4 DVD-RW, 5 DVD+R, 6 DVD+RW, 7 DVD-RAM.
+    int GetDvdDiscStatus();
+    // The current device's burner can be used.
+    BYTE IsDvdBurnDeviceEnabled();
+    // The burn muxer starts over and an analog graph loses its time shift;
+    // TRUE in analog-only mode, else FALSE.
+    BOOL ResetDvdMuxer();
+    // The disc recording ends: the disc is being closed, and the current
+    // device's burn-stop worker stops the burn. 1 without a device manager,
+    // E_FAIL without a device, else 0.
+    HRESULT StartDvdBurn();
+    BOOL IsRecordingToDisc() const { return m_bRecordToDisc; }
+    BOOL IsDiscClosing() const { return m_bDiscClosing; }
     // Empties the teletext page folder (subtitle FALSE) or the subtitle
     // page folder: only its "*.dat" files, nothing below it.
     void ClearTeletextFolders(BOOL subtitle);
@@ -994,6 +1009,7 @@ private:
     BOOL m_bRecordFileListLoaded = FALSE;
     BOOL m_bScheduleLoaded = FALSE;
     BOOL m_bRecordToDisc = FALSE;
+    BOOL m_bDiscClosing = FALSE;
     CString m_strBurnerName;
     // Multi-capture counts and interval, FM tuning values.
     int m_nMultiCaptureCount = 0;

@@ -311,12 +311,18 @@ public:
     HRESULT StartDvdBurn();
     HRESULT SetDvdVolumeTitle(const char* title);
     HRESULT SetDvdBurnType(int type);
-    HRESULT SetDvdBurnDevice(int index);
+    HRESULT SetDvdBurnDevice(int index) override;
     HRESULT GetDvdBurnDeviceName(int index, char* name) override;
     int GetDvdBurnDeviceCount() override;
     LONGLONG GetDvdBurnedBytes() override;
     LONGLONG GetDvdDiscCapacity();
-    int GetDvdDiscStatus();
+    int GetDvdDiscStatus() override;
+    // The current graph's burner: whether it can be used (0 without device
+    // or in analog-only mode), the muxer's reset, and the burn-stop worker
+    // (E_FAIL without device).
+    BYTE IsDvdBurnDeviceEnabled() override;
+    void ResetDvdMuxer() override;
+    HRESULT StartBurnStopWorker() override;
     HRESULT FinalizeDvdDisc();
     HRESULT EndDvdBurn(int value) override;
 

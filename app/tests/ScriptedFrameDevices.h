@@ -56,6 +56,15 @@ public:
         int closeDevicesCalls = 0;
         std::vector<std::string> burnerNames;
         std::vector<int> burnEnds;
+        // The burner: drives chosen, the disc's type code, whether the drive
+        // can be used, muxer resets and burn-stop workers started (with the
+        // result the start gives).
+        std::vector<int> burnDevicesChosen;
+        int discStatus = 0;
+        BYTE burnDeviceEnabled = 0;
+        int muxerResets = 0;
+        int burnStopWorkers = 0;
+        HRESULT burnStopResult = 0;
         // Speakers, sources and device services: graph modes and audio
         // channel modes per device, what reached every graph, the first
         // graph's PIDs, the fast modes ended as (value, device), teletext
@@ -218,6 +227,17 @@ public:
             return E_FAIL;
         lstrcpynA(name, script_.burnerNames[static_cast<size_t>(index)].c_str(), 256);
         return S_OK;
+    }
+    HRESULT SetDvdBurnDevice(int index) override {
+        script_.burnDevicesChosen.push_back(index);
+        return S_OK;
+    }
+    int GetDvdDiscStatus() override { return script_.discStatus; }
+    BYTE IsDvdBurnDeviceEnabled() override { return script_.burnDeviceEnabled; }
+    void ResetDvdMuxer() override { ++script_.muxerResets; }
+    HRESULT StartBurnStopWorker() override {
+        ++script_.burnStopWorkers;
+        return script_.burnStopResult;
     }
     int GetCIStatus(int*, int*, int) override { return 0; }
     int GetCIMenu(CIMenuData*, int*, int) override { return 0; }

@@ -69,9 +69,17 @@ public:
     virtual void SetFMStep(int step) = 0;
     virtual void SetFMScanLevels(int level1, int level2) = 0;
 
-    // Disc burner.
+    // Disc burner of the current device: its drives, the drive chosen, the
+    // disc's type code, whether the drive can be used, the muxer's reset
+    // (an analog graph also loses its time shift) and the worker that
+    // stops a burn.
     virtual int GetDvdBurnDeviceCount() = 0;
     virtual HRESULT GetDvdBurnDeviceName(int index, char* name) = 0;
+    virtual HRESULT SetDvdBurnDevice(int index) = 0;
+    virtual int GetDvdDiscStatus() = 0;
+    virtual BYTE IsDvdBurnDeviceEnabled() = 0;
+    virtual void ResetDvdMuxer() = 0;
+    virtual HRESULT StartBurnStopWorker() = 0;
 
     // What the frame's timer ticks read and drive.
     virtual int GetFilePlayDevice() const = 0;
