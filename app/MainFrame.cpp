@@ -307,8 +307,13 @@ BOOL CMainFrame::RunPropertiesSheet() {
 }
 
 void CMainFrame::NoteSortColumn(int column) {
+    // A header click outside the columns names none: the order stays.
+    if (column < 0) {
+        return;
+    }
     m_bSortAscending = column == m_nSortColumn ? !m_bSortAscending : TRUE;
     m_nSortColumn = column;
+    m_settings.sortOrder = static_cast<DWORD>(column);
 }
 
 LRESULT CMainFrame::OnSortColumn(WPARAM column, LPARAM) {

@@ -677,4 +677,23 @@ TEST_F(MainFrameCommandsTest, AsynchronousStopRequestStopsOnTheWindowThread) {
     EXPECT_EQ(kStateStopped, script_.states[0]);
 }
 
+// A clicked column becomes the "Sort Order"; the same column again turns
+// the order round, another starts ascending. A negative column names no
+// column and changes nothing.
+TEST_F(MainFrameCommandsTest, SortColumnTogglesOnTheSameColumnAndIgnoresANegativeOne) {
+    CreateFrame();
+    const struct {
+        int column;
+        int sortColumn;
+        BOOL ascending;
+    } clicks[] = {{2, 2, TRUE}, {2, 2, FALSE}, {-1, 2, FALSE}, {-7, 2, FALSE}, {2, 2, TRUE}, {0, 0, TRUE}, {-1, 0, TRUE}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.column);
+        SendMessageA(frameWindow_, WM_APP_SORT_COLUMN, static_cast<WPARAM>(c.column), 0);
+        EXPECT_EQ(c.sortColumn, frame_->GetSortColumn());
+        EXPECT_EQ(c.ascending, frame_->IsSortAscending());
+        EXPECT_EQ(static_cast<DWORD>(c.sortColumn), frame_->GetSettings().sortOrder);
+    }
+}
+
 }  // namespace
