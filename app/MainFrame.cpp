@@ -151,12 +151,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_CMD_PLAY, OnCmdPlay)
     ON_UPDATE_COMMAND_UI(ID_CMD_PLAY, OnUpdateCmdPlay)
     ON_COMMAND(ID_CMD_STOP, OnCmdStop)
+    ON_UPDATE_COMMAND_UI(ID_CMD_STOP, OnUpdateCmdStop)
     ON_COMMAND(ID_CMD_REPLAY, OnCmdReplay)
     ON_COMMAND(ID_CMD_SKIP, OnCmdSkip)
     ON_COMMAND(ID_CMD_AV_DVB, OnCmdAVDVB)
     ON_UPDATE_COMMAND_UI(ID_CMD_AV_DVB, OnUpdateCmdAVDVB)
     ON_COMMAND(ID_CMD_LAST_CHANNEL, OnCmdLastChannel)
     ON_COMMAND(ID_CMD_PREVIEW, OnCmdPreview)
+    ON_UPDATE_COMMAND_UI(ID_CMD_PREVIEW, OnUpdateCmdPreview)
     ON_COMMAND(ID_CMD_VIDEO_EFFECT_CAB, OnCmdVideoEffectCab)
     ON_COMMAND(ID_DSP_DSP_STRENGTH, OnCmdSignalFinder)
     ON_COMMAND(ID_DSP_DSP_QUALITY, OnCmdSignalFinder)
@@ -305,8 +307,13 @@ BOOL CMainFrame::RunPropertiesSheet() {
 }
 
 void CMainFrame::NoteSortColumn(int column) {
+    // A header click outside the columns names none: the order stays.
+    if (column < 0) {
+        return;
+    }
     m_bSortAscending = column == m_nSortColumn ? !m_bSortAscending : TRUE;
     m_nSortColumn = column;
+    m_settings.sortOrder = static_cast<DWORD>(column);
 }
 
 LRESULT CMainFrame::OnSortColumn(WPARAM column, LPARAM) {

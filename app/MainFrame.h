@@ -515,6 +515,11 @@ public:
     const PipTable& GetPipTable() const { return m_settings.pipRadio; }
     // The frame's speaker modes as the device's audio channel mode.
     void ApplySpeakerMode(int device);
+    // Gives back the A/V audio line that an analog time shift took: the
+    // mixer records from it no more. The mixer's result; without a device
+    // manager, whether the line was taken.
+    int ReleaseAvAudioLine(int device);
+    BOOL IsAvAudioLineTaken() const { return m_bAvLineOn; }
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnSizing(UINT edge, LPRECT rect);
     afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
@@ -682,6 +687,9 @@ public:
     // Before a setup action: a recording ends after the question, then
     // playback stops while the stops make progress.
     void StopPlayAndRecord();
+    // Preview once a channel or a file has started; Stop unless a stop runs.
+    afx_msg void OnUpdateCmdPreview(CCmdUI* cmdUi);
+    afx_msg void OnUpdateCmdStop(CCmdUI* cmdUi);
     afx_msg void OnUpdateCmdChannelUpDown(CCmdUI* cmdUi);
     afx_msg void OnUpdateCmdLastChannel(CCmdUI* cmdUi);
     afx_msg void OnCmdChannelUpKey();
@@ -714,6 +722,21 @@ public:
     // a drive named "Virtual drive"; its indices skip it.
     int GetDvdBurnDeviceCount();
     HRESULT GetDvdBurnDeviceName(int index, char* name);
+    HRESULT SetDvdBurnDevice(int index);
+    // The disc in the current burner: 0 unknown (also without devices),
+    // 1 CD-R, 2 CD-RW, 3 DVD-R, 4 DVD-RW, 5 DVD+R, 6 DVD+RW, 7 DVD-RAM.
+    int GetDvdDiscStatus();
+    // The current device's burner can be used.
+    BYTE IsDvdBurnDeviceEnabled();
+    // The burn muxer starts over and an analog graph loses its time shift;
+    // TRUE in analog-only mode, else FALSE.
+    BOOL ResetDvdMuxer();
+    // The disc recording ends: the disc is being closed, and the current
+    // device's burn-stop worker stops the burn. 1 without a device manager,
+    // E_FAIL without a device, else 0.
+    HRESULT StartDvdBurn();
+    BOOL IsRecordingToDisc() const { return m_bRecordToDisc; }
+    BOOL IsDiscClosing() const { return m_bDiscClosing; }
     // Empties the teletext page folder (subtitle FALSE) or the subtitle
     // page folder: only its "*.dat" files, nothing below it.
     void ClearTeletextFolders(BOOL subtitle);
@@ -766,6 +789,12 @@ public:
     void SetRecordWhileViewing(BOOL allowed) { m_bRecordWhileViewing = allowed; }
     void EnableLcn(BOOL enable);
     void EnableOffsetScan(BOOL enable);
+    // The number of the "%s #%d" names of the setup pages: how many devices
+    // right before this one are of its kind and carry its id in theirs.
+    int GetDeviceInstanceNumber(int device);
+    // Missing: the program-list page comes with the settings sheets; there
+    // is no list whose class names could be renewed.
+    void UpdateProgramClassNames();
     // The recording line of the OSD ("String198" for kind 1, else
     // "String199"), or none.
     void ShowRecordMark(BOOL show, int kind);
@@ -980,6 +1009,7 @@ private:
     BOOL m_bRecordFileListLoaded = FALSE;
     BOOL m_bScheduleLoaded = FALSE;
     BOOL m_bRecordToDisc = FALSE;
+    BOOL m_bDiscClosing = FALSE;
     CString m_strBurnerName;
     // Multi-capture counts and interval, FM tuning values.
     int m_nMultiCaptureCount = 0;
@@ -1194,6 +1224,9 @@ private:
     void StartSecondPicture();
     void ShapeSubWindow(CSubPlayDlg* sub, int device);
     void CaptionHostedWindow(CWnd* window, int device);
+    // The device's played file without folder and extension; empty when none.
+    CString PlayFileTitleOf(int device);
+    void ShowSlotPlaybackSlider(int device);
     // The sound card's input lines for the program of the new active picture.
     void RouteInputLines(const ChannelRecord* record);
     void ReselectAvInputLine();
@@ -1251,6 +1284,8 @@ private:
     CString m_strInfoText;
     BOOL m_bVolumeChanged = FALSE;
     BOOL m_bMuted = FALSE;
+    // Set when an analog program's time shift takes the A/V audio line.
+    BOOL m_bAvLineOn = FALSE;
     std::unique_ptr<CSkOSD> m_pMuteOsd;
     int m_nSystemCountry = 0;
     int m_nRemoteSpeakerCycle = 0;
@@ -1274,6 +1309,10 @@ private:
     BOOL m_bDeviceRemoved = FALSE;
     int m_nStateBeforeRemoval = kStateStopped;
     BOOL m_bStopPending = FALSE;
+    // A channel or a file has started playing (the Preview command waits
+    // for it); a stop before a setup action is running.
+    BOOL m_bPlaybackStarted = FALSE;
+    BOOL m_bStopLocked = FALSE;
     // --- Favourite window, skin choice, speakers, play list and sources,
     //     device services ------------------------------------------------
     std::vector<CString> m_SkinNames;

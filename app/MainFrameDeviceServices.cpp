@@ -5,6 +5,8 @@
 // messages of the device layer.
 #include "app/MainFrame.h"
 
+#include <cwchar>
+
 #include "app/SubtitleInfo.h"
 #include "lumarq/SubtitleInfoBlocks.h"
 #include "lumarq/WindowMessages.h"
@@ -106,6 +108,26 @@ void CMainFrame::EnableOffsetScan(BOOL enable) {
     if (m_pDeviceManager) {
         m_pDeviceManager->SetOffFrequencyScan(enable ? 1 : 0);
     }
+}
+
+int CMainFrame::GetDeviceInstanceNumber(int device) {
+    if (device <= 0 || !m_pDeviceManager) {
+        return 0;
+    }
+    const DeviceDescriptor* own = m_pDeviceManager->GetDeviceDescriptor(device);
+    if (own == nullptr || own->id == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    for (int before = device - 1; before >= 0; --before) {
+        const DeviceDescriptor* other = m_pDeviceManager->GetDeviceDescriptor(before);
+        if (other == nullptr || other->id == nullptr || other->kind != own->kind ||
+            std::wcsstr(other->id, own->id) == nullptr) {
+            break;
+        }
+        ++count;
+    }
+    return count;
 }
 
 void CMainFrame::SetVideoShown(BOOL hidden) {

@@ -350,6 +350,7 @@ void CMainFrame::OnCmdMute() {
     m_bMuted = m_bMuted ? FALSE : TRUE;
     m_pDeviceManager->AudioControl(kAudioMute, m_bMuted, 0, kCurrentDevice);
     m_pDeviceManager->AudioControl(kAudioMuteMirror, m_bMuted, 0, kCurrentDevice);
+    ReleaseAvAudioLine(kCurrentDevice);
     RefreshPanel();
 }
 
@@ -498,6 +499,10 @@ int CMainFrame::GetHighestProgramNumber() const {
     return static_cast<int>(highest);
 }
 
+void CMainFrame::OnUpdateCmdPreview(CCmdUI* cmdUi) { cmdUi->Enable(m_bPlaybackStarted); }
+
+void CMainFrame::OnUpdateCmdStop(CCmdUI* cmdUi) { cmdUi->Enable(!m_bStopLocked); }
+
 void CMainFrame::StopPlayAndRecord() {
     if (!m_pDeviceManager || m_pDeviceManager->AllDevicesInState(kStateScanning)) {
         return;
@@ -514,7 +519,10 @@ void CMainFrame::StopPlayAndRecord() {
     }
     for (int state = GetPlayState(FALSE, kCurrentDevice); state != kStateStopped;) {
         const int activeBefore = m_nActiveWindow;
+        // No second stop from the menu or the panel while this one runs.
+        m_bStopLocked = TRUE;
         StopPlay();
+        m_bStopLocked = FALSE;
         const int after = GetPlayState(FALSE, kCurrentDevice);
         if (after == state && m_nActiveWindow == activeBefore) {
             break;

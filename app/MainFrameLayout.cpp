@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/CommandTexts.h"
@@ -14,6 +15,7 @@
 #include "app/ViewerWindows.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
+#include "skin/windows/MainPanel.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ constexpr int kSubWindowCount = 4;
 constexpr UINT kSingleAfterCloseMs = 100;
 
 bool IsIdleState(int state) { return state == kStateNotSetUp || state == kStateStopped; }
+bool IsFilePlayState(int state) { return state == 3 || state == 5 || state == 10 || state == 11; }
+bool IsTimeShiftState(int state) { return state >= 6 && state <= 9; }
 
 // The sound card's input lines: 999 is no card (an A/V input then sets no
 // line, the other routes take the first card), 100 no line.
@@ -119,6 +123,9 @@ void CMainFrame::NoteMinimised(BOOL minimised) {
     if (m_nMinimisedDevice >= 0 && !IsMutedBySpeakers()) {
         m_pDeviceManager->AudioControl(2, 0, m_nMinimisedDevice, -1);
         ApplySpeakerMode(m_nMinimisedDevice);
+    }
+    if (!m_bMuted) {
+        ReleaseAvAudioLine(kCurrentDevice);
     }
     m_nMinimisedDevice = -1;
 }
@@ -217,10 +224,24 @@ void CMainFrame::RenumberTitle() {
     SetWindowText(NumberedTitle(static_cast<const char*>(title), m_nActiveWindow + 1).c_str());
 }
 
+CString CMainFrame::PlayFileTitleOf(int device) {
+    const std::optional<std::string> title = m_pDeviceManager ? m_pDeviceManager->GetPlayFileTitle(device, FALSE)
+                                                              : std::nullopt;
+    return title ? CString(title->c_str()) : CString();
+}
+
+// A picture outside the frame is named after its file while it plays one,
+// else after its program (an FM program, or one without a name, by its
+// second name).
 void CMainFrame::CaptionHostedWindow(CWnd* window, int device) {
+    const ChannelRecord* record = m_pDeviceManager ? m_pDeviceManager->GetPlayingChannel(device) : nullptr;
     CString name;
-    if (const ChannelRecord* record = m_pDeviceManager ? m_pDeviceManager->GetPlayingChannel(device) : nullptr) {
-        name = record->service1.programName[0] != '\0' ? record->service1.programName : record->secondName;
+    if (record == nullptr || IsFilePlayState(GetPlayState(FALSE, device))) {
+        name = PlayFileTitleOf(device);
+    } else if (record->sourceType == kSourceFm || record->service1.programName[0] == '\0') {
+        name = FieldText(record->secondName, sizeof record->secondName);
+    } else {
+        name = FieldText(record->service1.programName, sizeof record->service1.programName);
     }
     CString caption;
     caption.Format("%s #%d", static_cast<const char*>(name), device + 1);
@@ -577,6 +598,12 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
                                  ? FieldText(record->service2.nameCopy, sizeof record->service2.nameCopy)
                                  : m_strCaptionText;
             ShowPanelProgram(record->channelNumber, m_strPanelName);
+        } else {
+            m_strPanelName.Format("%s #%d", static_cast<const char*>(PlayFileTitleOf(index)), index + 1);
+            m_strCaptionText = m_strPanelName;
+            if (m_pMainPanel != nullptr) {
+                m_pMainPanel->SetChannelName(m_strPanelName);
+            }
         }
     }
     RenumberTitle();
@@ -596,7 +623,27 @@ LRESULT CMainFrame::OnSwitchVideoWindow(WPARAM wParam, LPARAM keepSound) {
     RefreshPanel();
     Invalidate();
     newWindow->Invalidate();
+    ShowSlotPlaybackSlider(index);
     return 0;
+}
+
+// The panel's slider shows the progress the new active device had: a
+// played file at its stored position with the file's length beside it, a
+// time shift with its ring's fill as the mark.
+void CMainFrame::ShowSlotPlaybackSlider(int device) {
+    if (m_pMainPanel == nullptr) {
+        return;
+    }
+    const int state = GetPlayState(FALSE, device);
+    const DeviceSlotState& slot = m_SlotState[device];
+    if (IsFilePlayState(state)) {
+        m_pMainPanel->InitPlaybackSlider(100, 100, 0);
+        m_pMainPanel->SetSliderPos(ID_SLIDER_TIME, slot.sliderPos);
+        const ClockTime length = PlayLengthClock(m_nPlayedFileSeconds);
+        m_pMainPanel->ShowTimeShiftTime(length.hours, length.minutes, length.seconds);
+    } else if (IsTimeShiftState(state)) {
+        m_pMainPanel->InitPlaybackSlider(100, slot.bufferPercent < 100 ? slot.bufferPercent : 100, slot.sliderPos);
+    }
 }
 
 // The sound card follows the new active picture: an A/V input takes its own
@@ -645,6 +692,21 @@ void CMainFrame::ReselectAvInputLine() {
     if (m_settings.avAudioInput != kNoSoundCard && !m_bMuted && avSelect != kNoInputLine) {
         devices.MixerCommand(kMixerSetLine, 1, static_cast<int>(avSelect), kCurrentDevice);
     }
+}
+
+int CMainFrame::ReleaseAvAudioLine(int device) {
+    const BOOL wasTaken = m_bAvLineOn;
+    m_bAvLineOn = FALSE;
+    if (!m_pDeviceManager) {
+        return wasTaken;
+    }
+    const DWORD avSelect = m_settings.avAudioSelect;
+    if (!wasTaken || m_settings.avAudioInput == kNoSoundCard || m_bMuted || avSelect == kNoInputLine) {
+        return 0;
+    }
+    IFrameDeviceManager& devices = *m_pDeviceManager;
+    devices.OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, static_cast<int>(m_settings.avAudioInput), device);
+    return devices.MixerCommand(kMixerSetLine, 0, static_cast<int>(avSelect), device);
 }
 
 // ---------------------------------------------------------------- commands
@@ -849,6 +911,7 @@ LRESULT CMainFrame::OnVideoWindowEvent(WPARAM wParam, LPARAM event) {
         if (m_pDeviceManager) {
             m_pDeviceManager->TimeShiftControl(2, device);
         }
+        ReleaseAvAudioLine(kCurrentDevice);
         SetPlayState(kStateLive, FALSE, device);
         PlaceVideoWindows(TRUE);
         m_bDisplayRefresh = TRUE;

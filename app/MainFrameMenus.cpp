@@ -83,6 +83,8 @@ void CMainFrame::OnCmdHyperLinkCapture() {
     m_nHyperLinkTimer = SetTimer(kTimerHyperLinkCapture, kHyperLinkBusyMs);
 }
 
+void CMainFrame::UpdateProgramClassNames() {}
+
 int CMainFrame::BurnerDeviceIndex(int listIndex) {
     if (!m_pDeviceManager || listIndex < 0) {
         return -1;
@@ -116,6 +118,37 @@ HRESULT CMainFrame::GetDvdBurnDeviceName(int index, char* name) {
         return E_FAIL;
     }
     return m_pDeviceManager->GetDvdBurnDeviceName(device, name);
+}
+
+HRESULT CMainFrame::SetDvdBurnDevice(int index) {
+    const int device = BurnerDeviceIndex(index);
+    if (device < 0) {
+        return E_FAIL;
+    }
+    return m_pDeviceManager->SetDvdBurnDevice(device);
+}
+
+int CMainFrame::GetDvdDiscStatus() { return m_pDeviceManager ? m_pDeviceManager->GetDvdDiscStatus() : 0; }
+
+BYTE CMainFrame::IsDvdBurnDeviceEnabled() {
+    return m_pDeviceManager ? m_pDeviceManager->IsDvdBurnDeviceEnabled() : 0;
+}
+
+BOOL CMainFrame::ResetDvdMuxer() {
+    if (!m_pDeviceManager) {
+        return FALSE;
+    }
+    m_pDeviceManager->ResetDvdMuxer();
+    return m_pDeviceManager->IsAnalogOnlyMode();
+}
+
+HRESULT CMainFrame::StartDvdBurn() {
+    m_bRecordToDisc = TRUE;
+    m_bDiscClosing = TRUE;
+    if (!m_pDeviceManager) {
+        return 1;
+    }
+    return m_pDeviceManager->StartBurnStopWorker();
 }
 
 BOOL CMainFrame::SelectInFavoriteWindow(const char* name) {

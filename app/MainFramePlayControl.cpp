@@ -72,6 +72,7 @@ void CMainFrame::OnCmdTimeShifting() {
             if (devices.GetActivityFlags() > 0) {
                 return;
             }
+            m_bAvLineOn = TRUE;
             if (m_settings.avAudioInput != kNoCard && !m_bMuted && m_settings.avAudioSelect != kNoLine) {
                 devices.OpenMixer(m_hWnd, -1, -1, kVolumeControl, static_cast<int>(m_settings.avAudioInput),
                                   kCurrentDevice);

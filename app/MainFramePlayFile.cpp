@@ -119,6 +119,7 @@ BOOL CMainFrame::PlayFile(const char* path) {
 void CMainFrame::NoteFileStarted(int device, const CString& baseName) {
     IFrameDeviceManager& devices = *m_pDeviceManager;
     m_nStartedSourceKind = kStartedFile;
+    m_bPlaybackStarted = TRUE;
     KillTimer(kTimerFileStartGuard);
     m_bFileStartGuard = TRUE;
     SetTimer(kTimerFileStartGuard, kFileStartGuardMs);

@@ -246,6 +246,7 @@ void CMainFrame::StartDigitalPlay(ChannelRecord* record) {
     m_nLastAudioCode = record->service2.audioPid;
 
     if (played != 0) {
+        m_bPlaybackStarted = TRUE;
         const BOOL tv = record->service2.streamKind > 0 ? TRUE : FALSE;
         CPowerGuard().SetPowerMode(0, tv);
         m_settings.powerMgr = 1;
@@ -303,6 +304,7 @@ void CMainFrame::LeaveTimeShiftForStart() {
         SuspendTeletextSubtitles(TRUE);
     NotifyCommand(ID_CMD_PLAY);
     devices.TimeShiftControl(2, kCurrentDevice);
+    ReleaseAvAudioLine(kCurrentDevice);
     SetPlayState(kStateLive, FALSE, kCurrentDevice);
     ResetPanelPlaybackTime();
     DeviceSlotState& slot = m_SlotState[m_nActiveWindow];
@@ -382,7 +384,8 @@ void CMainFrame::StartPlayInWindow(ChannelRecord* record) {
     m_bPlaySettled = FALSE;
     NotifyCommand(ID_CMD_PLAY);
     m_nPlayedSource = 1;
-    devices.PlayChannel(record);
+    if (devices.PlayChannel(record) != 0)
+        m_bPlaybackStarted = TRUE;
     m_nLastVideoCode = record->service2.videoPid;
     m_nLastAudioCode = record->service2.audioPid;
 }

@@ -68,6 +68,7 @@ void CMainFrame::RestorePowerWhenAllStopped() {
 
 void CMainFrame::LeaveTimeShiftOn(int device) {
     m_pDeviceManager->TimeShiftControl(2, device);
+    ReleaseAvAudioLine(device);
     PlaceVideoWindows(1);
 }
 
@@ -249,6 +250,7 @@ void CMainFrame::StopDigitalOrGeneral() {
             SuspendTeletextSubtitles(TRUE);
         devices.TimeShiftControl(2, kCurrentDevice);
         PassClosedCaptionSetting(active);
+        ReleaseAvAudioLine(kCurrentDevice);
         PlaceVideoWindows(1);
         SetPlayState(kStateLive, FALSE, kCurrentDevice);
         m_bDisplayRefresh = TRUE;

@@ -147,6 +147,9 @@ void CDeviceGraph::StopThreadsAndTeardown() {
     // A running scan: stop, release, source abort, and a wait that handles
     // the notices it still sends.
     StopScanThread();
+    // The burn-stop worker uses the burn interface that the teardown
+    // releases.
+    StopBurnStopWorker();
     if (m_ciEvent) {
         CloseHandle(m_ciEvent);
         m_ciEvent = nullptr;

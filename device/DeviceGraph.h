@@ -533,6 +533,17 @@ public:
     HRESULT EndBurn(int value);
     // The burner count, 0 when the interface or the call fails.
     int GetDeviceCnt();
+    // The selected burner can be used; 0 without the burn interface.
+    BYTE IsBurnDeviceEnabled();
+    // The burn muxer starts over, and an analog graph loses its time-shift
+    // chain.
+    void ResetDvdMuxer();
+    // The burn-stop worker: IDvdBurnControl::StopBurn on a thread of its
+    // own, then WM_APP_GRAPH_EVENT (0, 0) to the notify window. A worker
+    // still running is ended by the stop rule first. 0 when it started or
+    // without the burn interface (nothing to stop), else the thread error.
+    HRESULT StartBurnStopWorker();
+    BOOL IsBurnStopWorkerRunning() const;
 
     // --- Channel scan (GraphScan.cpp) -------------------------------------
     // One scan at a time per graph, on the scan thread. The thread waits for
@@ -738,6 +749,8 @@ private:
 
     // Thread routines.
     static DWORD WINAPI GraphEventThreadProc(void* self);
+    static DWORD WINAPI BurnStopThreadProc(void* self);
+    void StopBurnStopWorker();
     DWORD RunGraphEventLoop();
     // Waits on the graph-event thread's stop event: true when the time
     // passed, false when the thread was asked to stop.
@@ -928,6 +941,8 @@ private:
 
     ComRef<IDvdBurnControl> m_pDvdBurnControl;
     HANDLE m_scanThread = nullptr;
+    HANDLE m_burnStopThread = nullptr;
+    std::atomic<int> m_burnStopRun{0};
     HANDLE m_playThread = nullptr;
     HANDLE m_ciDataThread = nullptr;
 

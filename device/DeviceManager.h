@@ -102,7 +102,7 @@ public:
     const char* GetPlayFilePath(int dev) override;
     // The played file's title (CDeviceGraph::GetPlayFileTitle); none
     // without a graph.
-    std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE);
+    std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath = FALSE) override;
     int GetFilePlayDevice() const override;
     int GetPlaySourceType(int dev) override;
 
@@ -111,7 +111,7 @@ public:
     // Devices without the file-playback graph; 1 in analog-only mode.
     int GetDeviceCount() const override;
     // Tuner descriptor n; null in analog-only mode or outside the devices.
-    const DeviceDescriptor* GetDeviceDescriptor(int n) const;
+    const DeviceDescriptor* GetDeviceDescriptor(int n) const override;
     int GetTunerCount() const override;
     // OR of the kinds of all three tables.
     DWORD GetAllDeviceKinds() const override;
@@ -311,12 +311,18 @@ public:
     HRESULT StartDvdBurn();
     HRESULT SetDvdVolumeTitle(const char* title);
     HRESULT SetDvdBurnType(int type);
-    HRESULT SetDvdBurnDevice(int index);
+    HRESULT SetDvdBurnDevice(int index) override;
     HRESULT GetDvdBurnDeviceName(int index, char* name) override;
     int GetDvdBurnDeviceCount() override;
     LONGLONG GetDvdBurnedBytes() override;
     LONGLONG GetDvdDiscCapacity();
-    int GetDvdDiscStatus();
+    int GetDvdDiscStatus() override;
+    // The current graph's burner: whether it can be used (0 without device
+    // or in analog-only mode), the muxer's reset, and the burn-stop worker
+    // (E_FAIL without device).
+    BYTE IsDvdBurnDeviceEnabled() override;
+    void ResetDvdMuxer() override;
+    HRESULT StartBurnStopWorker() override;
     HRESULT FinalizeDvdDisc();
     HRESULT EndDvdBurn(int value) override;
 

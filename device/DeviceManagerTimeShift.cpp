@@ -149,6 +149,23 @@ int CDeviceManager::GetDvdDiscStatus() {
     return status;
 }
 
+BYTE CDeviceManager::IsDvdBurnDeviceEnabled() {
+    CDeviceGraph* graph = GraphAt(m_currentDevice);
+    if (m_analogOnly || !graph)
+        return 0;
+    return graph->IsBurnDeviceEnabled();
+}
+
+void CDeviceManager::ResetDvdMuxer() {
+    if (CDeviceGraph* graph = GraphAt(m_currentDevice))
+        graph->ResetDvdMuxer();
+}
+
+HRESULT CDeviceManager::StartBurnStopWorker() {
+    CDeviceGraph* graph = GraphAt(m_currentDevice);
+    return graph ? graph->StartBurnStopWorker() : E_FAIL;
+}
+
 HRESULT CDeviceManager::FinalizeDvdDisc() {
     CDeviceGraph* graph = GraphAt(m_currentDevice);
     IDvdBurnControl* burner = graph ? graph->GetDvdBurnControl() : nullptr;

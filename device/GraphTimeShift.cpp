@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "device/DeviceGraph.h"
+#include "lumarq/WindowMessages.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr DWORD kEndBackwardAfterMs = 1200;
 constexpr DWORD kFileTrickEndMs = 100;
 // "c:\" of "c:\shift\ring".
 constexpr std::size_t kDriveRootLength = 3;
+constexpr DWORD kBurnStopWaitMs = 1000;
 
 void Trace(const char* text) { OutputDebugStringA(text); }
 
@@ -329,4 +331,51 @@ int CDeviceGraph::GetDeviceCnt() {
     if (!m_pDvdBurnControl || FAILED(m_pDvdBurnControl->GetDeviceCnt(&count)))
         return 0;
     return count;
+}
+
+BYTE CDeviceGraph::IsBurnDeviceEnabled() {
+    BYTE enabled = 0;
+    if (!m_pDvdBurnControl || FAILED(m_pDvdBurnControl->IsDeviceEnabled(&enabled)))
+        return 0;
+    return enabled;
+}
+
+void CDeviceGraph::ResetDvdMuxer() {
+    if (m_pDvdBurnControl)
+        m_pDvdBurnControl->ResetMuxer();
+    if (m_pAnalogCaptureFilter)
+        RemoveTimeShiftChain();
+}
+
+HRESULT CDeviceGraph::StartBurnStopWorker() {
+    if (!m_pDvdBurnControl)
+        return 0;
+    StopBurnStopWorker();
+    m_burnStopRun = 1;
+    m_burnStopThread = CreateThread(nullptr, 0, &CDeviceGraph::BurnStopThreadProc, this, 0, nullptr);
+    if (!m_burnStopThread) {
+        m_burnStopRun = 0;
+        return HRESULT_FROM_WIN32(GetLastError());
+    }
+    return 0;
+}
+
+BOOL CDeviceGraph::IsBurnStopWorkerRunning() const {
+    return m_burnStopThread && WaitForSingleObject(m_burnStopThread, 0) == WAIT_TIMEOUT;
+}
+
+DWORD WINAPI CDeviceGraph::BurnStopThreadProc(void* self) {
+    auto* graph = static_cast<CDeviceGraph*>(self);
+    ComThreadInit com;
+    com.Enter();
+    graph->m_pDvdBurnControl->StopBurn();
+    // The frame takes time shifting out of an analog graph on this notice.
+    if (graph->m_burnStopRun && graph->m_notifyWindow)
+        PostMessageW(graph->m_notifyWindow, WM_APP_GRAPH_EVENT, 0, 0);
+    graph->m_burnStopRun = 0;
+    return 0;
+}
+
+void CDeviceGraph::StopBurnStopWorker() {
+    StopWorkerThread(m_burnStopThread, m_burnStopRun, kBurnStopWaitMs, "burn-stop worker", true);
 }

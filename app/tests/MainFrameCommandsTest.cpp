@@ -421,6 +421,62 @@ TEST_F(MainFrameCommandsTest, BurnerListLeavesOutTheVirtualDrive) {
     EXPECT_EQ(1, frame_->GetDvdBurnDeviceCount());
 }
 
+// A drive is chosen by its place in the list the pages show, which leaves
+// out the virtual drive; a place outside the list chooses none.
+TEST_F(MainFrameCommandsTest, BurnerIsChosenByItsPlaceInTheListWithoutTheVirtualDrive) {
+    script_.burnerNames = {"DVD-RW A", "Virtual Drive", "DVD-RW B"};
+    CreateFrame();
+    const struct {
+        int place;
+        HRESULT result;
+        std::vector<int> chosen;
+    } cases[] = {{0, S_OK, {0}}, {1, S_OK, {2}}, {2, E_FAIL, {}}, {-1, E_FAIL, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        script_.burnDevicesChosen.clear();
+        EXPECT_EQ(c.result, frame_->SetDvdBurnDevice(c.place));
+        EXPECT_EQ(c.chosen, script_.burnDevicesChosen);
+    }
+}
+
+// The end of a disc recording: the disc is being closed, and the device's
+// burn-stop worker stops the burn, its start's result the answer. The
+// muxer's reset says whether only analog receivers are used; the disc and
+// the drive's state come from the device.
+TEST_F(MainFrameCommandsTest, BurnServicesReachTheCurrentDevicesBurner) {
+    CreateFrame();
+    EXPECT_FALSE(frame_->IsDiscClosing());
+    for (const HRESULT result : {HRESULT{0}, E_FAIL}) {
+        script_.burnStopResult = result;
+        EXPECT_EQ(result, frame_->StartDvdBurn());
+    }
+    EXPECT_EQ(2, script_.burnStopWorkers);
+    EXPECT_TRUE(frame_->IsDiscClosing());
+    EXPECT_TRUE(frame_->IsRecordingToDisc());
+
+    for (const BOOL analogOnly : {FALSE, TRUE}) {
+        script_.analogOnly = analogOnly;
+        EXPECT_EQ(analogOnly, frame_->ResetDvdMuxer());
+    }
+    EXPECT_EQ(2, script_.muxerResets);
+    script_.discStatus = 5;
+    script_.burnDeviceEnabled = 1;
+    EXPECT_EQ(5, frame_->GetDvdDiscStatus());
+    EXPECT_EQ(1, frame_->IsDvdBurnDeviceEnabled());
+}
+
+// Without receivers the burner services answer as for no burner.
+TEST_F(MainFrameCommandsTest, BurnServicesWithoutADeviceManager) {
+    CMainFrame frame;
+    ASSERT_EQ(nullptr, frame.GetDeviceManager());
+    EXPECT_EQ(1, frame.StartDvdBurn());
+    EXPECT_FALSE(frame.ResetDvdMuxer());
+    EXPECT_EQ(0, frame.GetDvdDiscStatus());
+    EXPECT_EQ(0, frame.IsDvdBurnDeviceEnabled());
+    EXPECT_EQ(E_FAIL, frame.SetDvdBurnDevice(0));
+    EXPECT_EQ(0, frame.GetDeviceInstanceNumber(1));
+}
+
 TEST_F(MainFrameCommandsTest, ClearTeletextFoldersDeletesOnlyDatFilesRightInTheFolder) {
     const std::string data = folder_.File("Teletext\\TeleText\\Data");
     ASSERT_EQ(0, SHCreateDirectoryExA(nullptr, (data + "\\Sub").c_str(), nullptr));
@@ -619,6 +675,25 @@ TEST_F(MainFrameCommandsTest, AsynchronousStopRequestStopsOnTheWindowThread) {
     CreateFrame();
     SendMessageA(frameWindow_, WM_APP_STOP_PLAY_ASYNC, 0, 0);
     EXPECT_EQ(kStateStopped, script_.states[0]);
+}
+
+// A clicked column becomes the "Sort Order"; the same column again turns
+// the order round, another starts ascending. A negative column names no
+// column and changes nothing.
+TEST_F(MainFrameCommandsTest, SortColumnTogglesOnTheSameColumnAndIgnoresANegativeOne) {
+    CreateFrame();
+    const struct {
+        int column;
+        int sortColumn;
+        BOOL ascending;
+    } clicks[] = {{2, 2, TRUE}, {2, 2, FALSE}, {-1, 2, FALSE}, {-7, 2, FALSE}, {2, 2, TRUE}, {0, 0, TRUE}, {-1, 0, TRUE}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.column);
+        SendMessageA(frameWindow_, WM_APP_SORT_COLUMN, static_cast<WPARAM>(c.column), 0);
+        EXPECT_EQ(c.sortColumn, frame_->GetSortColumn());
+        EXPECT_EQ(c.ascending, frame_->IsSortAscending());
+        EXPECT_EQ(static_cast<DWORD>(c.sortColumn), frame_->GetSettings().sortOrder);
+    }
 }
 
 }  // namespace

@@ -619,4 +619,26 @@ TEST_F(MainFrameLayoutTest, ContextMenuOfAFullScreenFrameReadsString194) {
     EXPECT_EQ("Window", Find(items, ID_CMD_FULL_SCREEN)->text);
 }
 
+// Help opens the ".chm" beside the program's help path only when it is
+// there: a missing file, or no help path at all, opens nothing and leaves
+// HTML Help unloaded.
+TEST_F(MainFrameLayoutTest, HelpWithoutItsFileOpensNothing) {
+    CreateFrame();
+    ASSERT_EQ(nullptr, GetModuleHandleA("hhctrl.ocx"));
+    CWinApp* app = AfxGetApp();
+    const char* const programHelp = app->m_pszHelpFilePath;
+    const std::string missing = folder_.File("Lumarq.HLP");
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("Lumarq.chm").c_str()));
+    for (const char* path : {missing.c_str(), static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(path != nullptr ? path : "(no help path)");
+        app->m_pszHelpFilePath = path;
+        for (UINT command : {HELP_CONTEXT, HELP_QUIT, HELP_FINDER}) {
+            frame_->WinHelp(0, command);
+        }
+        EXPECT_EQ(nullptr, GetModuleHandleA("hhctrl.ocx"));
+        EXPECT_EQ(nullptr, FindWindowA("HH Parent", nullptr));
+    }
+    app->m_pszHelpFilePath = programHelp;
+}
+
 }  // namespace

@@ -315,4 +315,51 @@ TEST_F(MainFramePlayControlTest, PlayableSecondsFollowTheSource) {
     }
 }
 
+// An analog program's time shift takes the A/V audio line; going back to
+// live gives it back once: the mixer of "AVAudioInput" stops recording from
+// "AVAudioSelect". No card, no line or a muted frame give it back without
+// the mixer; a digital program's time shift takes no line.
+TEST_F(MainFramePlayControlTest, LeavingAnAnalogTimeShiftGivesTheAvLineBack) {
+    using Commands = std::vector<std::vector<int>>;
+    constexpr int kAnalog = 4;
+    const struct {
+        int sourceType;
+        DWORD avCard, avSelect;
+        BOOL muted;
+        std::vector<int> opened;
+        Commands commands;
+    } cases[] = {
+        {kAnalog, 2, 1, FALSE, {2}, {{4, 0, 1, -1}}},
+        {kAnalog, 0, 3, FALSE, {0}, {{4, 0, 3, -1}}},
+        {kAnalog, 999, 1, FALSE, {}, {}},
+        {kAnalog, 2, 100, FALSE, {}, {}},
+        {kAnalog, 2, 1, TRUE, {}, {}},
+        {1, 2, 1, FALSE, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        RegistrySettings& settings = frame_->GetSettings();
+        settings.avAudioInput = c.avCard;
+        settings.avAudioSelect = c.avSelect;
+        if (frame_->IsMuted() != c.muted) {
+            Command(ID_CMD_MUTE);
+        }
+        frame_->GetCurrentProgram()->sourceType = static_cast<uint32_t>(c.sourceType);
+        script_.states[0] = kStateLive;
+        Command(ID_CMD_TIME_SHIFTING);
+        ASSERT_EQ(6, State());
+        EXPECT_EQ(c.sourceType == kAnalog, frame_->IsAvAudioLineTaken() != FALSE);
+
+        script_.mixersOpened.clear();
+        script_.mixerCommands.clear();
+        Command(ID_CMD_STOP);
+        EXPECT_EQ(kStateLive, State());
+        EXPECT_FALSE(frame_->IsAvAudioLineTaken());
+        EXPECT_EQ(c.opened, script_.mixersOpened);
+        EXPECT_EQ(c.commands, script_.mixerCommands);
+        EXPECT_EQ(0, frame_->ReleaseAvAudioLine(-1)) << "given back once";
+        EXPECT_EQ(c.commands, script_.mixerCommands);
+    }
+}
+
 }  // namespace

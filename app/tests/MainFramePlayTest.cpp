@@ -472,3 +472,30 @@ TEST_F(MainFramePlayTest, MediaInfoTextOfTheCurrentDevice) {
         EXPECT_STREQ(c.text, text) << c.width;
     }
 }
+
+// Preview is offered once a channel has started, and from then on; a play
+// the device refuses starts nothing.
+TEST_F(MainFramePlayTest, PreviewIsOfferedOnceAChannelStarted) {
+    CreateFrame();
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override { enabled = on; }
+        BOOL enabled = -1;
+    };
+    const auto previewOffered = [this] {
+        Probe probe;
+        probe.m_nID = ID_CMD_PREVIEW;
+        EXPECT_TRUE(probe.DoUpdate(frame_, FALSE));
+        return probe.enabled;
+    };
+    EXPECT_FALSE(previewOffered());
+    ChannelRecord first = Program(1, 474000, 0x101, 0x102);
+    script_.playResult = 0;
+    PlayToLive(first);
+    EXPECT_FALSE(previewOffered()) << "the device refused the play";
+    script_.playResult = 1;
+    PlayToLive(first);
+    EXPECT_TRUE(previewOffered());
+    frame_->StopPlay();
+    ASSERT_EQ(kStateStopped, script_.states[0]);
+    EXPECT_TRUE(previewOffered());
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +14,15 @@
 #include "app/LanguageFile.h"
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
+#include "app/ViewerWindows.h"
 #include "app/resource.h"
 #include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/SubtitleInfoBlocks.h"
 #include "lumarq/WindowMessages.h"
+#include "skin/controls/SkinSliders.h"
+#include "skin/windows/MainPanel.h"
 
 namespace {
 
@@ -34,12 +38,17 @@ ServicesTestApp g_app;
 class RecordingFrame : public CMainFrame {
 public:
     void StartPlay(ChannelRecord* program) override { started.push_back(*program); }
-    void StopPlay() override { stops.push_back("play"); }
+    void StopPlay() override {
+        stops.push_back("play");
+        if (duringStop)
+            duringStop();
+    }
     void StopDevicePlay(int device) override { stops.push_back("device " + std::to_string(device)); }
     void StopRecord(int device) override { stops.push_back("record " + std::to_string(device)); }
 
     std::vector<ChannelRecord> started;
     std::vector<std::string> stops;
+    std::function<void()> duringStop;
 };
 
 ChannelRecord* Chain(std::initializer_list<std::pair<int, const char*>> rows, uint32_t sourceType) {
@@ -297,6 +306,76 @@ TEST_F(MainFrameServicesTest, SwitchRoutesTheSoundCardLinesAndTakesTheNewProgram
     SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 1, 0);
     EXPECT_STREQ("Terra One", frame_->GetCurrentChannelName()) << "kept as the last channel when it stops";
     EXPECT_EQ(8u, frame_->GetSettings().broadcastMode);
+}
+
+// The playback slider of the panel, found among its children.
+BOOL CALLBACK FindPlaybackSlider(HWND child, LPARAM found) {
+    auto* slider = dynamic_cast<CSLDWND*>(CWnd::FromHandlePermanent(child));
+    if (slider == nullptr || slider->GetId() != ID_SLIDER_TIME)
+        return TRUE;
+    *reinterpret_cast<CSLDWND**>(found) = slider;
+    return FALSE;
+}
+
+// The panel's slider takes up the progress of the new active picture: a
+// played file at the position it had, a time shift with its ring's fill
+// (at most 100) as the mark; a live picture empties it. A device that
+// plays no record is named after its file, on the panel and as the
+// channel, and a picture moved out of the frame after its file while it
+// plays one.
+TEST_F(MainFrameServicesTest, SwitchShowsTheNewPicturesProgressAndNamesAFileByItsTitle) {
+    CreateDirectoryA(folder_.File("Skins").c_str(), nullptr);
+    lumarq::test::CopyFolder(lumarq::test::BuildTreePath(LUMARQ_SKINS_DIR) + "\\default",
+                             folder_.File("Skins\\default"));
+    ChannelRecord live{};
+    live.sourceType = 3;
+    std::strcpy(live.service1.programName, "Terra One");
+    script_.playing[0] = &live;
+    script_.playFileTitles[1] = "Holiday";
+    script_.states[0] = kStateLive;
+    script_.states[1] = kStateFilePlay;
+    script_.states[2] = 7;
+    CreateFrame();
+    CMainPanel* panel = frame_->GetMainPanel();
+    ASSERT_NE(nullptr, panel);
+    CSLDWND* slider = nullptr;
+    EnumChildWindows(panel->m_hWnd, FindPlaybackSlider, reinterpret_cast<LPARAM>(&slider));
+    ASSERT_NE(nullptr, slider);
+    Command(ID_CMD_PIP);
+    ASSERT_EQ(CMainFrame::kLayoutPip, frame_->GetVideoLayout());
+
+    frame_->GetSlotState(1).sliderPos = 40;
+    frame_->GetSlotState(2).sliderPos = 25;
+    const struct {
+        int device;
+        int bufferPercent;
+        int max, mark, pos;
+    } cases[] = {{1, 0, 100, 100, 40}, {2, 130, 100, 100, 25}, {2, 60, 100, 60, 25}, {0, 0, 0, -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << c.device << " fill " << c.bufferPercent);
+        SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, c.device == 0 ? 1 : 0, 0);
+        frame_->GetSlotState(c.device).bufferPercent = c.bufferPercent;
+        SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, static_cast<WPARAM>(c.device), 0);
+        ASSERT_EQ(c.device, frame_->GetActiveVideoIndex());
+        int min = -1, max = -1;
+        slider->GetRange(min, max);
+        EXPECT_EQ(0, min);
+        EXPECT_EQ(c.max, max);
+        EXPECT_EQ(c.pos, slider->GetPos());
+        if (c.mark >= 0) {
+            EXPECT_EQ(c.mark, slider->GetMark());
+        }
+    }
+
+    SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 1, 0);
+    EXPECT_STREQ("Holiday #2", frame_->GetCurrentChannelName());
+    char caption[64] = {};
+    GetWindowTextA(frame_->GetVideoWnd(0)->m_hWnd, caption, sizeof caption);
+    EXPECT_STREQ("Terra One #1", caption);
+    SendMessageA(frameWindow_, WM_APP_SWITCH_VIDEO_WINDOW, 0, 0);
+    GetWindowTextA(frame_->GetVideoWnd(1)->m_hWnd, caption, sizeof caption);
+    EXPECT_STREQ("Holiday #2", caption) << "a file is named after its title while it plays";
+    EXPECT_STREQ("Terra One", frame_->GetCurrentChannelName());
 }
 
 // The active device's A/V input line changed: the mixer takes its last
@@ -603,6 +682,58 @@ TEST_F(MainFrameServicesTest, AvDvbIsOfferedWithAnAnalogReceiverOutsideFilesAndS
         probe.m_nID = ID_CMD_AV_DVB;
         EXPECT_TRUE(probe.DoUpdate(frame_, FALSE));
         EXPECT_EQ(c.enabled, probe.enabled) << c.state << "/" << c.graphMode;
+    }
+}
+
+// Stop is offered except while the stop before a setup action runs, so
+// that the menu or the panel cannot start a second one inside it.
+TEST_F(MainFrameServicesTest, StopIsNotOfferedWhileTheStopBeforeASetupActionRuns) {
+    script_.states[0] = kStateLive;
+    CreateFrame();
+    const auto stopOffered = [this] {
+        EnableProbe probe;
+        probe.m_nID = ID_CMD_STOP;
+        EXPECT_TRUE(probe.DoUpdate(frame_, FALSE));
+        return probe.enabled;
+    };
+    std::vector<BOOL> offeredDuringStop;
+    frame_->duringStop = [&] { offeredDuringStop.push_back(stopOffered()); };
+    EXPECT_TRUE(stopOffered());
+    frame_->StopPlayAndRecord();
+    EXPECT_EQ(std::vector<BOOL>{FALSE}, offeredDuringStop);
+    EXPECT_TRUE(stopOffered());
+    frame_->StopPlay();
+    EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE}), offeredDuringStop) << "a Stop command's own stop locks nothing";
+}
+
+// A device's number among its like counts the devices right before it
+// whose kind equals its own and whose id holds its id; the first that does
+// not ends the count.
+TEST_F(MainFrameServicesTest, DeviceInstanceNumberCountsLikeDevicesRightBeforeIt) {
+    const struct {
+        const wchar_t* ids[3];
+        int kinds[3];
+        int device;
+        int number;
+    } cases[] = {
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 2, 2},
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 1, 1},
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 0, 0},
+        {{L"{tuner}#2", L"{tuner}", L"{tuner}"}, {8, 8, 8}, 2, 2},     // a longer id holds it
+        {{L"{tuner}", L"{tuner}#2", L"{tuner}#2"}, {8, 8, 8}, 2, 1},   // the first lacks the suffix
+        {{L"{tuner}", L"{other}", L"{tuner}"}, {8, 8, 8}, 2, 0},
+        {{L"{tuner}", L"{tuner}", L"{tuner}"}, {8, 4, 8}, 2, 0},       // another kind ends it
+        {{L"{tuner}", L"", L"{tuner}"}, {8, 8, 8}, 2, 0},              // no descriptor ends it
+        {{L"{tuner}", L"{tuner}", L""}, {8, 8, 8}, 2, 0},              // the device has none
+    };
+    CreateFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        for (int i = 0; i < 3; ++i) {
+            script_.descriptorIds[i] = c.ids[i];
+            script_.descriptorKinds[i] = c.kinds[i];
+        }
+        EXPECT_EQ(c.number, frame_->GetDeviceInstanceNumber(c.device));
     }
 }
 

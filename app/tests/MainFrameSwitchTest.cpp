@@ -420,4 +420,29 @@ TEST_F(MainFrameSwitchTest, VolumeLevelsReachTheCurrentDeviceWithTheSpeakersAndM
     EXPECT_TRUE(frame_->IsMuted());
 }
 
+// A program's name selects its row in the list window (names compared
+// without regard to case); a name no favourite has, no name or no window
+// select nothing and say so.
+TEST_F(MainFrameSwitchTest, SelectInFavoriteWindowFindsTheNamedFavouritesRow) {
+    CreateFrame(true);
+    frame_->SetFavoriteList(Chain({{1, "One", 1, false}, {2, "Two", 1, false}, {3, "Three", 1, false}}));
+    frame_->CreateFavoriteWindow(2);
+    CFavoriteListWnd* window = frame_->GetFavoriteWindow();
+    ASSERT_NE(nullptr, window);
+    CListCtrl* rows = window->GetViewList(2);
+    ASSERT_NE(nullptr, rows);
+    const struct {
+        const char* name;
+        BOOL found;
+        int row;
+    } cases[] = {{"Three", TRUE, 2}, {"two", TRUE, 1}, {"Nine", FALSE, 1}, {nullptr, FALSE, 1}, {"", FALSE, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name != nullptr ? c.name : "(no name)");
+        EXPECT_EQ(c.found, frame_->SelectInFavoriteWindow(c.name));
+        EXPECT_EQ(c.row, rows->GetSelectionMark());
+    }
+    frame_->DestroyFavoriteWindow();
+    EXPECT_FALSE(frame_->SelectInFavoriteWindow("One")) << "no list window";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,15 @@ public:
         int closeDevicesCalls = 0;
         std::vector<std::string> burnerNames;
         std::vector<int> burnEnds;
+        // The burner: drives chosen, the disc's type code, whether the drive
+        // can be used, muxer resets and burn-stop workers started (with the
+        // result the start gives).
+        std::vector<int> burnDevicesChosen;
+        int discStatus = 0;
+        BYTE burnDeviceEnabled = 0;
+        int muxerResets = 0;
+        int burnStopWorkers = 0;
+        HRESULT burnStopResult = 0;
         // Speakers, sources and device services: graph modes and audio
         // channel modes per device, what reached every graph, the first
         // graph's PIDs, the fast modes ended as (value, device), teletext
@@ -133,6 +143,11 @@ public:
         };
         std::vector<RecordStart> recordStarts;
         int analogRecordStarts = 0;
+        // The title of each device's played file (none: no device), and the
+        // tuner descriptors' ids and kinds (an empty id: no descriptor).
+        std::optional<std::string> playFileTitles[kSlotCount];
+        std::wstring descriptorIds[kSlotCount];
+        int descriptorKinds[kSlotCount] = {};
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -164,6 +179,14 @@ public:
     int GetTunerCount() const override { return 1; }
     int GetDeviceCount() const override { return script_.deviceCount; }
     int GetLastActiveDevice() override { return kSlotCount - 1; }
+    const DeviceDescriptor* GetDeviceDescriptor(int n) const override {
+        if (n < 0 || n >= kSlotCount || script_.descriptorIds[n].empty())
+            return nullptr;
+        DeviceDescriptor& descriptor = descriptors_[n];
+        descriptor.id = const_cast<BSTR>(script_.descriptorIds[n].c_str());
+        descriptor.kind = script_.descriptorKinds[n];
+        return &descriptor;
+    }
     int SetSatelliteSelector(int) override { return 0; }
     int MotorGotoReference(int) override { return 0; }
     int GetGraphMode(int dev) override { return script_.graphModes[Index(dev)]; }
@@ -205,6 +228,17 @@ public:
         lstrcpynA(name, script_.burnerNames[static_cast<size_t>(index)].c_str(), 256);
         return S_OK;
     }
+    HRESULT SetDvdBurnDevice(int index) override {
+        script_.burnDevicesChosen.push_back(index);
+        return S_OK;
+    }
+    int GetDvdDiscStatus() override { return script_.discStatus; }
+    BYTE IsDvdBurnDeviceEnabled() override { return script_.burnDeviceEnabled; }
+    void ResetDvdMuxer() override { ++script_.muxerResets; }
+    HRESULT StartBurnStopWorker() override {
+        ++script_.burnStopWorkers;
+        return script_.burnStopResult;
+    }
     int GetCIStatus(int*, int*, int) override { return 0; }
     int GetCIMenu(CIMenuData*, int*, int) override { return 0; }
     void ShowVideo(int) override {}
@@ -214,6 +248,7 @@ public:
     const ChannelRecord* GetPlayingChannel(int dev) override { return script_.playing[Index(dev)]; }
     const ChannelRecord* GetCurrentChannel(int dev) override { return script_.current[Index(dev)]; }
     const char* GetPlayFilePath(int dev) override { return script_.playFilePaths[Index(dev)].c_str(); }
+    std::optional<std::string> GetPlayFileTitle(int dev, BOOL) override { return script_.playFileTitles[Index(dev)]; }
     int FindDeviceForSource(int, int, int) override { return script_.sourceDevice; }
     int TimeShiftControl(int op, int dev) override {
         script_.timeShiftOps.push_back(op);
@@ -441,6 +476,7 @@ public:
 private:
     static int Index(int dev) { return dev < 0 || dev >= kSlotCount ? 0 : dev; }
     Script& script_;
+    mutable DeviceDescriptor descriptors_[kSlotCount] = {};
 };
 
 // Answers every message box of the frame and keeps its text.

@@ -526,6 +526,31 @@ TEST_F(DeviceGraphTest, ThePlaybackGraphIsInTheRunningObjectTableWhileItLives) {
     EXPECT_FALSE(RegisteredInRot(builder));
 }
 
+// The burn-stop worker stops the burner on a thread of its own and then
+// tells the main window, with no graph event code; a graph without the
+// burner starts none.
+TEST_F(DeviceGraphTest, BurnStopWorkerStopsTheBurnThenTellsTheMainWindow) {
+    MessageSink sink;
+    CDeviceGraph graph;
+    EXPECT_EQ(0, graph.StartBurnStopWorker());
+    EXPECT_FALSE(graph.IsBurnStopWorkerRunning());
+    graph.SetPlaySourceType(kPlaySourceFilePlayback);
+    ASSERT_EQ(1, graph.BuildGraph());
+    ASSERT_NE(nullptr, graph.GetDvdBurnControl());
+    graph.SetWindows(nullptr, sink.Window());
+    for (std::size_t round = 1; round <= 2; ++round) {
+        ASSERT_EQ(0, graph.StartBurnStopWorker());
+        ASSERT_TRUE(sink.PumpUntil(round));
+        const MessageSink::Message& notice = sink.Messages().back();
+        EXPECT_EQ(static_cast<UINT>(WM_APP_GRAPH_EVENT), notice.message);
+        EXPECT_EQ(0u, notice.wParam);
+        EXPECT_EQ(0, notice.lParam);
+    }
+    graph.StopThreadsAndTeardown();
+    EXPECT_FALSE(graph.IsBurnStopWorkerRunning());
+    EXPECT_EQ(2u, sink.Messages().size());
+}
+
 // --- Graph-event thread ---------------------------------------------------
 
 // A recorded file as the receive filter plays it: longer than the part the

@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "lumarq/ChannelRecord.h"
+#include "lumarq/DeviceDescriptor.h"
 #include "lumarq/SplitterInterfaces.h"
 
 // The module's CI menu as the application holds it (1,680 bytes).
@@ -41,6 +45,8 @@ public:
     virtual int GetTunerCount() const = 0;
     virtual int GetDeviceCount() const = 0;
     virtual int GetLastActiveDevice() = 0;
+    // Tuner descriptor n; null outside the devices.
+    virtual const DeviceDescriptor* GetDeviceDescriptor(int n) const = 0;
     virtual int SetSatelliteSelector(int value) = 0;
     // Sends the dish of a satellite receiver (-2: every one) to position 0.
     virtual int MotorGotoReference(int index) = 0;
@@ -63,9 +69,17 @@ public:
     virtual void SetFMStep(int step) = 0;
     virtual void SetFMScanLevels(int level1, int level2) = 0;
 
-    // Disc burner.
+    // Disc burner of the current device: its drives, the drive chosen, the
+    // disc's type code, whether the drive can be used, the muxer's reset
+    // (an analog graph also loses its time shift) and the worker that
+    // stops a burn.
     virtual int GetDvdBurnDeviceCount() = 0;
     virtual HRESULT GetDvdBurnDeviceName(int index, char* name) = 0;
+    virtual HRESULT SetDvdBurnDevice(int index) = 0;
+    virtual int GetDvdDiscStatus() = 0;
+    virtual BYTE IsDvdBurnDeviceEnabled() = 0;
+    virtual void ResetDvdMuxer() = 0;
+    virtual HRESULT StartBurnStopWorker() = 0;
 
     // What the frame's timer ticks read and drive.
     virtual int GetFilePlayDevice() const = 0;
@@ -74,6 +88,9 @@ public:
     // names none), and the path of the last file it played ("" when none).
     virtual const ChannelRecord* GetCurrentChannel(int dev) = 0;
     virtual const char* GetPlayFilePath(int dev) = 0;
+    // The played file's name without folder and extension (the whole path
+    // when fullPath); none without the device.
+    virtual std::optional<std::string> GetPlayFileTitle(int dev, BOOL fullPath) = 0;
     virtual int FindDeviceForSource(int input, int preferred, int sourceType) = 0;
     virtual int TimeShiftControl(int op, int dev) = 0;
     virtual void GetPlayPosition(LONGLONG* position, int dev) = 0;
