@@ -13,6 +13,7 @@
 #include "app/VolumeBar.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/EpgEvent.h"
+#include "skin/windows/MainPanel.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ constexpr UINT kProgramNameDelayMs = 2000;
 // The mixer's line setting, and the line setting that names no line.
 constexpr int kMixerSetLine = 4;
 constexpr DWORD kNoMixerLine = 100;
+constexpr DWORD kNoSoundCard = 999;
+constexpr int kMixerVolumeControl = 0x50030001;
+constexpr int kSourceFm = 10;
+
+// A sound card of 999 is none; the mixer is then opened on the first card.
+int CardOrFirst(DWORD card) { return card == kNoSoundCard ? 0 : static_cast<int>(card); }
 
 // Audio operations of the device layer.
 enum AudioOperation { kAudioSetVolume = 1, kAudioMute = 2, kAudioLeftVolume = 3, kAudioRightVolume = 6,
@@ -348,8 +355,17 @@ void CMainFrame::OnCmdMute() {
     m_pDeviceManager->AudioControl(kAudioLeftVolume, value, 0, kCurrentDevice);
     m_pDeviceManager->AudioControl(kAudioRightVolume, value, 0, kCurrentDevice);
     m_bMuted = m_bMuted ? FALSE : TRUE;
+    if (m_CurrentProgram.sourceType == kSourceFm) {
+        m_pDeviceManager->OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, CardOrFirst(m_settings.fmAudioCardId),
+                                    kCurrentDevice);
+        m_pDeviceManager->MixerCommand(kMixerSetLine, m_bMuted, static_cast<int>(m_settings.fmAudioSelect),
+                                       kCurrentDevice);
+    }
     m_pDeviceManager->AudioControl(kAudioMute, m_bMuted, 0, kCurrentDevice);
     m_pDeviceManager->AudioControl(kAudioMuteMirror, m_bMuted, 0, kCurrentDevice);
+    if (m_pMainPanel != nullptr) {
+        m_pMainPanel->ShowVolumeButtons(m_bMuted);
+    }
     ReleaseAvAudioLine(kCurrentDevice);
     RefreshPanel();
 }
@@ -360,6 +376,8 @@ void CMainFrame::SetAvInputLines(BOOL unmuting) {
     if (m_settings.anaAudioInputType == kNoMixerLine) {
         return;
     }
+    m_pDeviceManager->OpenMixer(m_hWnd, -1, -1, kMixerVolumeControl, CardOrFirst(m_settings.avAudioInput),
+                                kCurrentDevice);
     const int avSelect = static_cast<int>(m_settings.avAudioSelect);
     const int analogType = static_cast<int>(m_settings.anaAudioInputType);
     if (unmuting) {

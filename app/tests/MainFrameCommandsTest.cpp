@@ -136,27 +136,40 @@ TEST_F(MainFrameCommandsTest, MuteShowsItsDisplayAndUnmuteRemovesIt) {
               std::find(script_.audioOperations.begin(), script_.audioOperations.end(), unmute));
 }
 
+// The input lines are set on the mixer of "AVAudioInput" (none counts as the
+// first card); an FM program's line on the mixer of "FM Audio Card ID" follows
+// the new mute flag.
 TEST_F(MainFrameCommandsTest, MuteSetsTheInputLinesButNoneForLine100) {
     using Calls = std::vector<std::vector<int>>;
+    using Mixers = std::vector<int>;
     const struct {
         DWORD avSelect, analogType;
         uint32_t channel;
+        uint32_t sourceType;
         Calls mute, unmute;
+        Mixers opened;
     } cases[] = {
-        {4, 2, 7, {{4, 1, 4, -1}, {4, 1, 2, -1}}, {{4, 0, 2, -1}}},
-        {4, 2, 998, {{4, 1, 4, -1}, {4, 1, 2, -1}}, {{4, 0, 4, -1}}},
-        {100, 2, 999, {{4, 1, 2, -1}}, {}},
-        {4, 100, 7, {}, {}},
+        {4, 2, 7, 0, {{4, 1, 4, -1}, {4, 1, 2, -1}}, {{4, 0, 2, -1}}, {3}},
+        {4, 2, 998, 0, {{4, 1, 4, -1}, {4, 1, 2, -1}}, {{4, 0, 4, -1}}, {3}},
+        {100, 2, 999, 0, {{4, 1, 2, -1}}, {}, {3}},
+        {4, 100, 7, 0, {}, {}, {}},
+        {4, 100, 7, 10, {{4, 1, 6, -1}}, {{4, 0, 6, -1}}, {0}},
     };
     CreateFrame();
+    frame_->GetSettings().avAudioInput = 3;
+    frame_->GetSettings().fmAudioCardId = 999;
+    frame_->GetSettings().fmAudioSelect = 6;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
         frame_->GetSettings().avAudioSelect = c.avSelect;
         frame_->GetSettings().anaAudioInputType = c.analogType;
         frame_->GetCurrentProgram()->channelNumber = c.channel;
+        frame_->GetCurrentProgram()->sourceType = c.sourceType;
         script_.mixerCommands.clear();
+        script_.mixersOpened.clear();
         Command(ID_CMD_MUTE);
         EXPECT_EQ(c.mute, script_.mixerCommands);
+        EXPECT_EQ(c.opened, script_.mixersOpened);
         script_.mixerCommands.clear();
         Command(ID_CMD_MUTE);
         EXPECT_EQ(c.unmute, script_.mixerCommands);
