@@ -167,7 +167,12 @@ BOOL CMainFrame::SelectInFavoriteWindow(const char* name) {
     return FALSE;
 }
 
-BOOL CMainFrame::SelectNameInFavoriteWindow(const char* name) { return SelectInFavoriteWindow(name); }
+// The form the play and switch paths use: a hidden list window keeps its
+// selection. (The A/V-DVB transition flag, the other condition, is only
+// ever cleared, so it never holds a selection back.)
+BOOL CMainFrame::SelectNameInFavoriteWindow(const char* name) {
+    return IsFavoriteWindowVisible() ? SelectInFavoriteWindow(name) : FALSE;
+}
 
 void CMainFrame::UpdateEpgStore(const EpgEvent* events, int count) {
     if (events == nullptr || count <= 0 || GetPlayState(FALSE, -1) != kStateLive) {

@@ -441,6 +441,15 @@ TEST_F(MainFrameSwitchTest, SelectInFavoriteWindowFindsTheNamedFavouritesRow) {
         EXPECT_EQ(c.found, frame_->SelectInFavoriteWindow(c.name));
         EXPECT_EQ(c.row, rows->GetSelectionMark());
     }
+
+    // The play paths' form selects only in a shown window.
+    window->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(frame_->SelectNameInFavoriteWindow("Three"));
+    EXPECT_EQ(1, rows->GetSelectionMark());
+    window->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(frame_->SelectNameInFavoriteWindow("Three"));
+    EXPECT_EQ(2, rows->GetSelectionMark());
+
     frame_->DestroyFavoriteWindow();
     EXPECT_FALSE(frame_->SelectInFavoriteWindow("One")) << "no list window";
 }
