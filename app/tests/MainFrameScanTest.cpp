@@ -16,16 +16,18 @@
 #include "app/MainFrame.h"
 #include "app/resource.h"
 #include "app/tests/FrameTestFixture.h"
+#include "app/tests/ScanDialogAnswers.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/WindowMessages.h"
 #include "scan/CableScanTask.h"
 #include "scan/TerrScanTask.h"
-#include "testsupport/WaitFor.h"
 
 namespace {
 
+using lumarq::test::AnswerScanSummary;
+using lumarq::test::FindDialogWith;
+using lumarq::test::ItemText;
 using lumarq::test::kHangLimitMs;
-using lumarq::test::WaitFor;
 
 class ScanTestApp : public CWinApp {
 public:
@@ -106,33 +108,6 @@ private:
     HWND window_ = nullptr;
 };
 
-struct DialogSearch {
-    int control;
-    HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<DialogSearch*>(context);
-    if (GetDlgItem(window, search->control) != nullptr && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible window of the thread that holds the control.
-HWND FindDialogWith(DWORD thread, int control) {
-    DialogSearch search{control, nullptr};
-    EnumThreadWindows(thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::string ItemText(HWND dialog, int id) {
-    char text[128] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
 // Plays the device layer's scan thread: waits for the progress dialog's
 // release, runs the steps (each gets the frame and the progress dialog),
 // then keeps the summary's text and presses its OK.
@@ -146,12 +121,7 @@ public:
               const HWND progress = FindDialogWith(ui, IDC_SCAN_STOP);
               for (const Step& step : steps)
                   step(frame, progress);
-              HWND summaryWindow = nullptr;
-              WaitFor([&] { return (summaryWindow = FindDialogWith(ui, IDC_SCAN_SUMMARY_TEXT)) != nullptr; });
-              if (summaryWindow == nullptr)
-                  return;
-              summary = ItemText(summaryWindow, IDC_SCAN_SUMMARY_TEXT);
-              PostMessageA(summaryWindow, WM_COMMAND, IDOK, 0);
+              summary = AnswerScanSummary(ui);
           }) {}
     ~ScanThread() { thread_.join(); }
 
