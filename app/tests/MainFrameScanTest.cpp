@@ -21,6 +21,7 @@
 #include "lumarq/WindowMessages.h"
 #include "scan/CableScanTask.h"
 #include "scan/TerrScanTask.h"
+#include "scan/stores/SatelliteFile.h"
 
 namespace {
 
@@ -269,6 +270,57 @@ TEST_F(MainFrameScanTest, TerrestrialRangeScanShowsTheDeviceStepsAndReplacesTheR
     // The stored program of the rescanned frequency goes; the new one gets
     // the next number after the highest the frame held at its start (0).
     EXPECT_EQ((std::vector<std::string>{"Keep#0", "News#1"}), Names(frame_->GetTerrestrialList()));
+}
+
+TEST_F(MainFrameScanTest, SatelliteListScanShowsEachTransponderAndAppendsTheSatelliteToTheLists) {
+    script_.kinds = 1;
+    CreateFrame();
+    OwnerWindow owner;
+    auto* job = new CSatelliteFile(folder_.Path(), {}, frame_->GetScanHost());
+    job->SetScanSettings({"0192", "Astra", 0, 0, 0, 0, 1, 9750, 10600, 1});
+    job->SetTransponderCount(2);
+    frame_->SetSatelliteScanJob(job);
+    TransponderRecord first{};
+    first.frequency = 11778;
+    first.rate = 27500;
+    first.modulation = 1;
+    TransponderRecord second = first;
+    second.frequency = 12188;
+    second.modulation = 0;
+    std::string shown;
+    {
+        ScanThread scan(frameWindow_, release_,
+                        {[&](HWND frame, HWND progress) {
+                             Send(frame, WM_APP_SCAN_PROGRESS, 1, reinterpret_cast<LPARAM>(&first));
+                             shown = ItemText(progress, IDC_SCAN_TRANSPONDER_LABEL) + " " +
+                                     ItemText(progress, IDC_SCAN_TRANSPONDER);
+                             Send(frame, WM_APP_SCAN_PROGRAMS,
+                                  reinterpret_cast<WPARAM>(FoundChain({{"Sat One", 101, 11778}})), 1);
+                             Send(frame, WM_APP_SCAN_PROGRESS, 2, reinterpret_cast<LPARAM>(&second));
+                             Send(frame, WM_APP_SCAN_PROGRAMS,
+                                  reinterpret_cast<WPARAM>(FoundChain({{"Sat Radio", 0, 12188}})), 1);
+                             Send(frame, WM_APP_SCAN_FINISHED);
+                         }});
+        EXPECT_TRUE(job->ScanList(List({11778, 12188}), owner.Handle()));
+        EXPECT_EQ("1 TV, 1 Radio", scan.summary);
+    }
+    // A list scan opens the compact layout.
+    EXPECT_EQ("Transponder: 1/2", shown);
+    EXPECT_EQ(5, script_.scanType);
+    EXPECT_EQ(12188, frame_->GetScanTransponder().frequency) << "the transponder of the last notice";
+    ASSERT_EQ(5u, owner.Notices().size());
+    EXPECT_EQ(WM_APP_SCAN_TP_START, std::get<0>(owner.Notices()[0]));
+    EXPECT_NE(0, std::get<2>(owner.Notices()[0])) << "with the frame's tuning values";
+    EXPECT_EQ(WM_APP_SCAN_END, std::get<0>(owner.Notices()[4]));
+    EXPECT_EQ(nullptr, frame_->GetSatelliteScanJob());
+    const SatelliteListNode* lists = frame_->GetSatelliteLists();
+    ASSERT_NE(nullptr, lists);
+    EXPECT_STREQ("0192", lists->listName);
+    ASSERT_NE(nullptr, lists->groups);
+    EXPECT_EQ((std::vector<std::string>{"Sat One#1"}), Names(lists->groups->records));
+    ASSERT_NE(nullptr, lists->groups->next);
+    EXPECT_EQ((std::vector<std::string>{"Sat Radio#2"}), Names(lists->groups->next->records));
+    EXPECT_EQ((std::vector<std::string>{"Sat One#1", "Sat Radio#2"}), Names(frame_->GetFavoriteList()));
 }
 
 TEST_F(MainFrameScanTest, ScanThatDoesNotStartOpensNoDialogAndLeavesTheJobToItsPage) {
