@@ -11,8 +11,10 @@
 // (information display, volume, mute, receiver removal),
 // MainFrameAvCommands.cpp, MainFrameRemote.cpp, MainFrameMenus.cpp (dialog
 // launchers and services), MainFrameRecord.cpp and MainFrameRecordFinish.cpp
-// (starting and finishing recordings), and the calls into later parts of the
-// viewer in MainFrameLists.cpp and MainFrameServices.cpp.
+// (starting and finishing recordings), MainFrameScan.cpp (channel scans:
+// the scan dialogs, the scan notices and the merge of the jobs' results),
+// and the calls into later parts of the viewer in MainFrameLists.cpp and
+// MainFrameServices.cpp.
 #pragma once
 
 #include <windows.h>
