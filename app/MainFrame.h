@@ -11,8 +11,10 @@
 // (information display, volume, mute, receiver removal),
 // MainFrameAvCommands.cpp, MainFrameRemote.cpp, MainFrameMenus.cpp (dialog
 // launchers and services), MainFrameRecord.cpp and MainFrameRecordFinish.cpp
-// (starting and finishing recordings), and the calls into later parts of the
-// viewer in MainFrameLists.cpp and MainFrameServices.cpp.
+// (starting and finishing recordings), MainFrameScan.cpp (channel scans:
+// the scan dialogs, the scan notices and the merge of the jobs' results),
+// and the calls into later parts of the viewer in MainFrameLists.cpp and
+// MainFrameServices.cpp.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +34,7 @@
 #include "app/FrameClock.h"
 #include "app/RecordFileSystem.h"
 #include "app/FrameWorkers.h"
+#include "app/FrameScanHost.h"
 #include "app/MultiCapture.h"
 #include "app/PlayListSteps.h"
 #include "app/PlayRules.h"
@@ -47,6 +50,7 @@
 #include "guide/EpgRecordStore.h"
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/FrameDeviceManager.h"
+#include "scan/ScanDialogFrame.h"
 #include "skin/SkinFrame.h"
 #include "skin/windows/SkOSD.h"
 
@@ -58,6 +62,9 @@
 class CChannelList;
 class CFavoriteListWnd;
 class CMainPanel;
+class CScanProgressDlg;
+class CCableScanTask;
+class CTerrScanTask;
 class CPleaseWaitDlg;
 class CSkinFile;
 class CSkinGroup;
@@ -123,7 +130,7 @@ extern HANDLE g_hSubtitleEvents[kSlotCount];
 extern CString g_strSkinFolder;
 
 class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IChannelListFrame,
-                   public IPanelFrame, public IRecordLengthFrame {
+                   public IPanelFrame, public IRecordLengthFrame, public ScanDialogFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -381,6 +388,76 @@ public:
     // The favourites: copies of every satellite, cable and terrestrial
     // program in that order; written to their file at close.
     void RebuildFavoriteFromAllLists();
+
+    // --- Channel scans (MainFrameScan.cpp) ----------------------------------
+    // What a page hands the job it makes; the frame behind it.
+    FrameScanHost* GetScanHost() { return &m_scanHost; }
+    // The job a page started, kept until the scan's end merges its result
+    // and deletes it.
+    void SetSatelliteScanJob(CSatelliteFile* job) { m_pSatelliteScanJob = job; }
+    void SetCableScanJob(CCableScanTask* job) { m_pCableScanJob = job; }
+    void SetTerrScanJob(CTerrScanTask* job) { m_pTerrScanJob = job; }
+    CSatelliteFile* GetSatelliteScanJob() const { return m_pSatelliteScanJob; }
+    CCableScanTask* GetCableScanJob() const { return m_pCableScanJob; }
+    CTerrScanTask* GetTerrScanJob() const { return m_pTerrScanJob; }
+    // A job whose scan did not start is its creator's again.
+    void ForgetScanJob(const CObject* job);
+    // The progress dialog while the scan runs, then the summary; TRUE when
+    // the scan counted programs. The scan's end releases the jobs inside.
+    BOOL RunScanDialogs();
+    CScanProgressDlg* GetScanProgressDialog() const { return m_pScanProgressDlg; }
+    // Each job's result to its merge, then the job deleted.
+    void MergeScanJobResults();
+    afx_msg LRESULT OnScanProgress(WPARAM number, LPARAM data);
+    afx_msg LRESULT OnScanPrograms(WPARAM first, LPARAM count);
+    afx_msg LRESULT OnScanProgramFound(WPARAM record, LPARAM channel);
+    afx_msg LRESULT OnScanFinished(WPARAM, LPARAM);
+    afx_msg LRESULT OnScanEnded(WPARAM, LPARAM);
+    afx_msg LRESULT OnAnalogScanDone(WPARAM, LPARAM code);
+    // What the scan pages set before they start a scan.
+    void SetClearQamScan(BOOL on) { m_bClearQamScan = on; }
+    void SetCablePageScan(BOOL on) { m_bCablePageScan = on; }
+    void SetAnalogPageScan(BOOL on) { m_bAnalogPageScan = on; }
+    void SetSelectAfterScan(BOOL on) { m_bSelectAfterScan = on; }
+    // The analog scan's channel values, one per channel from channel 1.
+    void SetAnalogChannelTable(std::vector<int32_t> table) { m_AnalogChannelTable = std::move(table); }
+    BOOL IsClearQamScanSet() const { return m_bClearQamScan; }
+    BOOL IsCablePageScan() const { return m_bCablePageScan; }
+    BOOL IsAnalogPageScan() const { return m_bAnalogPageScan; }
+    BOOL IsScanFinishedMarked() const { return m_bScanFinished; }
+    int GetScanTransponderNumber() const { return m_nScanTransponder; }
+    const TransponderRecord& GetScanTransponder() const { return m_ScanTransponder; }
+    const ScanParamBlock& GetScanBlock() const { return m_ScanBlock; }
+    int GetAnalogChannelCount() const { return m_nAnalogChannelCount; }
+    void EndScanKeepAwake();
+    void SaveAnalogList(ChannelRecord* list);
+    // The wizard's satellite scan page hands its result over; kept only.
+    void StoreWizardScanResult(void* result);
+
+    // The frame as the scan dialogs see it.
+    bool HasScanDevices() const override { return m_pDeviceManager != nullptr; }
+    bool IsAnalogScan() const override { return m_bAnalogScan != FALSE; }
+    bool IsClearQamScan() const override { return m_bClearQamScan != FALSE; }
+    bool IsAnalogDisplay() const override { return m_bAnalogDisplay != FALSE; }
+    bool GetProgressLayoutFlag() const override { return m_bProgressLayout != FALSE; }
+    void SetProgressLayoutFlag(bool set) override { m_bProgressLayout = set ? TRUE : FALSE; }
+    void BeginScanKeepAwake() override;
+    void SetScanCancelled(bool cancelled) override { m_bScanAbort = cancelled ? TRUE : FALSE; }
+    void SetTotalSet(bool set) override { m_bScanTotalSet = set ? TRUE : FALSE; }
+    ScanValues GetCurrentScanValues() const override;
+    uint32_t GetDeviceKinds() const override { return m_nAllDeviceKinds; }
+    int GetScanType() override;
+    void ReleaseScan() override;
+    void SetScanStopRequest(int value) override;
+    void SetScanPosition(int position) override;
+    void AbortSourceScan() override;
+    // Missing: the Channel Scan sheet comes with the scan pages; it is never
+    // open, so nothing reopens it.
+    bool IsScanSheetOpen() const override { return false; }
+    void ReopenScanSheet(int result) override;
+    int GetTvCount() const override { return m_nScanTvCount; }
+    int GetOtherProgramCount() const override { return m_nScanRadioCount; }
+    void SelectProgramAfterScan() override;
     // The record folder with a trailing backslash, and making sure a folder
     // is there.
     CString GetRecordFolder();
@@ -764,7 +841,7 @@ public:
     void SetSkinNames(std::vector<CString> names) { m_SkinNames = std::move(names); }
     // The favourites again from the marked records of the satellite, cable
     // and terrestrial lists, saved.
-    void RebuildFavoriteList();
+    void RebuildFavoriteList() override;
     // Left and right speaker: normal, off, takes the other channel.
     afx_msg void OnCmdLeftVolume();
     afx_msg void OnCmdRightVolume();
@@ -1046,7 +1123,46 @@ private:
     int m_nLinkCount = 0;
     std::array<CString, 10> m_LinkTexts;
     BOOL m_bCloseRequested = FALSE;
+    // The scan-cancelled flag: the next progress or programs notice is dropped.
     BOOL m_bScanAbort = FALSE;
+    // --- Channel scans ------------------------------------------------------
+    FrameScanHost m_scanHost{*this};
+    CScanProgressDlg* m_pScanProgressDlg = nullptr;
+    CSatelliteFile* m_pSatelliteScanJob = nullptr;
+    CCableScanTask* m_pCableScanJob = nullptr;
+    CTerrScanTask* m_pTerrScanJob = nullptr;
+    int m_nScanTransponder = 0;
+    TransponderRecord m_ScanTransponder{};
+    ScanParamBlock m_ScanBlock{};
+    BOOL m_bScanTotalSet = FALSE;
+    int m_nScanTvCount = 0;
+    int m_nScanRadioCount = 0;
+    BOOL m_bProgressLayout = TRUE;
+    BOOL m_bClearQamScan = FALSE;
+    BOOL m_bAnalogScan = FALSE;
+    BOOL m_bAnalogDisplay = FALSE;
+    BOOL m_bCablePageScan = FALSE;
+    BOOL m_bAnalogPageScan = FALSE;
+    BOOL m_bSelectAfterScan = FALSE;
+    std::vector<int32_t> m_AnalogChannelTable;
+    int m_nAnalogChannelCount = 0;
+    void* m_pWizardScanResult = nullptr;
+    // "%d TV, %d %s" of the counts.
+    CString ScanCountsText() const;
+    void ShowScanCounts();
+    BOOL RunScanSummary();
+    // Sends the message to the job's owner window; nothing without a job.
+    template <class Job>
+    void SendToScanOwner(const Job* job, UINT message, WPARAM wParam, LPARAM lParam);
+    // The chain to the job; the frame frees what no job takes.
+    template <class Job>
+    LRESULT AddToScanJob(Job* job, ChannelRecord* chain, LPARAM count);
+    // Missing: the TV-video settings page comes with the settings pages; no
+    // row is marked.
+    void MarkAnalogPageChannelFound(int row);
+    // Missing: the TV-video settings page comes with the settings pages; no
+    // checks are refreshed.
+    void RefreshAnalogPageChannels();
     // The speaker values the speaker commands set; passed with the volume.
     int m_nLeftSpeaker = 0;
     int m_nRightSpeaker = 0;

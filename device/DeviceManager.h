@@ -191,8 +191,8 @@ public:
     // The scan runs on the graph the scan type picks (CDeviceGraph's scan
     // section); the scanning device is in state 12 until the scan ended.
 
-    void SetScanType(int type) { m_scanType = type; }
-    int GetScanType() const { return m_scanType; }
+    void SetScanType(int type) override { m_scanType = type; }
+    int GetScanType() const override { return m_scanType; }
     // Copies count values (at most 6) into the symbol-rate list of every
     // graph.
     void SetScanSymbolRates(const int32_t* values, int count);
@@ -200,15 +200,15 @@ public:
     // state 12 and starts its scan. FALSE, starting nothing, for types above
     // 10 and the analog types, without a fitting device, while that device
     // scans, without a list, and for range steps under 1 MHz.
-    BOOL StartScan(const ScanParamBlock* block, const TransponderRecord* list);
+    BOOL StartScan(const ScanParamBlock* block, const TransponderRecord* list) override;
     // The device StartScan would pick for the type; -1 when none.
     int PickScanDevice(int type) const;
     int GetScanningDevice() const { return m_scanningDevice; }
     // The scanning graph's scan event (null without graph).
-    HANDLE GetScanEvent();
+    HANDLE GetScanEvent() override;
     void SetScanStopRequest(int flag) override;
     // Stores *total when given, then returns the scanning graph's step total.
-    int SetScanPosition(const int* total);
+    int SetScanPosition(const int* total) override;
     void AbortSourceScan() override;
 
     // --- Audio and mixer (DeviceManagerAudio.cpp) --------------------------

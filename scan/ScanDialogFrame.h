@@ -14,7 +14,8 @@ class ScanDialogFrame {
 public:
     virtual ~ScanDialogFrame() = default;
 
-    virtual bool HasDeviceManager() const = 0;
+    // False while the frame has no device manager.
+    virtual bool HasScanDevices() const = 0;
     virtual bool IsAnalogScan() const = 0;
     virtual bool IsClearQamScan() const = 0;
     // An analog scan shows no frequency.

@@ -64,7 +64,7 @@ BOOL CScanProgressDlg::OnInitDialog() {
         SetWindowText(kClearQamCaption);
     else
         SetWindowText(Lang("String176").c_str());
-    if (!frame->HasDeviceManager())
+    if (!frame->HasScanDevices())
         return FALSE;
     frame->BeginScanKeepAwake();
     if (!frame->GetProgressLayoutFlag()) {
@@ -129,7 +129,7 @@ void CScanProgressDlg::StepProgress() {
 
 void CScanProgressDlg::UpdateTexts() {
     ScanDialogFrame* frame = Frame();
-    if (!frame || !frame->HasDeviceManager() || !m_hWnd)
+    if (!frame || !frame->HasScanDevices() || !m_hWnd)
         return;
     State state;
     state.mode = frame->GetScanType();

@@ -148,6 +148,19 @@ public:
         std::optional<std::string> playFileTitles[kSlotCount];
         std::wstring descriptorIds[kSlotCount];
         int descriptorKinds[kSlotCount] = {};
+        // Channel scans: the type set, whether a start starts (it then
+        // keeps the block and the list's frequencies), the release event
+        // the progress dialog sets, the stop requests and aborts asked for,
+        // and the step total.
+        int scanType = -1;
+        BOOL scanStarts = TRUE;
+        std::vector<ScanParamBlock> scanBlocks;
+        std::vector<std::vector<int32_t>> scanLists;
+        HANDLE scanEvent = nullptr;
+        std::vector<int> scanStopRequests;
+        int sourceScanAborts = 0;
+        int scanTotal = 0;
+        std::vector<int> scanLockChecks;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -159,7 +172,7 @@ public:
         ++script_.initshowCalls;
         return script_.initshowResult;
     }
-    void SetScanLockCheck(int, int, int) override {}
+    void SetScanLockCheck(int flag, int, int) override { script_.scanLockChecks.push_back(flag); }
     void SetAudioMixerId(int) override {}
     void SetVolumeSettings(int, int, int) override {}
     void SetWindowsVersion(int) override {}
@@ -216,8 +229,26 @@ public:
         return TRUE;
     }
     int GetSignalStatus(BYTE*, int*, int*, int) override { return 0; }
-    void SetScanStopRequest(int) override {}
-    void AbortSourceScan() override {}
+    void SetScanStopRequest(int flag) override { script_.scanStopRequests.push_back(flag); }
+    void AbortSourceScan() override { ++script_.sourceScanAborts; }
+    void SetScanType(int type) override { script_.scanType = type; }
+    int GetScanType() const override { return script_.scanType; }
+    BOOL StartScan(const ScanParamBlock* block, const TransponderRecord* list) override {
+        if (!script_.scanStarts)
+            return FALSE;
+        script_.scanBlocks.push_back(block != nullptr ? *block : ScanParamBlock{});
+        std::vector<int32_t> frequencies;
+        for (; list != nullptr; list = list->next)
+            frequencies.push_back(list->frequency);
+        script_.scanLists.push_back(frequencies);
+        return TRUE;
+    }
+    HANDLE GetScanEvent() override { return script_.scanEvent; }
+    int SetScanPosition(const int* total) override {
+        if (total != nullptr)
+            script_.scanTotal = *total;
+        return script_.scanTotal;
+    }
     void SetFMFrequency(int) override {}
     void SetFMStep(int) override {}
     void SetFMScanLevels(int, int) override {}

@@ -11,6 +11,7 @@
 #include "lumarq/ChannelRecord.h"
 #include "lumarq/DeviceDescriptor.h"
 #include "lumarq/SplitterInterfaces.h"
+#include "lumarq/TransponderRecord.h"
 
 // The module's CI menu as the application holds it (1,680 bytes).
 struct CIMenuData;
@@ -63,6 +64,15 @@ public:
     // Asks a running channel scan to stop, and aborts the source's scan.
     virtual void SetScanStopRequest(int flag) = 0;
     virtual void AbortSourceScan() = 0;
+    // The channel scan: its type, the start on the device the type picks
+    // (FALSE when none started), the event that releases the waiting scan
+    // thread (null without a scanning device), and the step total, stored
+    // first when given.
+    virtual void SetScanType(int type) = 0;
+    virtual int GetScanType() const = 0;
+    virtual BOOL StartScan(const ScanParamBlock* block, const TransponderRecord* list) = 0;
+    virtual HANDLE GetScanEvent() = 0;
+    virtual int SetScanPosition(const int* total) = 0;
 
     // FM tuning of every receiver.
     virtual void SetFMFrequency(int frequency) = 0;

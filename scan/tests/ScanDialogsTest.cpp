@@ -18,7 +18,7 @@ CWinApp g_app("Scan Dialog Tests");
 
 class FakeFrame : public CWnd, public ScanDialogFrame {
 public:
-    bool HasDeviceManager() const override { return hasDevices; }
+    bool HasScanDevices() const override { return hasDevices; }
     bool IsAnalogScan() const override { return analogScan; }
     bool IsClearQamScan() const override { return clearQam; }
     bool IsAnalogDisplay() const override { return false; }

@@ -1,0 +1,32 @@
+// The main frame as the scan jobs see it. The frame owns one; a page hands
+// it to the job it makes, and the job reaches the frame and its device
+// manager through it for as long as the scan runs.
+#pragma once
+
+#include "scan/ScanJob.h"
+#include "scan/stores/SatelliteFile.h"
+
+class CMainFrame;
+
+class FrameScanHost : public ScanJobHost, public SatelliteScanHost {
+public:
+    explicit FrameScanHost(CMainFrame& frame) : m_frame(frame) {}
+
+    // What both job shapes ask.
+    void SetScanType(int mode) override;
+    bool StartScan(const ScanParamBlock& block, TransponderRecord* list) override;
+    bool RunScanDialogs() override;
+
+    // The cable and terrestrial jobs.
+    bool HasDeviceManager() override;
+    void ApplyScanLockCheck() override;
+    void ForgetJob(const CObject* job) override;
+
+    // The satellite job.
+    int PositionerSatellite() override;
+    void SetSatelliteSelector(int power) override;
+    void ClearProgressLayoutFlag() override;
+
+private:
+    CMainFrame& m_frame;
+};
