@@ -296,6 +296,10 @@ public:
     IDvbSourceCAData* GetSourceCAData() const { return m_pSourceCAData.get(); }
     IDvbSourcePower* GetSourcePower() const { return m_pSourcePower.get(); }
     ITimeShiftControl* GetTimeShiftControl() const { return m_pTimeShiftControl.get(); }
+    // Puts another control in place of the time-shift filter's, such as a
+    // test's wrapper that forwards to it but answers the drive's free space
+    // itself (other programs fill and free the disk meanwhile).
+    void SetTimeShiftControl(ITimeShiftControl* control) { m_pTimeShiftControl = control; }
     IDvdBurnControl* GetDvdBurnControl() const { return m_pDvdBurnControl.get(); }
     IReceivePlayback* GetReceivePlayback() const { return m_pReceivePlayback.get(); }
     IReceiveGraph* GetReceiveGraph() const { return m_pReceiveGraph.get(); }
