@@ -253,6 +253,12 @@ public:
     int GetRendererMode() const { return m_rendererMode; }
     void SetRendererLock(int lock) { m_rendererLock = lock; }
     HRESULT AddOverlayMixer();
+    // A VMR9 makes a Direct3D device (with its thread and surfaces) at each
+    // connection and frees them only when it is released: one that a stop
+    // disconnected is replaced, keeping its aspect-ratio mode, before a play
+    // connects it again. Called on the thread that built the graph, which
+    // owns the renderers' windows.
+    void RenewDisconnectedVmr9();
     // The video decoder of the MPEG-2 set; E_FAIL for a set without one.
     HRESULT AddVideoDecoder();
     // Makes sure the time-shift filter is in the playback graph.
@@ -940,6 +946,8 @@ private:
     int m_tunerInput = 0;
     int m_listKind = 0;
     BOOL m_renderSucceeded = TRUE;
+    // Set by a stop that disconnected a connected VMR9 (on any thread).
+    std::atomic<bool> m_vmr9Disconnected{false};
 
     int m_fmFrequency = 88000000;
     int m_fmLevelLow = 0;

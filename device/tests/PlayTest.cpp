@@ -5,6 +5,7 @@
 #include "device/DeviceManager.h"
 
 #include <objbase.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -627,6 +628,96 @@ TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
         manager().StopDevice(c.slot);
         EXPECT_EQ(kStateStopped, manager().GetDeviceState(c.slot));
         EXPECT_EQ(kGraphModeNone, manager().GetGraphMode(c.slot));
+    }
+}
+
+std::size_t FilterCount(IFilterGraph* graph) {
+    std::size_t count = 0;
+    IEnumFilters* filters = nullptr;
+    if (graph && SUCCEEDED(graph->EnumFilters(&filters))) {
+        IBaseFilter* filter = nullptr;
+        while (filters->Next(1, &filter, nullptr) == S_OK) {
+            ++count;
+            filter->Release();
+        }
+        filters->Release();
+    }
+    return count;
+}
+
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The process's address space taken, reserved or committed.
+std::size_t AddressSpaceInUse() {
+    std::size_t used = 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof(region)) == sizeof(region);) {
+        if (region.State != MEM_FREE)
+            used += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return used;
+}
+
+// Switching as the main window does, a stop that resets the decoders and
+// then a play, many times over: each play connects the filters the graph
+// has (a VMR9 whose pins were reset is a new one, keeping its aspect-ratio
+// mode), every switch shows its picture, and the process's threads and
+// address space stay as they were after the first switches. A renderer
+// connected again keeps one more Direct3D device, thread and surfaces per
+// switch, until a 32-bit process runs out of room.
+TEST_F(PlayTest, ManyStopAndPlaySwitchesKeepTheGraphThreadsAndMemoryAsTheyWere) {
+    constexpr int kSwitches = 12;
+    constexpr int kSettled = 2;
+    CDeviceGraph* graph = manager().GetGraph(kTerrestrialSlot);
+    ASSERT_EQ(S_OK, manager().SetAspectRatioMode(0, kTerrestrialSlot));
+    std::size_t filters = 0;
+    std::size_t threads = 0;
+    std::size_t space = 0;
+    for (int i = 0; i < kSwitches; ++i) {
+        SCOPED_TRACE(i);
+        main().Clear();
+        manager().SetDecoderReset(1, kTerrestrialSlot);
+        manager().StopDevice(kTerrestrialSlot);
+        ChannelRecord record = Record(i % 2 ? "Terra Two" : "Terra One");
+        ASSERT_EQ(1, manager().PlayChannel(&record));
+        ASSERT_TRUE(main().PumpUntil([&] {
+            return main().Count(WM_PLAYCALL_COMPLETE) == 1 && !graph->HasPlayThread();
+        }));
+        ASSERT_EQ(kStateLive, manager().GetDeviceState(kTerrestrialSlot));
+        const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
+        uint32_t pixel = 0;
+        ASSERT_TRUE(main().PumpUntil([&] { return ShownPixel(graph->GetVmr9Renderer(), pixel) && pixel == colour; }));
+        IVMRAspectRatioControl9* aspect = nullptr;
+        ASSERT_EQ(S_OK, graph->GetVmr9Renderer()->QueryInterface(IID_IVMRAspectRatioControl9,
+                                                                 reinterpret_cast<void**>(&aspect)));
+        DWORD mode = VMR9ARMode_None;
+        EXPECT_EQ(S_OK, aspect->GetAspectRatioMode(&mode));
+        aspect->Release();
+        EXPECT_EQ(static_cast<DWORD>(VMR9ARMode_LetterBox), mode);
+        if (i == kSettled) {
+            filters = FilterCount(graph->GetPlaybackGraph());
+            threads = ThreadCount();
+            space = AddressSpaceInUse();
+        } else if (i > kSettled) {
+            EXPECT_EQ(filters, FilterCount(graph->GetPlaybackGraph()));
+            // Room for threads and heaps of the system's own coming and
+            // going; a leak grows by a thread and some 14 MiB per switch.
+            EXPECT_LE(ThreadCount(), threads + 3);
+            EXPECT_LE(AddressSpaceInUse(), space + (32u << 20));
+        }
     }
 }
 
