@@ -253,6 +253,12 @@ public:
     int GetRendererMode() const { return m_rendererMode; }
     void SetRendererLock(int lock) { m_rendererLock = lock; }
     HRESULT AddOverlayMixer();
+    // A VMR9 makes a Direct3D device (with its thread and surfaces) at each
+    // connection and frees them only when it is released: one that a stop
+    // disconnected is replaced, keeping its aspect-ratio mode, before a play
+    // connects it again. Called on the thread that built the graph, which
+    // owns the renderers' windows.
+    void RenewDisconnectedVmr9();
     // The video decoder of the MPEG-2 set; E_FAIL for a set without one.
     HRESULT AddVideoDecoder();
     // Makes sure the time-shift filter is in the playback graph.
@@ -296,6 +302,10 @@ public:
     IDvbSourceCAData* GetSourceCAData() const { return m_pSourceCAData.get(); }
     IDvbSourcePower* GetSourcePower() const { return m_pSourcePower.get(); }
     ITimeShiftControl* GetTimeShiftControl() const { return m_pTimeShiftControl.get(); }
+    // Puts another control in place of the time-shift filter's, such as a
+    // test's wrapper that forwards to it but answers the drive's free space
+    // itself (other programs fill and free the disk meanwhile).
+    void SetTimeShiftControl(ITimeShiftControl* control) { m_pTimeShiftControl = control; }
     IDvdBurnControl* GetDvdBurnControl() const { return m_pDvdBurnControl.get(); }
     IReceivePlayback* GetReceivePlayback() const { return m_pReceivePlayback.get(); }
     IReceiveGraph* GetReceiveGraph() const { return m_pReceiveGraph.get(); }
@@ -951,6 +961,8 @@ private:
     int m_tunerInput = 0;
     int m_listKind = 0;
     BOOL m_renderSucceeded = TRUE;
+    // Set by a stop that disconnected a connected VMR9 (on any thread).
+    std::atomic<bool> m_vmr9Disconnected{false};
 
     int m_fmFrequency = 88000000;
     int m_fmLevelLow = 0;

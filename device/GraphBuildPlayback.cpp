@@ -195,6 +195,22 @@ void CDeviceGraph::SetupVideoRenderer() {
     }
 }
 
+void CDeviceGraph::RenewDisconnectedVmr9() {
+    if (!m_vmr9Disconnected.exchange(false) || !m_pVmr9Renderer || !m_pGraph ||
+        HasConnectedInput(m_pVmr9Renderer.get()))
+        return;
+    DWORD aspect = VMR9ARMode_None;
+    ComRef<IVMRAspectRatioControl9> control;
+    const bool keepAspect = SUCCEEDED(QueryInto(m_pVmr9Renderer.get(), IID_IVMRAspectRatioControl9, control)) &&
+                            SUCCEEDED(control->GetAspectRatioMode(&aspect));
+    control.Reset();
+    RemoveAndRelease(m_pGraph.get(), m_pVmr9Renderer);
+    if (FAILED(AddFilterByClsid(m_pGraph.get(), kClsidVmr9, L"VMR9", m_pVmr9Renderer)) || !keepAspect)
+        return;
+    if (SUCCEEDED(QueryInto(m_pVmr9Renderer.get(), IID_IVMRAspectRatioControl9, control)))
+        control->SetAspectRatioMode(aspect);
+}
+
 void CDeviceGraph::SetRendererMode(int mode) {
     m_rendererMode = mode;
     SetupVideoRenderer();

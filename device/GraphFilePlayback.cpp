@@ -22,6 +22,7 @@ int CDeviceGraph::PlayFile(const char* path, int streamType, int keepAnalog) {
     AddVideoDecoder();
     if (m_rendererMode == 1)
         SetupVideoRenderer();
+    RenewDisconnectedVmr9();
     m_playSourceType = kPlaySourceFilePlayback;
     m_pReceiveGraph->SetStreamType(streamType);
     if (!m_pVideoWindow || !m_pMediaControl || !m_pReceiveOutputPin) {

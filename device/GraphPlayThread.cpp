@@ -73,6 +73,7 @@ int CDeviceGraph::StartPlay(ChannelRecord* record) {
         return 0;
     CancelPlayThread();
     ReapLeftPlayThreads(0);
+    RenewDisconnectedVmr9();
     m_playSourceType = kPlaySourceDigital;
     m_channel = *record;
     m_channel.part1Link = nullptr;
@@ -317,6 +318,8 @@ void CDeviceGraph::StopPlayThread() {
         }
         if (m_resetFilters || !m_renderSucceeded) {
             m_resetFilters = FALSE;
+            if (HasConnectedInput(m_pVmr9Renderer.get()))
+                m_vmr9Disconnected = true;
             ResetFilterInGraph(m_pGraph.get());
         }
         if (m_pReceivePlayback)

@@ -5,6 +5,7 @@
 #include "device/DeviceManager.h"
 
 #include <objbase.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,21 @@ protected:
     }
     void TearDown() override {
         main().OnMessage(nullptr);
+        // A case that failed half-way may have left a push or the ring
+        // running: the push ends, the ring pauses and goes back to live
+        // before the devices stop, so the next case starts on a graph as
+        // the cases leave it.
+        for (int i = 0; i <= kPlaybackSlot; ++i) {
+            const int state = manager().GetDeviceState(i);
+            if (state == kStateTimeShiftForward)
+                manager().StopFastForward(1, i);
+            else if (state == kStateTimeShiftBackward)
+                manager().StopFastBackward(1, i);
+            if (state >= kStateTimeShiftPaused && state <= kStateTimeShiftBackward) {
+                manager().TimeShiftControl(7, i);
+                manager().TimeShiftControl(2, i);
+            }
+        }
         for (int i = 0; i <= kPlaybackSlot; ++i)
             manager().StopDevice(i);
         main().PumpUntil([] { return true; });
@@ -282,6 +298,84 @@ TEST_F(PlayTest, RapidSwitchesCompleteEachAttemptAtMostOnce) {
 
 // --- Time shift ---------------------------------------------------------------
 
+// The time-shift filter's control, with the free space of every drive
+// answered by a figure of the test, for as long as the object lives: the
+// real drive's free space moves while other programs write. The drives
+// asked are noted.
+class FixedFreeSpace {
+public:
+    FixedFreeSpace(CDeviceGraph* graph, ULONGLONG freeBytes)
+        : m_graph(graph), m_real(graph->GetTimeShiftControl()), m_wrapper(new Wrapper(m_real, freeBytes)) {
+        m_real->AddRef();
+        m_graph->SetTimeShiftControl(m_wrapper);
+    }
+    ~FixedFreeSpace() {
+        if (m_graph->GetTimeShiftControl() == m_wrapper)
+            m_graph->SetTimeShiftControl(m_real);
+        m_wrapper->Release();
+        m_real->Release();
+    }
+    FixedFreeSpace(const FixedFreeSpace&) = delete;
+    FixedFreeSpace& operator=(const FixedFreeSpace&) = delete;
+
+    const std::vector<std::string>& DrivesAsked() const { return m_wrapper->drives; }
+
+private:
+    struct Wrapper final : ITimeShiftControl {
+        Wrapper(ITimeShiftControl* inner, ULONGLONG freeBytes) : inner(inner), freeBytes(freeBytes) {}
+        STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+            if (!out)
+                return E_POINTER;
+            *out = nullptr;
+            if (iid != IID_IUnknown && iid != IID_ITimeShiftControl)
+                return E_NOINTERFACE;
+            *out = static_cast<ITimeShiftControl*>(this);
+            AddRef();
+            return S_OK;
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references)); }
+        STDMETHODIMP_(ULONG) Release() override {
+            const LONG left = InterlockedDecrement(&references);
+            if (left == 0)
+                delete this;
+            return static_cast<ULONG>(left);
+        }
+        STDMETHODIMP GetFreeSpace(const char* drive, ULONGLONG* free) override {
+            drives.push_back(drive ? drive : "(null)");
+            if (!free)
+                return E_POINTER;
+            *free = freeBytes;
+            return S_OK;
+        }
+        STDMETHODIMP SetPath(const char* p) override { return inner->SetPath(p); }
+        STDMETHODIMP GetPath(char* p) override { return inner->GetPath(p); }
+        STDMETHODIMP SetPosition(LONGLONG o) override { return inner->SetPosition(o); }
+        STDMETHODIMP GetPlayPosition(LONGLONG* o) override { return inner->GetPlayPosition(o); }
+        STDMETHODIMP GetAvailableLength(LONGLONG* l) override { return inner->GetAvailableLength(l); }
+        STDMETHODIMP GetBufferSize(LONGLONG* s) override { return inner->GetBufferSize(s); }
+        STDMETHODIMP SetBufferSize(LONGLONG s) override { return inner->SetBufferSize(s); }
+        STDMETHODIMP GetState(int* t) override { return inner->GetState(t); }
+        STDMETHODIMP Rerender() override { return inner->Rerender(); }
+        STDMETHODIMP StartPushForward(int p) override { return inner->StartPushForward(p); }
+        STDMETHODIMP SetForward() override { return inner->SetForward(); }
+        STDMETHODIMP StartPushBackward(int p) override { return inner->StartPushBackward(p); }
+        STDMETHODIMP SetBackward() override { return inner->SetBackward(); }
+        STDMETHODIMP EndPushForward(int e) override { return inner->EndPushForward(e); }
+        STDMETHODIMP EndPushBackward(int e) override { return inner->EndPushBackward(e); }
+        STDMETHODIMP IsPushing(int* p) override { return inner->IsPushing(p); }
+        STDMETHODIMP SetRenderFlag(int f) override { return inner->SetRenderFlag(f); }
+
+        LONG references = 1;
+        ITimeShiftControl* inner;
+        ULONGLONG freeBytes;
+        std::vector<std::string> drives;
+    };
+
+    CDeviceGraph* m_graph;
+    ITimeShiftControl* m_real;
+    Wrapper* m_wrapper;
+};
+
 TEST_F(PlayTest, TimeShiftSizesTheRingToTheDrivesFreeSpaceAndMovesTheStates) {
     CreateDirectoryA("C:\\x", nullptr);
     CDeviceGraph* graph = manager().GetGraph(kSatelliteSlot);
@@ -295,20 +389,15 @@ TEST_F(PlayTest, TimeShiftSizesTheRingToTheDrivesFreeSpaceAndMovesTheStates) {
     ASSERT_TRUE(manager().SetTimeShiftPath("C:\\x\\ring"));
     manager().SetGraphMode(kGraphModeLiveTv, kSatelliteSlot);
 
-    ITimeShiftControl* control = graph->GetTimeShiftControl();
-    ASSERT_NE(nullptr, control);
-    ULONGLONG before = 0;
-    ULONGLONG after = 0;
-    ASSERT_EQ(S_OK, control->GetFreeSpace("C:\\", &before));
+    ASSERT_NE(nullptr, graph->GetTimeShiftControl());
+    // Past 4 GiB, so that no half of it is lost on the way.
+    const ULONGLONG freeBytes = (5ULL << 30) + 12345;
+    FixedFreeSpace fixed(graph, freeBytes);
     ASSERT_EQ(1, manager().TimeShiftControl(1, kSatelliteSlot));
-    ASSERT_EQ(S_OK, control->GetFreeSpace("C:\\", &after));
+    EXPECT_EQ((std::vector<std::string>{"C:\\"}), fixed.DrivesAsked());
     LONGLONG ring = 0;
-    ASSERT_EQ(S_OK, control->GetBufferSize(&ring));
-    // Other programs write beside this one: the drive's free space moves a
-    // little between the readings.
-    const LONGLONG slack = 64LL << 20;
-    EXPECT_GE(ring, static_cast<LONGLONG>(std::min(before, after)) - slack);
-    EXPECT_LE(ring, static_cast<LONGLONG>(std::max(before, after)) + slack);
+    ASSERT_EQ(S_OK, graph->GetTimeShiftControl()->GetBufferSize(&ring));
+    EXPECT_EQ(static_cast<LONGLONG>(freeBytes), ring);
     EXPECT_EQ(kStateTimeShiftPaused, manager().GetDeviceState(kSatelliteSlot));
 
     EXPECT_EQ(1, manager().TimeShiftControl(6, kSatelliteSlot));
@@ -539,6 +628,96 @@ TEST_F(PlayTest, EachFamilyRendersThenCompletes) {
         manager().StopDevice(c.slot);
         EXPECT_EQ(kStateStopped, manager().GetDeviceState(c.slot));
         EXPECT_EQ(kGraphModeNone, manager().GetGraphMode(c.slot));
+    }
+}
+
+std::size_t FilterCount(IFilterGraph* graph) {
+    std::size_t count = 0;
+    IEnumFilters* filters = nullptr;
+    if (graph && SUCCEEDED(graph->EnumFilters(&filters))) {
+        IBaseFilter* filter = nullptr;
+        while (filters->Next(1, &filter, nullptr) == S_OK) {
+            ++count;
+            filter->Release();
+        }
+        filters->Release();
+    }
+    return count;
+}
+
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The process's address space taken, reserved or committed.
+std::size_t AddressSpaceInUse() {
+    std::size_t used = 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof(region)) == sizeof(region);) {
+        if (region.State != MEM_FREE)
+            used += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return used;
+}
+
+// Switching as the main window does, a stop that resets the decoders and
+// then a play, many times over: each play connects the filters the graph
+// has (a VMR9 whose pins were reset is a new one, keeping its aspect-ratio
+// mode), every switch shows its picture, and the process's threads and
+// address space stay as they were after the first switches. A renderer
+// connected again keeps one more Direct3D device, thread and surfaces per
+// switch, until a 32-bit process runs out of room.
+TEST_F(PlayTest, ManyStopAndPlaySwitchesKeepTheGraphThreadsAndMemoryAsTheyWere) {
+    constexpr int kSwitches = 12;
+    constexpr int kSettled = 2;
+    CDeviceGraph* graph = manager().GetGraph(kTerrestrialSlot);
+    ASSERT_EQ(S_OK, manager().SetAspectRatioMode(0, kTerrestrialSlot));
+    std::size_t filters = 0;
+    std::size_t threads = 0;
+    std::size_t space = 0;
+    for (int i = 0; i < kSwitches; ++i) {
+        SCOPED_TRACE(i);
+        main().Clear();
+        manager().SetDecoderReset(1, kTerrestrialSlot);
+        manager().StopDevice(kTerrestrialSlot);
+        ChannelRecord record = Record(i % 2 ? "Terra Two" : "Terra One");
+        ASSERT_EQ(1, manager().PlayChannel(&record));
+        ASSERT_TRUE(main().PumpUntil([&] {
+            return main().Count(WM_PLAYCALL_COMPLETE) == 1 && !graph->HasPlayThread();
+        }));
+        ASSERT_EQ(kStateLive, manager().GetDeviceState(kTerrestrialSlot));
+        const uint32_t colour = ServiceRgb(static_cast<uint16_t>(record.service2.serviceId));
+        uint32_t pixel = 0;
+        ASSERT_TRUE(main().PumpUntil([&] { return ShownPixel(graph->GetVmr9Renderer(), pixel) && pixel == colour; }));
+        IVMRAspectRatioControl9* aspect = nullptr;
+        ASSERT_EQ(S_OK, graph->GetVmr9Renderer()->QueryInterface(IID_IVMRAspectRatioControl9,
+                                                                 reinterpret_cast<void**>(&aspect)));
+        DWORD mode = VMR9ARMode_None;
+        EXPECT_EQ(S_OK, aspect->GetAspectRatioMode(&mode));
+        aspect->Release();
+        EXPECT_EQ(static_cast<DWORD>(VMR9ARMode_LetterBox), mode);
+        if (i == kSettled) {
+            filters = FilterCount(graph->GetPlaybackGraph());
+            threads = ThreadCount();
+            space = AddressSpaceInUse();
+        } else if (i > kSettled) {
+            EXPECT_EQ(filters, FilterCount(graph->GetPlaybackGraph()));
+            // Room for threads and heaps of the system's own coming and
+            // going; a leak grows by a thread and some 14 MiB per switch.
+            EXPECT_LE(ThreadCount(), threads + 3);
+            EXPECT_LE(AddressSpaceInUse(), space + (32u << 20));
+        }
     }
 }
 
