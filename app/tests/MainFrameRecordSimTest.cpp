@@ -4,6 +4,7 @@
 // keeps what was written. The recordings stay in LUMARQ_RECORD_FOLDER when
 // it is set, for other makers' tools to read.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,8 @@ protected:
 }  // namespace
 
 // Record writes Terra One as a program stream into a ".tmp" file; Stop
-// finishes it as "Terra One(dd-mm-yy HH-MM-SS).mpg" in the catalogue.
+// finishes it as "Terra One(dd-mm-yy HH-MM-SS).mpg" in the catalogue, and
+// the record list plays it.
 TEST_F(MainFrameRecordSimTest, RecordingAPlayingProgramEndsAsACataloguedProgramStream) {
     lumarq::test::DebugOutputMonitor monitor;
     ASSERT_TRUE(monitor.Listening());
@@ -246,6 +248,25 @@ TEST_F(MainFrameRecordSimTest, RecordingAPlayingProgramEndsAsACataloguedProgramS
     ASSERT_EQ(1, frame_->GetRecordFileCatalog()->GetCount());
     EXPECT_STREQ(final.c_str(), frame_->GetRecordFileCatalog()->GetAt(0)->GetPath());
     EXPECT_NE(std::string::npos, RecordRcd().find(final));
+
+    // The record list plays the recording on the file device and closes.
+    ModalDialogAnswers answers({{IDC_RECLIST_LIST, 0, [](HWND sheet) {
+                                     const auto page =
+                                         reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                                     LVITEMA item{};
+                                     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                                     item.state = LVIS_SELECTED | LVIS_FOCUSED;
+                                     SendDlgItemMessageA(page, IDC_RECLIST_LIST, LVM_SETITEMSTATE, 0,
+                                                         reinterpret_cast<LPARAM>(&item));
+                                     PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_RECLIST_PLAY, BN_CLICKED),
+                                                  reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_RECLIST_PLAY)));
+                                 }}});
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_RECORD_LIST, 0);
+    EXPECT_EQ(1u, answers.Given());
+    EXPECT_FALSE(frame_->IsRecordListOpen());
+    EXPECT_EQ(final, static_cast<const char*>(frame_->GetPlayingFilePath()));
+    EXPECT_EQ(kStateFilePlay, frame_->GetPlayState(FALSE, devices_->GetFilePlayDevice()));
+    EXPECT_TRUE(frame_->IsPlayedFileTv());
 }
 
 // Writes that fail once the disk is full: the monitor stops the recording
