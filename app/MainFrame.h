@@ -130,7 +130,8 @@ extern HANDLE g_hSubtitleEvents[kSlotCount];
 extern CString g_strSkinFolder;
 
 class CMainFrame : public CFrameWnd, public ISkinFrame, public IVideoFrame, public IChannelListFrame,
-                   public IPanelFrame, public IRecordLengthFrame, public ScanDialogFrame {
+                   public IPanelFrame, public IRecordLengthFrame, public IRecordingStatusFrame,
+                   public IRecordListFrame, public ScanDialogFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr const char* kClassName = "SolvaneClass";
@@ -185,7 +186,7 @@ public:
     // The program folder without a trailing backslash.
     CString GetAppPath() const { return m_settings.appPath; }
     CRecordTaskList* GetRecordTaskList() { return &m_RecordTaskList; }
-    CRecordFileCatalog* GetRecordFileCatalog() { return &m_RecordCatalog; }
+    CRecordFileCatalog* GetRecordFileCatalog() override { return &m_RecordCatalog; }
     SatelliteListNode* GetSatelliteLists() const { return m_pSatelliteLists; }
     void SetSatelliteLists(SatelliteListNode* lists) { m_pSatelliteLists = lists; }
     ChannelRecord* GetCableList() const { return m_pCableList; }
@@ -201,7 +202,7 @@ public:
     void SetPlayState(int state, BOOL lastStarted, int device) override;
     // 2 (stopped) without a device manager.
     int GetPlayState(BOOL lastStarted, int device) const override;
-    CString GetPlayingFilePath() const { return m_strPlayingFilePath; }
+    CString GetPlayingFilePath() const override { return m_strPlayingFilePath; }
     ChannelRecord* GetCurrentProgram() override { return &m_CurrentProgram; }
     int GetDecoderType() const { return static_cast<int>(m_settings.decoderType); }
     void SetProgramPosition(int position) override { m_settings.programPosition = static_cast<DWORD>(position); }
@@ -460,7 +461,7 @@ public:
     void SelectProgramAfterScan() override;
     // The record folder with a trailing backslash, and making sure a folder
     // is there.
-    CString GetRecordFolder();
+    CString GetRecordFolder() override;
     BOOL FolderExists(const CString& path);
     BOOL CreateFolderPath(const CString& path);
 
@@ -676,9 +677,28 @@ public:
     // A scheduled start's recording, sent by RecordStartThread so that it
     // runs on the window thread.
     afx_msg LRESULT OnBeginRecordRequest(WPARAM, LPARAM);
-    // Missing: the recording status dialog comes with the disc recording;
-    // the running recording is not shown.
-    void RunRecordingStatus();
+    // The recording status dialog for the active slot, modal; its result
+    // (0 when a stop of the recording ended it).
+    INT_PTR RunRecordingStatus();
+    BOOL IsRecordingStatusOpen() const { return m_pRecordingStatusDlg != nullptr; }
+    RecordingStatusFigures GetRecordingStatus(int device) override;
+    int64_t ReadDvdBurnedBytes() override;
+    void ReadDvdDiscCapacity() override;
+    void ResetDvdBurnedBytes() override;
+    void ClearDvdRecording() override;
+    void FinishDiscClosing() override;
+    void StartDvdBurn() override;
+    // The Record List sheet, and the same opened on its recorded files.
+    afx_msg void OnCmdRecordList();
+    afx_msg void OnCmdRecordListRemoveCtr();
+    BOOL IsRecordListOpen() const { return m_pRecordListSheet != nullptr; }
+    CRecordFileCatalog* GetPlayList() override { return &m_RecordFileList; }
+    void SetPlayListMode(BOOL on) override;
+    int GetRepeatPlay() const override { return static_cast<int>(m_settings.repeatPlay); }
+    void SetRepeatPlay(int repeat) override { m_settings.repeatPlay = static_cast<DWORD>(repeat); }
+    BOOL IsPlayingFile() override;
+    void SetSaveRecFileName(const CString& path) override { m_settings.saveRecFileName = path; }
+    CString GetSkinPicturePath() const override;
     RecordLengthState GetRecordLengthState(int device) override;
     void SetRecordLengthState(int device, const RecordLengthState& state) override;
     // Where free space, sizes and renames come from; tests hand in their own.
@@ -918,7 +938,7 @@ public:
     // started; 0 for an empty path, no devices, a current device that does
     // not stop, a missing file (with a message box) or a play that did not
     // start (with an error line).
-    BOOL PlayFile(const char* path);
+    BOOL PlayFile(const char* path) override;
     // The end-of-file step: the next (forward) or previous part of a split
     // recording, or the device stops and the panel shows the current program.
     void PlayAdjacentVolume(BOOL forward);
@@ -1228,7 +1248,7 @@ private:
     int m_nFmScanOperation = 0;
     int m_nMotorTargetPosition = 0;
     int m_nTeletextDevice = 0;
-    int m_nDiscCapacity = 0;
+    int64_t m_nDiscCapacity = 0;   // bytes
     std::array<int, kSlotCount + 1> m_nRememberedAspect{};
     // Numeric channel entry.
     ChannelEntry m_entry;
@@ -1241,6 +1261,12 @@ private:
     BOOL m_bCaptureDone = FALSE;
     // The schedule task being started.
     ChannelRecord* m_pScheduledProgram = nullptr;
+    CDialog* m_pRecordingStatusDlg = nullptr;   // while it runs modally
+    // The Record List sheet while it runs; the flag opens it on the
+    // recorded files.
+    CPropertySheet* m_pRecordListSheet = nullptr;
+    BOOL m_bRecordListOnFiles = FALSE;
+    int64_t m_nBurnedBytes = 0;
     int m_nScheduleAudioPid = 0;
     CTime m_tScheduleEnd;
     CTime m_tTaskEnd;
@@ -1258,6 +1284,8 @@ private:
     // it records.
     BOOL StartRecordBranch(int device, const CString& path, int audioPid, const ChannelRecord& program);
     void StopRecordBranch(int device, const ChannelRecord* program);
+    // After an FM recording the mixer records from its own source again.
+    void ReselectMixerAfterFmRecord();
     // Renames from to target and enters it in the catalogue as name; when
     // the name is refused, tries up to twice a name of the current time
     // (entered as fallbackName, or the time name when that is empty);

@@ -10,7 +10,10 @@
 #include "app/RecordNames.h"
 #include "lumarq/CommandIds.h"
 #include "lumarq/WindowMessages.h"
+#include "app/LanguageFile.h"
+#include "recordings/RecordFileListDlg.h"
 #include "recordings/RecordLengthDlg.h"
+#include "recordings/RecordingStatusDlg.h"
 #include "skin/windows/MainPanel.h"
 
 namespace {
@@ -21,6 +24,8 @@ constexpr uint32_t kSourceFm = 10;
 constexpr int kStateTimeShift = 6;
 constexpr int kStateTimeShiftPlay = 7;
 constexpr int kGraphModeFmRadio = 5;
+constexpr int kGraphModeFile = 3;
+constexpr int kGraphModeFileTrick = 4;
 constexpr UINT kRecordMonitorMs = 2000;
 constexpr UINT kRecordLimitsMs = 2000;
 constexpr DWORD kSplitSettleMs = 100;
@@ -104,7 +109,118 @@ void CMainFrame::OnUpdateCmdRecord(CCmdUI* cmdUi) {
 
 LRESULT CMainFrame::OnBeginRecordRequest(WPARAM, LPARAM) { return BeginRecord(); }
 
-void CMainFrame::RunRecordingStatus() {}
+INT_PTR CMainFrame::RunRecordingStatus() {
+    CRecordingStatusDlg dialog(this);
+    dialog.m_nDevice = m_nActiveWindow;
+    m_pRecordingStatusDlg = &dialog;
+    const INT_PTR result = dialog.DoModal();
+    m_pRecordingStatusDlg = nullptr;
+    return result;
+}
+
+RecordingStatusFigures CMainFrame::GetRecordingStatus(int device) {
+    const DeviceSlotState& slot = m_SlotState[SlotOf(device)];
+    const ChannelRecord& program = m_pScheduledProgram != nullptr ? *m_pScheduledProgram : m_CurrentProgram;
+    RecordingStatusFigures figures;
+    const char* name = program.service2.nameCopy;
+    figures.programName = CString(name, static_cast<int>(strnlen(name, sizeof program.service2.nameCopy)));
+    figures.audioPid = program.service1.audioPids[0];
+    figures.startTime = m_tRecordStart;
+    figures.freeDiskText = m_strFreeMegabytes;
+    figures.diskFigureAtStart = static_cast<int64_t>(m_nFreeBytes);
+    figures.recordText = slot.sizeText;
+    figures.recordedSeconds = slot.elapsedSeconds;
+    figures.recordedBytes = slot.fileSize;
+    figures.lengthCode = slot.lengthChoice;
+    figures.recordMinutes = slot.lengthMinutes;
+    figures.endTime = slot.taskEnd;
+    figures.dvdRecording = m_bRecordToDisc != FALSE;
+    figures.discClosing = m_bBurnFinalising != FALSE;
+    figures.burnedBytes = m_nBurnedBytes;
+    figures.discCapacity = m_nDiscCapacity;
+    figures.burnStages = m_nBurnStageCount;
+    figures.burnProgress = static_cast<int>(m_nBurnValue);
+    figures.burnerDrive = m_strBurnerName;
+    figures.discVolume = m_setupFiles.discVolume;
+    figures.dvdFormatSetting = static_cast<int>(m_setupFiles.recordFormat);
+    return figures;
+}
+
+int64_t CMainFrame::ReadDvdBurnedBytes() {
+    m_nBurnedBytes = m_pDeviceManager ? m_pDeviceManager->GetDvdBurnedBytes() : 0;
+    return m_nBurnedBytes;
+}
+
+// Missing: the disc's capacity comes with the burner; it stays as it was.
+void CMainFrame::ReadDvdDiscCapacity() {}
+
+void CMainFrame::ResetDvdBurnedBytes() {
+    m_nBurnedBytes = 0;
+    m_nBurnValue = 0;
+}
+
+void CMainFrame::ClearDvdRecording() { m_bRecordToDisc = FALSE; }
+
+void CMainFrame::FinishDiscClosing() {
+    m_nBurnStage = -1;
+    m_nBurnStageCount = 0;
+    m_nBurnValue = 0;
+    m_bBurnFinalising = FALSE;
+}
+
+// Missing: disc burning comes with the burner; nothing is burned.
+void CMainFrame::StartDvdBurn() {}
+
+// ---------------------------------------------------------------- record list
+
+void CMainFrame::OnCmdRecordList() {
+    if (IsZoomed())
+        KillTimer(kTimerFullScreenHide);
+    else
+        ::ShowCursor(TRUE);
+    CPropertySheet sheet(GetPartAfterNewline(LoadLangText(ID_CMD_RECORD_LIST)), this);
+    // Missing: the schedule page (CPageRecordSchedule) and the recording
+    // setup page (CPageRecordingSetup) come with the settings pages; the
+    // sheet holds the record list page alone.
+    CRecordFileListDlg recordFiles;
+    const CString title = LangText("Dialog18");
+    recordFiles.m_psp.dwFlags |= PSP_USETITLE;
+    recordFiles.m_psp.pszTitle = title;
+    sheet.AddPage(&recordFiles);
+    if (m_bRecordListOnFiles)
+        sheet.SetActivePage(&recordFiles);
+    m_pRecordListSheet = &sheet;
+    SetActiveWindow();
+    sheet.DoModal();
+    m_pRecordListSheet = nullptr;
+}
+
+void CMainFrame::OnCmdRecordListRemoveCtr() {
+    m_bRecordListOnFiles = TRUE;
+    OnCmdRecordList();
+    m_bRecordListOnFiles = FALSE;
+}
+
+void CMainFrame::SetPlayListMode(BOOL on) {
+    // The list mode itself begins when WM_APP_PLAY_FILE_LIST arrives.
+    if (!on)
+        m_playList = PlayListSteps{};
+}
+
+BOOL CMainFrame::IsPlayingFile() {
+    if (!m_pDeviceManager)
+        return FALSE;
+    for (int device = 0; device < m_pDeviceManager->GetDeviceCount(); ++device) {
+        const int mode = m_pDeviceManager->GetGraphMode(device);
+        if (mode == kGraphModeFile || mode == kGraphModeFileTrick)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CString CMainFrame::GetSkinPicturePath() const {
+    return m_settings.appPath + "\\Skins\\" + m_settings.skin + "\\Main.bmp";
+}
 
 RecordLengthState CMainFrame::GetRecordLengthState(int device) {
     const DeviceSlotState& slot = m_SlotState[SlotOf(device)];

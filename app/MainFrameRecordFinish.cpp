@@ -20,11 +20,15 @@ constexpr int kNameSuffixReserve = 16;
 
 }  // namespace
 
-// Missing: disc burning and the recording status dialog come with the disc
-// recording; no burn runs and no status dialog is open, so only the disk
+// Missing: disc burning comes with the burner; no burn runs, so only the disk
 // recording ends here.
 void CMainFrame::StopRecord(int device) {
     m_pScheduledProgram = nullptr;
+    // The status of a recording that ends closes with 0.
+    if (m_pRecordingStatusDlg != nullptr) {
+        m_pRecordingStatusDlg->EndDialog(0);
+        m_pRecordingStatusDlg = nullptr;
+    }
     FinishRecord(device);
     BlankPanelTimeShiftDigits();
 }
@@ -41,7 +45,10 @@ void CMainFrame::FinishRecord(int device) {
     // Only a recording device goes back to live; a device that shifts time
     // or stopped keeps its state.
     if (GetPlayState(FALSE, device) == kStateRecording) {
-        StopRecordBranch(device, m_pDeviceManager->GetPlayingChannel(device));
+        const ChannelRecord* playing = m_pDeviceManager->GetPlayingChannel(device);
+        StopRecordBranch(device, playing);
+        if (playing != nullptr && playing->sourceType == kSourceFm)
+            ReselectMixerAfterFmRecord();
         if (device < 0)
             SetPlayState(kStateLive, FALSE, -1);
         else
@@ -102,6 +109,17 @@ void CMainFrame::FinishRecord(int device) {
     }
     emptySlot();
     slot.elapsedSeconds = 0;
+}
+
+// The mixer records from its last source again, or from the one before it
+// when the last is the FM line, and the FM line goes off.
+void CMainFrame::ReselectMixerAfterFmRecord() {
+    IFrameDeviceManager& devices = *m_pDeviceManager;
+    const int sources = devices.GetMixerSourceCount();
+    const int fmLine = static_cast<int>(m_settings.fmAudioSelect);
+    if (sources > 0)
+        devices.MixerCommand(24, static_cast<DWORD>(fmLine == sources - 1 ? sources - 2 : sources - 1), 0, -1);
+    devices.MixerCommand(4, 0, fmLine, -1);
 }
 
 void CMainFrame::RenameIntoCatalog(const CString& from, const CString& target, const CString& name,

@@ -3,6 +3,7 @@
 // splits and full disks, and the names and catalogue of the finish. The
 // frame's settling pauses are skipped and its clock stands still.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,18 @@
 #include "app/RecordFileSystem.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "app/tests/FrameTestFixture.h"
+#include "app/tests/ModalDialogAnswers.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
-#include "testsupport/TempFolder.h"
 
 namespace {
 
 using lumarq::test::FakeDevices;
 using lumarq::test::MessageBoxAnswers;
+using lumarq::test::ModalDialogAnswers;
 using Texts = std::vector<std::string>;
 
-constexpr const char* kSettingsKey = "Software\\Nerova\\Solvane";
 constexpr uint64_t kLimit = 838860800ULL;
 
 class RecordTestApp : public CWinApp {
@@ -71,46 +73,17 @@ public:
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Presses a button of the record length dialog once it shows.
-UINT g_lengthButton = 0;
-bool g_lengthDialogSeen = false;
-BOOL CALLBACK FindLengthDialog(HWND window, LPARAM context) {
-    if (GetDlgItem(window, IDC_RECLEN_UNTIL_STOPPED) != nullptr && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(context) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-void CALLBACK AnswerLengthDialog(HWND, UINT, UINT_PTR, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindLengthDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (dialog == nullptr || g_lengthDialogSeen)
-        return;
-    g_lengthDialogSeen = true;
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(g_lengthButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, static_cast<int>(g_lengthButton))));
-}
-
-class MainFrameRecordTest : public ::testing::Test {
+class MainFrameRecordTest : public lumarq::test::ScriptedFrameTest<> {
 protected:
-    static void SetUpTestSuite() {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_HIDE);
-        CMainFrame::RegisterFrameClass();
-    }
+    MainFrameRecordTest()
+        : ScriptedFrameTest("lumarq_record_",
+                            "String21=No folder\r\nString27=Low space\r\nString28=Disk full recording\r\n"
+                            "String29=Disk full shifting\r\nString31=No rename\r\nString93=Stop it?\r\n"
+                            "Dialog18=Records\r\n") {}
 
     void SetUp() override {
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        RemoveSettings();
-        std::ofstream(folder_.File("English.txt"), std::ios::binary)
-            << "String21=No folder\r\nString27=Low space\r\nString28=Disk full recording\r\n"
-               "String29=Disk full shifting\r\nString31=No rename\r\nString93=Stop it?\r\n";
-        g_strLanguageFile = folder_.File("English.txt").c_str();
-        frame_ = new CMainFrame;
-        frame_->GetSettings().appPath = folder_.Path().c_str();
-        frame_->SetDeviceManagerFactory([this] { return std::make_unique<FakeDevices>(script_); });
-        frame_->SetSettlePause([](DWORD) {});
+        ScriptedFrameTest::SetUp();
+        NewFrame()->SetSettlePause([](DWORD) {});
         SYSTEMTIME start{2009, 3, 4, 5, 14, 7, 9, 0};
         auto clock = std::make_unique<FakeFrameClock>(start);
         clock_ = clock.get();
@@ -118,25 +91,12 @@ protected:
         auto files = std::make_unique<ScriptedFiles>();
         files_ = files.get();
         frame_->SetRecordFileSystem(std::move(files));
-        g_app.m_pMainWnd = frame_;
-        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frameWindow_ = frame_->m_hWnd;
+        ASSERT_TRUE(LoadFrame());
         KillTimer(frameWindow_, kTimerSecond);
         frame_->GetSettings().recordToHd = 1;
         frame_->GetSettings().recordDirectory = recordFolder_.c_str();
         script_.states[0] = kStateLive;
         SetProgram("+News/24");
-    }
-    void TearDown() override {
-        if (frameWindow_ != nullptr && IsWindow(frameWindow_))
-            DestroyWindow(frameWindow_);
-        g_app.m_pMainWnd = nullptr;
-        g_strLanguageFile = "";
-        RemoveSettings();
-    }
-    static void RemoveSettings() {
-        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-            RegDeleteTreeA(root, kSettingsKey);
     }
 
     void SetProgram(const char* name) {
@@ -167,21 +127,22 @@ protected:
         std::ifstream in(folder_.File("Record.rcd"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    void RunRecordCommand(UINT button) {
-        g_lengthButton = button;
-        g_lengthDialogSeen = false;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 10, AnswerLengthDialog);
+    // The Record command, its length dialog answered with the button and
+    // the status that follows hidden; the dialogs that showed.
+    size_t RunRecordCommand(UINT button) {
+        ModalDialogAnswers answers({{IDC_RECLEN_UNTIL_STOPPED, button}, {IDC_RECSTAT_DETAILS, IDC_RECSTAT_HIDE}});
         SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_RECORD, 0);
-        KillTimer(nullptr, timer);
+        return answers.Given();
+    }
+    static std::string TextOf(HWND dialog, int control) {
+        char text[256] = {};
+        GetDlgItemTextA(dialog, control, text, sizeof text);
+        return text;
     }
 
-    lumarq::test::TempFolder folder_{"lumarq_record_"};
     std::string recordFolder_ = folder_.Path() + "\\Rec\\";
-    FakeDevices::Script script_;
     ScriptedFiles* files_ = nullptr;
     FakeFrameClock* clock_ = nullptr;
-    CMainFrame* frame_ = nullptr;
-    HWND frameWindow_ = nullptr;
 };
 
 // 800 MiB free refuses the start, one byte more allows it; a volume that
@@ -251,8 +212,7 @@ TEST_F(MainFrameRecordTest, ATakenTemporaryNameGetsTheSlot) {
 // The Record command records before it asks the length; Cancel deletes the
 // recording, OK keeps it running until stopped.
 TEST_F(MainFrameRecordTest, RecordCommandAsksTheLengthOfARunningRecording) {
-    RunRecordCommand(IDC_RECLEN_CANCEL);
-    EXPECT_TRUE(g_lengthDialogSeen);
+    EXPECT_EQ(1u, RunRecordCommand(IDC_RECLEN_CANCEL));
     EXPECT_EQ(kStateLive, script_.states[0]);
     EXPECT_EQ(1u, script_.recordStarts.size());
     EXPECT_FALSE(Exists(Recorded())) << "the cancelled recording is deleted";
@@ -260,8 +220,7 @@ TEST_F(MainFrameRecordTest, RecordCommandAsksTheLengthOfARunningRecording) {
     EXPECT_FALSE(frame_->IsRecordCancelled());
 
     script_.recordingsStopped.clear();
-    RunRecordCommand(IDOK);
-    EXPECT_TRUE(g_lengthDialogSeen);
+    EXPECT_EQ(2u, RunRecordCommand(IDOK)) << "the status of the recording follows the length";
     EXPECT_EQ(kStateRecording, script_.states[0]);
     EXPECT_EQ(1000, Slot().lengthMinutes);
     EXPECT_TRUE(Exists(Recorded()));
@@ -272,6 +231,43 @@ TEST_F(MainFrameRecordTest, RecordCommandAsksTheLengthOfARunningRecording) {
     EXPECT_EQ(Texts{"Stop it?"}, boxes.texts);
     EXPECT_EQ(kStateLive, script_.states[0]);
     EXPECT_EQ(std::vector<int>{-1}, script_.recordingsStopped);
+    EXPECT_TRUE(Exists(Final("News24(05-03-09 14-07-09)")));
+}
+
+// Record on a recording device shows its status until it is hidden; the
+// recording runs on.
+TEST_F(MainFrameRecordTest, RecordWhileRecordingShowsTheStatus) {
+    ASSERT_TRUE(frame_->BeginRecord());
+    std::string program;
+    std::string from;
+    ModalDialogAnswers answers({{IDC_RECSTAT_DETAILS, IDC_RECSTAT_HIDE, [&](HWND dialog) {
+                                     EXPECT_TRUE(frame_->IsRecordingStatusOpen());
+                                     program = TextOf(dialog, IDC_RECSTAT_PROGRAM);
+                                     from = TextOf(dialog, IDC_RECSTAT_FROM);
+                                 }}});
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_RECORD, 0);
+    EXPECT_EQ(1u, answers.Given());
+    EXPECT_EQ("+News/24", program);
+    EXPECT_EQ("14:07:09", from);
+    EXPECT_FALSE(frame_->IsRecordingStatusOpen());
+    EXPECT_EQ(kStateRecording, script_.states[0]);
+    EXPECT_TRUE(script_.recordingsStopped.empty());
+}
+
+// A recording that ends while its status shows (here a full disk) closes
+// the status with 0 and finishes the recording.
+TEST_F(MainFrameRecordTest, ARecordingThatEndsClosesItsStatus) {
+    ASSERT_TRUE(frame_->BeginRecord());
+    MessageBoxAnswers boxes({});
+    ModalDialogAnswers answers({{IDC_RECSTAT_DETAILS, 0, [&](HWND) {
+                                     files_->freeBytes = kLimit;
+                                     SendMessageA(frameWindow_, WM_TIMER, kTimerRecordMonitor, 0);
+                                 }}});
+    EXPECT_EQ(0, frame_->RunRecordingStatus());
+    EXPECT_EQ(1u, answers.Given());
+    EXPECT_FALSE(frame_->IsRecordingStatusOpen());
+    EXPECT_EQ(Texts{"Disk full recording"}, boxes.texts);
+    EXPECT_EQ(kStateLive, script_.states[0]);
     EXPECT_TRUE(Exists(Final("News24(05-03-09 14-07-09)")));
 }
 
@@ -425,6 +421,83 @@ TEST_F(MainFrameRecordTest, FinishLeavesADeviceThatDoesNotRecordInItsState) {
         frame_->FinishRecord(0);
         EXPECT_EQ(state, script_.states[0]);
         EXPECT_TRUE(script_.recordingsStopped.empty());
+    }
+}
+
+// The finish of an FM recording records from the mixer's last source again,
+// or from the one before it when the last is the FM line, and turns the FM
+// line off.
+TEST_F(MainFrameRecordTest, AnFmFinishSelectsTheMixerSourceAgain) {
+    ChannelRecord fm{};
+    fm.sourceType = 10;
+    const struct {
+        int sources;
+        DWORD fmLine;
+        std::vector<std::vector<int>> commands;
+    } cases[] = {
+        {5, 4, {{24, 3, 0, -1}, {4, 0, 4, -1}}},
+        {5, 2, {{24, 4, 0, -1}, {4, 0, 2, -1}}},
+        {0, 3, {{4, 0, 3, -1}}},
+    };
+    for (const auto& c : cases) {
+        script_.states[0] = kStateRecording;
+        script_.playing[0] = &fm;
+        script_.mixerSourceCount = c.sources;
+        script_.mixerCommands.clear();
+        frame_->GetSettings().fmAudioSelect = c.fmLine;
+        frame_->FinishRecord(0);
+        EXPECT_EQ(c.commands, script_.mixerCommands) << c.sources << " " << c.fmLine;
+        EXPECT_EQ(kStateLive, script_.states[0]);
+    }
+    script_.playing[0] = nullptr;
+}
+
+// Record List and its recorded-files form open the sheet on the record
+// list page, titled by the language file; the page drops catalogue entries
+// whose files are gone.
+TEST_F(MainFrameRecordTest, RecordListShowsTheCataloguedRecordings) {
+    CreateDirectoryA(recordFolder_.c_str(), nullptr);
+    for (UINT command : {ID_CMD_RECORD_LIST, ID_CMD_RECORD_LIST_REMOVE_CTR}) {
+        CRecordFileCatalog* catalog = frame_->GetRecordFileCatalog();
+        catalog->RemoveAll();
+        for (const char* name : {"Kept", "Gone"}) {
+            auto* entry = new CRecordFileInfo;
+            const CString title(name);
+            const CString path(Final(name).c_str());
+            entry->FileName(&title);
+            entry->FilePath(&path);
+            ASSERT_TRUE(catalog->Add(entry));
+        }
+        std::ofstream(Final("Kept"), std::ios::binary) << "recorded";
+        DeleteFileA(Final("Gone").c_str());
+        std::string caption;
+        std::string tab;
+        int items = -1;
+        ModalDialogAnswers answers({{IDC_RECLIST_LIST, IDCANCEL, [&](HWND sheet) {
+                                         EXPECT_TRUE(frame_->IsRecordListOpen());
+                                         char text[256] = {};
+                                         GetWindowTextA(sheet, text, sizeof text);
+                                         caption = text;
+                                         TCITEMA item{};
+                                         item.mask = TCIF_TEXT;
+                                         item.pszText = text;
+                                         item.cchTextMax = sizeof text;
+                                         const auto tabs = reinterpret_cast<HWND>(
+                                             SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+                                         SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+                                         tab = text;
+                                         const auto page = reinterpret_cast<HWND>(
+                                             SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                                         items = static_cast<int>(
+                                             SendDlgItemMessageA(page, IDC_RECLIST_LIST, LVM_GETITEMCOUNT, 0, 0));
+                                     }}});
+        SendMessageA(frameWindow_, WM_COMMAND, command, 0);
+        EXPECT_EQ(1u, answers.Given()) << command;
+        EXPECT_EQ("Recording", caption) << command;
+        EXPECT_EQ("Records", tab) << command;
+        EXPECT_EQ(1, items) << command;
+        EXPECT_EQ(std::vector<std::string>{Entry("Kept", Final("Kept"))}, Catalogue()) << command;
+        EXPECT_FALSE(frame_->IsRecordListOpen()) << command;
     }
 }
 

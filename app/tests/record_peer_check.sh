@@ -42,8 +42,8 @@ done
 case "$(ls "$work")" in
     *".tmp"*) echo "FAIL: a temporary file was left"; failed=$((failed + 1)) ;;
 esac
-if [ "$found" -ne 3 ]; then
-    echo "FAIL: $found recordings instead of 3"
+if [ "$found" -ne 5 ]; then
+    echo "FAIL: $found recordings instead of 5"
     failed=$((failed + 1))
 fi
 [ "$failed" -eq 0 ]
