@@ -687,7 +687,6 @@ public:
     void ResetDvdBurnedBytes() override;
     void ClearDvdRecording() override;
     void FinishDiscClosing() override;
-    void StartDvdBurn() override;
     // The Record List sheet, and the same opened on its recorded files.
     afx_msg void OnCmdRecordList();
     afx_msg void OnCmdRecordListRemoveCtr();
@@ -831,7 +830,7 @@ public:
     // The disc recording ends: the disc is being closed, and the current
     // device's burn-stop worker stops the burn. 1 without a device manager,
     // E_FAIL without a device, else 0.
-    HRESULT StartDvdBurn();
+    HRESULT StartDvdBurn() override;
     BOOL IsRecordingToDisc() const { return m_bRecordToDisc; }
     BOOL IsDiscClosing() const { return m_bDiscClosing; }
     // Empties the teletext page folder (subtitle FALSE) or the subtitle

@@ -168,9 +168,6 @@ void CMainFrame::FinishDiscClosing() {
     m_bBurnFinalising = FALSE;
 }
 
-// Missing: disc burning comes with the burner; nothing is burned.
-void CMainFrame::StartDvdBurn() {}
-
 // ---------------------------------------------------------------- record list
 
 void CMainFrame::OnCmdRecordList() {

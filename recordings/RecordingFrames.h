@@ -29,7 +29,8 @@ public:
     virtual void ClearDvdRecording() = 0;
     // The disc is closed: the burn's words and the disc-closing flag clear.
     virtual void FinishDiscClosing() = 0;
-    virtual void StartDvdBurn() = 0;
+    // The disc is being closed: the burn stops (0 once asked).
+    virtual HRESULT StartDvdBurn() = 0;
     virtual void StopPlay() = 0;
 };
 

@@ -29,7 +29,10 @@ public:
         figures.discClosing = false;
         ++closingsFinished;
     }
-    void StartDvdBurn() override { ++burnsStarted; }
+    HRESULT StartDvdBurn() override {
+        ++burnsStarted;
+        return S_OK;
+    }
     void StopPlay() override { ++stops; }
 
     RecordingStatusFigures figures;
