@@ -64,7 +64,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
         wait $boots
         LUMARQ_LANE_DISPLAYS="$displays"
         export LUMARQ_LANE_DISPLAYS
-        ctest --output-on-failure --no-label-summary -j"$(nproc)" --resource-spec-file desktop-lanes.json "$@"
+        # A test that times out runs once more: the X11 driver of Wine 8.0
+        # can deadlock a window thread against the wined3d present of a
+        # child window (in wglSwapBuffers), which the frame tests on the
+        # simulated receivers meet now and then. A failure never runs again.
+        ctest --output-on-failure --no-label-summary -j"$(nproc)" --resource-spec-file desktop-lanes.json \
+            --repeat after-timeout:2 "$@"
         rc=$?
         for prefix in "$WINEPREFIX" "$WINEPREFIX"-lane*; do
             [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1
