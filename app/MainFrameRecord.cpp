@@ -430,6 +430,7 @@ void CMainFrame::MonitorRecording() {
         } else {
             NotifyCommand(ID_CMD_PLAY);
             devices.TimeShiftControl(2, device);
+            ReleaseAvAudioLine(device);
             if (m_pMainPanel != nullptr && device == m_nActiveWindow)
                 ResetPanelPlaybackTime();
             SetPlayState(kStateLive, FALSE, device);

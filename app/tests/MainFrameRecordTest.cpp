@@ -406,6 +406,26 @@ TEST_F(MainFrameRecordTest, AFullDiskEndsRecordingAndTimeShift) {
     EXPECT_EQ(std::vector<int>{2}, script_.timeShiftOps);
     EXPECT_EQ(kStateLive, script_.states[1]);
 
+    // An analog time shift that a full disk ends gives the A/V line back.
+    script_.states[1] = kStateLive;
+    frame_->GetCurrentProgram()->sourceType = 4;
+    frame_->GetSettings().avAudioInput = 2;
+    frame_->GetSettings().avAudioSelect = 1;
+    files_->freeBytes = kLimit + 1;
+    SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_TIME_SHIFTING, 0);
+    ASSERT_EQ(6, script_.states[0]);
+    ASSERT_TRUE(frame_->IsAvAudioLineTaken());
+    script_.mixerCommands.clear();
+    files_->freeBytes = kLimit;
+    {
+        MessageBoxAnswers boxes({});
+        frame_->MonitorRecording();
+        EXPECT_EQ(Texts{"Disk full shifting"}, boxes.texts);
+    }
+    EXPECT_EQ(kStateLive, script_.states[0]);
+    EXPECT_FALSE(frame_->IsAvAudioLineTaken());
+    EXPECT_EQ((std::vector<std::vector<int>>{{4, 0, 1, 0}}), script_.mixerCommands);
+
     files_->freeBytes = kLimit + 1;
     script_.states[1] = 6;
     MessageBoxAnswers boxes({});

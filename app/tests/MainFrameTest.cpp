@@ -2,12 +2,14 @@
 // refusal, the close and its questions, the registered close request and
 // the download wait dialog.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -406,6 +408,70 @@ TEST_F(MainFrameTest, CloseLeavesUnreadRecordFilesAsTheyAre) {
         EXPECT_EQ(garbled, text) << name;
     }
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("Schedule.sch").c_str()));
+}
+
+// The program folder's copy in the per-user store that Vista and later
+// redirect writes of the folder to, made for one test and removed after it
+// with the folders it needed.
+class VirtualStoreCopy {
+public:
+    explicit VirtualStoreCopy(const std::string& programFolder) {
+        char localData[MAX_PATH] = {};
+        SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localData);
+        root_ = std::string(localData) + "\\VirtualStore";
+        folder_ = root_ + programFolder.substr(2);
+        std::filesystem::create_directories(folder_);
+    }
+    ~VirtualStoreCopy() {
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+        for (std::filesystem::path made = std::filesystem::path(folder_).parent_path();
+             made.string().size() >= root_.size() && std::filesystem::remove(made, error);
+             made = made.parent_path()) {
+        }
+    }
+    VirtualStoreCopy(const VirtualStoreCopy&) = delete;
+    VirtualStoreCopy& operator=(const VirtualStoreCopy&) = delete;
+
+    std::string File(const char* name) const { return folder_ + "\\" + name; }
+
+private:
+    std::string root_;
+    std::string folder_;
+};
+
+// On Windows that redirects the program folder, a schedule found only in
+// the redirected copy is the one the frame loads, and the close writes it
+// back there, leaving the program folder without one.
+TEST_F(MainFrameTest, AScheduleOnlyInTheVirtualStoreIsLoadedAndSavedThere) {
+    NewFrame();
+    ASSERT_EQ(20, frame_->GetOsVersionCode()) << "the prefix must report a redirecting Windows";
+    const VirtualStoreCopy store(folder_.Path());
+    const std::string schedule = store.File("Schedule.sch");
+    std::ofstream(schedule, std::ios::binary)
+        << "[RECORD_NUM]\r\nNumber=1\r\n[Record_0]\r\nChannelName=Terra One\r\nProgarmName=News\r\n"
+           "StartTime=2000000000\r\nEndTime=2000001200\r\nRecordMode=0\r\n";
+    ASSERT_TRUE(LoadFrame());
+    CRecordTaskList* tasks = frame_->GetRecordTaskList();
+    ASSERT_EQ(1, tasks->GetCount());
+    EXPECT_EQ(CString("Terra One"), tasks->GetAt(0)->ChannelName());
+    EXPECT_EQ(2000000000, tasks->GetAt(0)->GetStartTime().GetTime());
+
+    auto* added = new CRecordTask;
+    const CString second("Terra Two");
+    added->ChannelName(&second);
+    added->SetStartTime(CTime(2000003600));
+    ASSERT_EQ(1, tasks->Add(added));
+    CloseFrame();
+    ASSERT_FALSE(FrameAlive());
+
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder_.File("Schedule.sch").c_str()));
+    EXPECT_EQ(2u, GetPrivateProfileIntA("RECORD_NUM", "Number", -1, schedule.c_str()));
+    for (const auto& [section, channel] : {std::pair{"Record_0", "Terra One"}, std::pair{"Record_1", "Terra Two"}}) {
+        char text[64] = {};
+        GetPrivateProfileStringA(section, "ChannelName", "", text, sizeof text, schedule.c_str());
+        EXPECT_STREQ(channel, text) << section;
+    }
 }
 
 // The lists and the last played program come from the program folder at
