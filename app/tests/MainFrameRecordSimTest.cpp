@@ -93,6 +93,9 @@ protected:
 
     void SetUp() override {
         SimFrameTest::SetUp();
+        // A run ended by its time limit never reached TearDown: its write
+        // limit must not cut the recordings of the next.
+        RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSimKey, "RecordFailAfterBytes");
         if (const char* kept = std::getenv("LUMARQ_RECORD_FOLDER"))
             recordFolder_ = kept;
         if (recordFolder_.back() != '\\')
