@@ -26,6 +26,14 @@
 namespace {
 
 using lumarq::test::AnswerScanSummary;
+
+// A list file's size on disk, -1 when it is not there.
+long long FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 using lumarq::test::FindDialogWith;
 using lumarq::test::ItemText;
 using lumarq::test::kHangLimitMs;
@@ -222,11 +230,7 @@ TEST_F(MainFrameScanTest, CableListScanTellsTheOwnerDropsOneNoticeAfterCancelAnd
     EXPECT_EQ(Names(frame_->GetCableList()), Names(frame_->GetFavoriteList()));
     EXPECT_EQ(0u, frame_->GetSettings().powerMgr) << "keep-awake ended";
     // The merged list is on disk: header, count and the three records.
-    HANDLE file = CreateFileA(folder_.File("List\\Cable.lst").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    EXPECT_EQ(24u + 4u + 3u * 992u, GetFileSize(file, nullptr));
-    CloseHandle(file);
+    EXPECT_EQ(24 + 4 + 3 * 992, FileSize(folder_.File("List\\Cable.lst")));
 }
 
 TEST_F(MainFrameScanTest, TerrestrialRangeScanShowsTheDeviceStepsAndReplacesTheRescannedFrequency) {
@@ -385,11 +389,7 @@ TEST_F(MainFrameScanTest, AnalogChannelFoundIsAppendedOrOnlyMarkedForTheTvPageAn
 
     EXPECT_EQ(0, Send(frameWindow_, WM_APP_ANALOG_SCAN_DONE, 0, 0));
     EXPECT_EQ(2, frame_->GetAnalogChannelCount());
-    HANDLE file = CreateFileA(folder_.File("List\\Analog.lst").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    EXPECT_EQ(24u + 4u + 2u * 992u, GetFileSize(file, nullptr));
-    CloseHandle(file);
+    EXPECT_EQ(24 + 4 + 2 * 992, FileSize(folder_.File("List\\Analog.lst")));
 }
 
 TEST_F(MainFrameScanTest, ProgramAfterScanIsTheFirstFavouriteOnlyWhenTheCurrentOneIsNotListed) {
