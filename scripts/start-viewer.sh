@@ -15,10 +15,11 @@ shift 2
 
 # Without a display the whole run moves onto a private Xvfb display: Wine
 # binds a prefix's desktop to the display of the first program it starts.
-# The root is white, so that the frame shows even before it draws anything.
+# The root is white, so that the frame shows even before it draws anything;
+# no MIT-SHM, as for the tests (scripts/test.sh says why).
 shot="$build/screenshot.png"
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -wr" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -wr -extension MIT-SHM" \
         env LUMARQ_SCREENSHOT="$shot" sh "$0" "$build" "$viewer" "$@"
     echo "run: no display; the viewer ran on Xvfb and its screenshot is $shot"
     exit 0

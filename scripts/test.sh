@@ -28,8 +28,14 @@ cd "$build"
 # then its server, kept running, and its system processes are started once,
 # on its display, before the tests: many Wine programs starting a cold prefix
 # at the same moment could leave one of them hanging.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    sh -c 'root=$1; lanes=$2; shift 2
+# The displays have no MIT-SHM: with it, Mesa's software GL syncs with the
+# X server from wined3d's present thread, and an X error it reads there for
+# Wine's window thread (which holds the display while it checks its own
+# request) deadlocks the two in libX11. Without it the present writes plain
+# images, and those hangs were not seen again.
+xvfb="-screen 0 1280x1024x24 -extension MIT-SHM"
+xvfb-run -a -s "$xvfb" \
+    sh -c 'root=$1; lanes=$2; xvfb=$3; shift 3
         boot() {
             sh "$root/cmake/wine-run.sh" cmd /c exit >/dev/null 2>&1
             wineserver -w >/dev/null 2>&1
@@ -43,7 +49,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
         lane=1
         while [ "$lane" -le "$lanes" ]; do
             rm -f "lane$lane.display"
-            Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"lane$lane.display" >/dev/null 2>&1 &
+            Xvfb -displayfd 3 $xvfb -nolisten tcp 3>"lane$lane.display" >/dev/null 2>&1 &
             servers="$servers $!"
             while [ ! -s "lane$lane.display" ]; do sleep 0.1; done
             displays="$displays :$(cat "lane$lane.display")"
@@ -64,10 +70,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
         wait $boots
         LUMARQ_LANE_DISPLAYS="$displays"
         export LUMARQ_LANE_DISPLAYS
-        # A test that times out runs once more: the X11 driver of Wine 8.0
-        # can deadlock a window thread against the wined3d present of a
-        # child window (in wglSwapBuffers), which the frame tests on the
-        # simulated receivers meet now and then. A failure never runs again.
+        # A test that times out runs once more, in case Wine or the X
+        # libraries hang it in a way the displays above do not avoid. A
+        # failure never runs again.
         ctest --output-on-failure --no-label-summary -j"$(nproc)" --resource-spec-file desktop-lanes.json \
             --repeat after-timeout:2 "$@"
         rc=$?
@@ -75,4 +80,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
             [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1
         done
         exit $rc' \
-    sh "$root" "$lanes" "$@"
+    sh "$root" "$lanes" "$xvfb" "$@"
