@@ -471,7 +471,7 @@ LRESULT CMainFrame::OnScanEnded(WPARAM, LPARAM) {
 }
 
 LRESULT CMainFrame::OnAnalogScanDone(WPARAM, LPARAM code) {
-    m_bScanBusy = FALSE;
+    m_bAnalogPageScan = FALSE;
     EndScanKeepAwake();
     m_nAnalogChannelCount = 0;
     for (const ChannelRecord* record = m_pAnalogList; record != nullptr; record = record->next)
