@@ -95,8 +95,14 @@ void CMainFrame::ForgetScanJob(const CObject* job) {
         return;
     if (job == m_pSatelliteScanJob)
         m_pSatelliteScanJob = nullptr;
-    if (job == m_pCableScanJob)
+    if (job == m_pCableScanJob) {
         m_pCableScanJob = nullptr;
+        // The cable and ClearQAM pages mark their scan before they start
+        // it; a scan that never ran must not keep scheduled recordings
+        // waiting or caption the next scan.
+        m_bCablePageScan = FALSE;
+        m_bClearQamScan = FALSE;
+    }
     if (job == m_pTerrScanJob)
         m_pTerrScanJob = nullptr;
 }
