@@ -425,6 +425,13 @@ LRESULT CMainFrame::OnScanFinished(WPARAM, LPARAM) {
         m_bCablePageScan = FALSE;
         m_bClearQamScan = FALSE;
         break;
+    case kCableRange:
+    case kClearQamRange:
+        // The pages mark their range scans too; a mark left set would keep
+        // every later scheduled recording from starting.
+        m_bCablePageScan = FALSE;
+        m_bClearQamScan = FALSE;
+        break;
     case kSatelliteList:
         SendToScanOwner(m_pSatelliteScanJob, WM_APP_SCAN_END, 0, 0);
         break;

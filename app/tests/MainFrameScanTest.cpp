@@ -285,6 +285,30 @@ TEST_F(MainFrameScanTest, CableListScanTellsTheOwnerDropsOneNoticeAfterCancelAnd
     EXPECT_EQ(24 + 4 + 3 * 992, FileSize(folder_.File("List\\Cable.lst")));
 }
 
+// A cable or ClearQAM page marks its range scans as it does its list
+// scans; their end clears the marks, and scheduled recordings go on.
+TEST_F(MainFrameScanTest, CableRangeScansClearTheirPagesMarksAtTheEnd) {
+    script_.kinds = 4;
+    CreateFrame();
+    for (const bool clearQam : {false, true}) {
+        SCOPED_TRACE(clearQam ? "ClearQAM range" : "cable range");
+        frame_->SetCablePageScan(TRUE);
+        frame_->SetClearQamScan(clearQam);
+        auto* job = new CCableScanTask(frame_->GetScanHost());
+        frame_->SetCableScanJob(job);
+        job->SetRange({306000, 314000, 6900, 8, 64});
+        {
+            ScanThread scan(frameWindow_, release_, {[&](HWND frame, HWND) { Send(frame, WM_APP_SCAN_FINISHED); }});
+            EXPECT_FALSE(job->ScanRange(clearQam)) << "nothing found";
+            EXPECT_TRUE(scan.released);
+        }
+        ResetEvent(release_);
+        EXPECT_EQ(clearQam ? 9 : 2, script_.scanType);
+        EXPECT_EQ(nullptr, frame_->GetCableScanJob());
+        EXPECT_FALSE(frame_->IsScanBusy());
+    }
+}
+
 TEST_F(MainFrameScanTest, TerrestrialRangeScanShowsTheDeviceStepsAndReplacesTheRescannedFrequency) {
     script_.kinds = 8;
     script_.scanTotal = 3;
