@@ -13,14 +13,14 @@ public:
     explicit FrameScanHost(CMainFrame& frame) : m_frame(frame) {}
 
     // What both job shapes ask.
+    bool HasDeviceManager() override;
     void SetScanType(int mode) override;
     bool StartScan(const ScanParamBlock& block, TransponderRecord* list) override;
+    void ForgetJob(const CObject* job) override;
     bool RunScanDialogs() override;
 
     // The cable and terrestrial jobs.
-    bool HasDeviceManager() override;
     void ApplyScanLockCheck() override;
-    void ForgetJob(const CObject* job) override;
 
     // The satellite job.
     int PositionerSatellite() override;

@@ -425,6 +425,9 @@ public:
     BOOL IsClearQamScanSet() const { return m_bClearQamScan; }
     BOOL IsCablePageScan() const { return m_bCablePageScan; }
     BOOL IsAnalogPageScan() const { return m_bAnalogPageScan; }
+    // A page's scan runs from its start to the end of its kind; no
+    // scheduled recording starts meanwhile.
+    bool IsScanBusy() const { return m_bAnalogPageScan || m_bCablePageScan || m_bClearQamScan; }
     BOOL IsScanFinishedMarked() const { return m_bScanFinished; }
     int GetScanTransponderNumber() const { return m_nScanTransponder; }
     const TransponderRecord& GetScanTransponder() const { return m_ScanTransponder; }
@@ -1240,8 +1243,6 @@ private:
     BOOL m_bHyperLinkBusy = FALSE;
     BOOL m_bTeletextViewerOpen = FALSE;
     BOOL m_bAskParentalPassword = TRUE;
-    BOOL m_bScanBusy = FALSE;
-    BOOL m_bScanBusyWizard = FALSE;
     int m_nFmScanTicks = 0;
     // The search the held FM step button asks for (5 backward, 4 forward).
     int m_nFmScanOperation = 0;

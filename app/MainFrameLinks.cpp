@@ -145,6 +145,6 @@ void CMainFrame::DownloadListFile() {
         request, [this] { return m_nDownloadWait == kDownloadWaitOpen && !m_workers.WaitForStop(0); },
         [frame](int counter) { ::PostMessageA(frame, WM_APP_DOWNLOAD_PROGRESS, 2, counter); });
     if (outcome.result == ListDownloadResult::failed || outcome.result == ListDownloadResult::refused) {
-        ::MessageBoxA(frame, outcome.errorText.c_str(), LangText("String100"), MB_OK | MB_ICONERROR);
+        MessageBox(outcome.errorText.c_str(), LangText("String100"), MB_OK | MB_ICONERROR);
     }
 }

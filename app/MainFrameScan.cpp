@@ -95,8 +95,14 @@ void CMainFrame::ForgetScanJob(const CObject* job) {
         return;
     if (job == m_pSatelliteScanJob)
         m_pSatelliteScanJob = nullptr;
-    if (job == m_pCableScanJob)
+    if (job == m_pCableScanJob) {
         m_pCableScanJob = nullptr;
+        // The cable and ClearQAM pages mark their scan before they start
+        // it; a scan that never ran must not keep scheduled recordings
+        // waiting or caption the next scan.
+        m_bCablePageScan = FALSE;
+        m_bClearQamScan = FALSE;
+    }
     if (job == m_pTerrScanJob)
         m_pTerrScanJob = nullptr;
 }
@@ -419,6 +425,13 @@ LRESULT CMainFrame::OnScanFinished(WPARAM, LPARAM) {
         m_bCablePageScan = FALSE;
         m_bClearQamScan = FALSE;
         break;
+    case kCableRange:
+    case kClearQamRange:
+        // The pages mark their range scans too; a mark left set would keep
+        // every later scheduled recording from starting.
+        m_bCablePageScan = FALSE;
+        m_bClearQamScan = FALSE;
+        break;
     case kSatelliteList:
         SendToScanOwner(m_pSatelliteScanJob, WM_APP_SCAN_END, 0, 0);
         break;
@@ -471,7 +484,7 @@ LRESULT CMainFrame::OnScanEnded(WPARAM, LPARAM) {
 }
 
 LRESULT CMainFrame::OnAnalogScanDone(WPARAM, LPARAM code) {
-    m_bScanBusy = FALSE;
+    m_bAnalogPageScan = FALSE;
     EndScanKeepAwake();
     m_nAnalogChannelCount = 0;
     for (const ChannelRecord* record = m_pAnalogList; record != nullptr; record = record->next)

@@ -286,7 +286,7 @@ void CMainFrame::CheckSchedule(CTime now) {
 }
 
 void CMainFrame::StartDueTask(CRecordTask* task, CTime now) {
-    if (m_bScanBusy || m_bScanBusyWizard || !m_pDeviceManager || !m_pChannelListStore)
+    if (IsScanBusy() || !m_pDeviceManager || !m_pChannelListStore)
         return;
     if (m_pDeviceManager->FindDeviceByState(kStateScanning) != 0)
         return;

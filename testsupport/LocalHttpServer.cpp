@@ -4,6 +4,10 @@
 
 #include "testsupport/LocalHttpServer.h"
 
+#include <algorithm>
+
+#include "testsupport/WaitFor.h"
+
 namespace lumarq::test {
 
 LocalHttpServer::LocalHttpServer() {
@@ -99,11 +103,17 @@ void LocalHttpServer::Answer(std::uintptr_t client) {
     std::string bytes = head + response.body.substr(0, response.sentLength < 0
                                                            ? std::string::npos
                                                            : static_cast<std::size_t>(response.sentLength));
+    const std::size_t held = response.holdEvent != nullptr
+                                 ? std::min(bytes.size(), head.size() + static_cast<std::size_t>(response.heldAfter))
+                                 : bytes.size();
     for (std::size_t sent = 0; sent < bytes.size();) {
-        const int put = send(client, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        const std::size_t until = sent < held ? held : bytes.size();
+        const int put = send(client, bytes.data() + sent, static_cast<int>(until - sent), 0);
         if (put <= 0)
             return;
         sent += static_cast<std::size_t>(put);
+        if (sent == held && held < bytes.size())
+            WaitForSingleObject(response.holdEvent, kHangLimitMs);
     }
     shutdown(client, SD_SEND);
 }

@@ -22,6 +22,10 @@ struct HttpResponse {
     long long announcedLength = -1;
     // Bytes of the body sent before the connection closes; negative: all.
     long long sentLength = -1;
+    // When set, the server sends heldAfter bytes of the body, then waits
+    // for the event (a hang's limit at most) before it sends the rest.
+    HANDLE holdEvent = nullptr;
+    long long heldAfter = 0;
 };
 
 class LocalHttpServer {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/LanguageFile.h"
@@ -420,6 +421,116 @@ TEST_F(MainFrameCommandsTest, UpdateEntryAfterTheLinksReplacesTheListFileFromThe
     std::ifstream replaced(folder_.File("Cable.dlt"), std::ios::binary);
     EXPECT_EQ(body, std::string((std::istreambuf_iterator<char>(replaced)), std::istreambuf_iterator<char>()));
     EXPECT_EQ(std::vector<std::string>{"/files/utilities/cable.dlt"}, server.Requests());
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+BOOL CALLBACK MatchWaitDialog(HWND window, LPARAM context) {
+    if (GetDlgItem(window, 0xFFFF) != nullptr && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(context) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The wait dialog of the window thread: the visible window with the
+// download text.
+HWND FindWaitDialog(DWORD windowThread) {
+    HWND found = nullptr;
+    EnumThreadWindows(windowThread, MatchWaitDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+constexpr const char* kOldList = "the satellite list as it was";
+constexpr const char* kOldTable = "the country table as it was";
+
+}  // namespace
+
+// The user closes the wait dialog while the list comes in: the transfer
+// stops and the old file stays as it was, with no box.
+TEST_F(MainFrameCommandsTest, ClosingTheWaitDialogDuringTheDownloadKeepsTheOldListFile) {
+    WriteLanguageFile("String15=Downloading\r\nString100=List update\r\n");
+    script_.kinds = 8;
+    lumarq::test::LocalHttpServer server;
+    ASSERT_NE(0, server.Port());
+    const std::string body = FileBytes(std::string(LUMARQ_STORES_DIR) + "/QVDB_NEW.txt");
+    ASSERT_GT(body.size(), 8u * 512u);
+    const HANDLE rest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    lumarq::test::HttpResponse held{200, "OK", body};
+    held.holdEvent = rest;
+    held.heldAfter = 8 * 512;  // blocks 0 to 7: the dots of block 5 show
+    server.Serve("/files/QVDB_NEW.txt", held);
+    std::ofstream(folder_.File("QVDB_NEW.txt"), std::ios::binary) << kOldTable;
+    CreateFrame();
+    frame_->GetSettings().listServer = server.BaseUrl().c_str();
+    ASSERT_EQ(0, frame_->ReadLinks());
+    lumarq::test::MessageBoxAnswers boxes({});
+
+    // The user's close comes while the server holds the rest of the file.
+    bool closedMidway = false;
+    std::thread user([&] {
+        const DWORD ui = GetWindowThreadProcessId(frameWindow_, nullptr);
+        HWND dialog = nullptr;
+        closedMidway = WaitFor([&] {
+            dialog = FindWaitDialog(ui);
+            char text[64] = {};
+            if (dialog != nullptr)
+                GetDlgItemTextA(dialog, 0xFFFF, text, sizeof text);
+            return std::string(text) == "Downloading.";
+        });
+        if (dialog != nullptr)
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        closedMidway = closedMidway && WaitFor([&] { return !IsWindow(dialog); });
+        SetEvent(rest);
+    });
+    Command(ID_LINK_FIRST + 0);
+    EXPECT_TRUE(WaitFor([&] { return !frame_->IsDownloadRunning(); }));
+    user.join();
+    CloseHandle(rest);
+    EXPECT_TRUE(closedMidway) << "the dialog showed progress and closed before the rest came";
+    EXPECT_EQ(kOldTable, FileBytes(folder_.File("QVDB_NEW.txt")));
+    EXPECT_TRUE(boxes.texts.empty()) << "a cancel is no error";
+    EXPECT_EQ(std::vector<std::string>{"/files/QVDB_NEW.txt"}, server.Requests());
+}
+
+// No server, or an answer the satellite database does not read: the old
+// file stays as it was and the error shows in a box captioned "String100".
+TEST_F(MainFrameCommandsTest, FailedOrRefusedDownloadKeepsTheOldListFileAndSaysWhy) {
+    WriteLanguageFile("String15=Downloading\r\nString100=List update\r\n");
+    script_.kinds = 1;
+    lumarq::test::LocalHttpServer server;
+    ASSERT_NE(0, server.Port());
+    server.Serve("/files/satellite.dlt", {200, "OK", "<html>moved</html>"});
+    std::string gone;
+    {
+        lumarq::test::LocalHttpServer closed;
+        ASSERT_NE(0, closed.Port());
+        gone = closed.BaseUrl();
+    }
+    CreateFrame();
+    ASSERT_EQ(0, frame_->ReadLinks());
+    const struct {
+        const char* what;
+        std::string server;
+    } cases[] = {{"no server", gone}, {"not a satellite database", server.BaseUrl()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder_.File("satellite.dlt"), std::ios::binary | std::ios::trunc) << kOldList;
+        frame_->GetSettings().listServer = c.server.c_str();
+        lumarq::test::MessageBoxAnswers boxes({});
+        Command(ID_LINK_FIRST + 0);
+        EXPECT_TRUE(WaitFor([&] { return !frame_->IsDownloadRunning(); }));
+        EXPECT_EQ(kOldList, FileBytes(folder_.File("satellite.dlt")));
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_FALSE(boxes.texts[0].empty()) << "the error's text";
+        EXPECT_EQ(std::vector<std::string>{"List update"}, boxes.captions);
+    }
+    EXPECT_EQ(std::vector<std::string>{"/files/satellite.dlt"}, server.Requests());
 }
 
 TEST_F(MainFrameCommandsTest, BurnerListLeavesOutTheVirtualDrive) {

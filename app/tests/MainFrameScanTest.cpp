@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "app/MainFrame.h"
 #include "app/resource.h"
+#include "app/FrameScanHost.h"
 #include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScanDialogAnswers.h"
 #include "app/tests/ScriptedFrameDevices.h"
@@ -141,6 +144,55 @@ private:
     std::thread thread_;
 };
 
+// Ends a scan dialog that opens although no scan started, so that such a
+// fault fails the test instead of hanging it.
+class DialogWatch {
+public:
+    explicit DialogWatch(HWND frame)
+        : thread_([this, frame] {
+              const DWORD ui = GetWindowThreadProcessId(frame, nullptr);
+              lumarq::test::WaitFor([&] { return done_.load() || FindDialogWith(ui, IDC_SCAN_STOP) != nullptr; });
+              if (done_)
+                  return;
+              opened = true;
+              SendMessageA(frame, WM_APP_SCAN_FINISHED, 0, 0);
+              AnswerScanSummary(ui);
+          }) {}
+    ~DialogWatch() {
+        done_ = true;
+        thread_.join();
+    }
+    std::atomic<bool> opened{false};
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// "satellite.dlt" with the one satellite Astra_0192 and its one transponder.
+void WriteOneSatelliteDatabase(const std::string& path) {
+    static_assert(sizeof(TransponderRecord) == 60, "the file holds the records raw");
+    std::string bytes;
+    auto word = [&](int32_t value) { bytes.append(reinterpret_cast<const char*>(&value), 4); };
+    auto text = [&](const char* value) {
+        char field[20] = {};
+        std::strncpy(field, value, sizeof field);
+        bytes.append(field, sizeof field);
+    };
+    word(1);
+    text("Group");
+    word(1);
+    text("Astra_0192.lst");
+    text("");
+    word(1);
+    TransponderRecord record{};
+    record.frequency = 11836;
+    record.rate = 27500;
+    record.modulation = 1;
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 LRESULT Send(HWND frame, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return SendMessageA(frame, message, wParam, lParam);
 }
@@ -231,6 +283,30 @@ TEST_F(MainFrameScanTest, CableListScanTellsTheOwnerDropsOneNoticeAfterCancelAnd
     EXPECT_EQ(0u, frame_->GetSettings().powerMgr) << "keep-awake ended";
     // The merged list is on disk: header, count and the three records.
     EXPECT_EQ(24 + 4 + 3 * 992, FileSize(folder_.File("List\\Cable.lst")));
+}
+
+// A cable or ClearQAM page marks its range scans as it does its list
+// scans; their end clears the marks, and scheduled recordings go on.
+TEST_F(MainFrameScanTest, CableRangeScansClearTheirPagesMarksAtTheEnd) {
+    script_.kinds = 4;
+    CreateFrame();
+    for (const bool clearQam : {false, true}) {
+        SCOPED_TRACE(clearQam ? "ClearQAM range" : "cable range");
+        frame_->SetCablePageScan(TRUE);
+        frame_->SetClearQamScan(clearQam);
+        auto* job = new CCableScanTask(frame_->GetScanHost());
+        frame_->SetCableScanJob(job);
+        job->SetRange({306000, 314000, 6900, 8, 64});
+        {
+            ScanThread scan(frameWindow_, release_, {[&](HWND frame, HWND) { Send(frame, WM_APP_SCAN_FINISHED); }});
+            EXPECT_FALSE(job->ScanRange(clearQam)) << "nothing found";
+            EXPECT_TRUE(scan.released);
+        }
+        ResetEvent(release_);
+        EXPECT_EQ(clearQam ? 9 : 2, script_.scanType);
+        EXPECT_EQ(nullptr, frame_->GetCableScanJob());
+        EXPECT_FALSE(frame_->IsScanBusy());
+    }
 }
 
 TEST_F(MainFrameScanTest, TerrestrialRangeScanShowsTheDeviceStepsAndReplacesTheRescannedFrequency) {
@@ -338,6 +414,90 @@ TEST_F(MainFrameScanTest, ScanThatDoesNotStartOpensNoDialogAndLeavesTheJobToItsP
     EXPECT_EQ(nullptr, frame_->GetCableScanJob());
     EXPECT_TRUE(owner.Notices().empty());
     job.FreeTransponderList();
+}
+
+// Every job kind against a device manager that refuses the start: no
+// dialog opens, the frame keeps neither the job nor a page's scan mark, and
+// the job still holds the list its creator frees.
+TEST_F(MainFrameScanTest, EveryJobKindThatDoesNotStartIsLeftToItsCreator) {
+    script_.scanStarts = FALSE;
+    WriteOneSatelliteDatabase(folder_.File("satellite.dlt"));
+    CreateFrame();
+    FrameScanHost* host = frame_->GetScanHost();
+    OwnerWindow owner;
+    struct Outcome {
+        bool started;
+        bool keptByFrame;
+        bool holdsList;
+    };
+    auto cable = [&](auto scan) {
+        CCableScanTask job(host);
+        frame_->SetCableScanJob(&job);
+        const bool started = scan(job);
+        const Outcome outcome{started, frame_->GetCableScanJob() != nullptr, job.GetTransponderList() != nullptr};
+        job.FreeTransponderList();
+        return outcome;
+    };
+    auto terrestrial = [&](auto scan) {
+        CTerrScanTask job(host);
+        frame_->SetTerrScanJob(&job);
+        const bool started = scan(job);
+        const Outcome outcome{started, frame_->GetTerrScanJob() != nullptr, job.GetTransponderList() != nullptr};
+        job.FreeTransponderList();
+        return outcome;
+    };
+    auto satellite = [&](auto scan) {
+        CSatelliteFile job(folder_.Path(), {}, host);
+        job.SetScanSettings({"0192", "Astra", 0, 0, 0, 0, 1, 9750, 10600, 1});
+        frame_->SetSatelliteScanJob(&job);
+        const bool started = scan(job);
+        const Outcome outcome{started, frame_->GetSatelliteScanJob() != nullptr, job.GetTransponderList() != nullptr};
+        job.FreeTransponderList();
+        return outcome;
+    };
+    const struct {
+        const char* name;
+        int mode;
+        bool holdsList;  // a list scan's list, or the records a whole satellite read
+        std::function<Outcome()> run;
+    } cases[] = {
+        {"cable list", 3, true,
+         [&] { return cable([&](CCableScanTask& j) { return j.ScanList(List({306000}), owner.Handle(), false); }); }},
+        {"cable range", 2, false, [&] { return cable([&](CCableScanTask& j) { return j.ScanRange(false); }); }},
+        {"ClearQAM list", 10, true,
+         [&] { return cable([&](CCableScanTask& j) { return j.ScanList(List({57000}), owner.Handle(), true); }); }},
+        {"ClearQAM range", 9, false, [&] { return cable([&](CCableScanTask& j) { return j.ScanRange(true); }); }},
+        {"terrestrial list", 1, true,
+         [&] { return terrestrial([&](CTerrScanTask& j) { return j.ScanList(List({506000}), owner.Handle()); }); }},
+        {"terrestrial range", 0, false, [&] { return terrestrial([&](CTerrScanTask& j) { return j.ScanRange(); }); }},
+        {"satellite list", 5, true,
+         [&] { return satellite([&](CSatelliteFile& j) { return j.ScanList(List({11836}), owner.Handle()); }); }},
+        {"whole satellite", 4, true,
+         [&] { return satellite([&](CSatelliteFile& j) { return j.ScanWholeSatellite(); }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_->SetCablePageScan(TRUE);
+        frame_->SetClearQamScan(c.mode == 9 || c.mode == 10);
+        Outcome outcome{};
+        bool opened = false;
+        {
+            DialogWatch watch(frameWindow_);
+            outcome = c.run();
+            opened = watch.opened;
+        }
+        EXPECT_FALSE(outcome.started);
+        EXPECT_FALSE(opened) << "no scan dialog";
+        EXPECT_EQ(c.mode, script_.scanType);
+        EXPECT_FALSE(outcome.keptByFrame);
+        EXPECT_EQ(c.holdsList, outcome.holdsList);
+        EXPECT_EQ(nullptr, frame_->GetScanProgressDialog());
+        const bool cableJob = c.mode == 2 || c.mode == 3 || c.mode == 9 || c.mode == 10;
+        EXPECT_EQ(!cableJob, frame_->IsCablePageScan() != FALSE) << "only a cable job's own marks go";
+        EXPECT_FALSE(frame_->IsClearQamScanSet());
+    }
+    EXPECT_TRUE(owner.Notices().empty());
+    EXPECT_TRUE(script_.scanBlocks.empty()) << "the device layer kept nothing";
 }
 
 TEST_F(MainFrameScanTest, NoticesWithoutTheProgressDialogAreIgnored) {

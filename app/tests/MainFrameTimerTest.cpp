@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/resource.h"
 #include "app/tests/FrameTestFixture.h"
 #include "app/tests/ScriptedFrameDevices.h"
+#include "lumarq/WindowMessages.h"
 
 namespace {
 
@@ -127,6 +129,41 @@ TEST_F(MainFrameTimerTest, AChannelNotInTheListsIsReportedWithASafeText) {
         MessageBoxAnswers boxes({});
         SecondAt(19, 59, second++);
         EXPECT_EQ(std::vector<std::string>{c.shown}, boxes.texts) << c.text;
+    }
+}
+
+// A scheduled start falls through while a page's scan runs or a device
+// scans; once that scan has ended, the next start goes ahead.
+TEST_F(MainFrameTimerTest, NoScheduledRecordingStartsWhileAScanRuns) {
+    ASSERT_TRUE(CreateFrame());
+    struct Case {
+        const char* name;
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"analog page scan", [&] { frame_->SetAnalogPageScan(TRUE); },
+         [&] { SendMessageA(frameWindow_, WM_APP_ANALOG_SCAN_DONE, 0, 0); }},
+        {"cable page scan", [&] { frame_->SetCablePageScan(TRUE); }, [&] { frame_->SetCablePageScan(FALSE); }},
+        {"ClearQAM scan", [&] { frame_->SetClearQamScan(TRUE); }, [&] { frame_->SetClearQamScan(FALSE); }},
+        {"device scanning", [&] { script_.states[1] = kStateScanning; }, [&] { script_.states[1] = kStateStopped; }},
+    };
+    int second = 51;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.begin();
+        AddOnceTask("Nowhere", 19, 59, second);
+        MessageBoxAnswers blocked({});
+        SecondAt(19, 59, second++);
+        EXPECT_TRUE(blocked.texts.empty()) << "nothing was started";
+        EXPECT_TRUE(frame_->IsScanBusy() || script_.states[1] == kStateScanning);
+
+        c.end();
+        EXPECT_FALSE(frame_->IsScanBusy());
+        AddOnceTask("Nowhere", 19, 59, second);
+        MessageBoxAnswers started({});
+        SecondAt(19, 59, second++);
+        EXPECT_EQ(1u, started.texts.size()) << "the start looked for its channel";
     }
 }
 

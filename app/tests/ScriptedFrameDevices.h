@@ -522,9 +522,11 @@ public:
         current_ = nullptr;
     }
     std::vector<std::string> texts;
+    std::vector<std::string> captions;
 
 private:
-    static int Answer(HWND, const char* text, const char*, UINT) {
+    static int Answer(HWND, const char* text, const char* caption, UINT) {
+        current_->captions.push_back(caption != nullptr ? caption : "");
         current_->texts.push_back(text != nullptr ? text : "");
         const size_t n = current_->texts.size() - 1;
         return n < current_->answers_.size() ? current_->answers_[n] : IDNO;

@@ -277,7 +277,11 @@ TEST_F(ScanTest, StartsThatAreRefusedStartNothing) {
     };
     const Case cases[] = {
         {"type above 10", 11, 0, 0, true},
+        // The analog scans wait for the analog capture graph; their pages
+        // hand no list.
         {"analog scan", CDeviceGraph::kScanAnalog, 0, 0, true},
+        {"analog scan without a list", CDeviceGraph::kScanAnalog, 0, 0, false},
+        {"analog satellite list", CDeviceGraph::kScanAnalogSatellite, 0, 0, true},
         {"cable range step 0", CDeviceGraph::kScanCableRange, 0, 0, true},
         {"ClearQAM range step below 0", CDeviceGraph::kScanClearQamRange, -6, 0, true},
         {"terrestrial range with a negative bandwidth", CDeviceGraph::kScanTerrestrialRange, 0, -8, true},
@@ -290,6 +294,7 @@ TEST_F(ScanTest, StartsThatAreRefusedStartNothing) {
         EXPECT_FALSE(manager().StartScan(&block, c.withList ? list.Head() : nullptr)) << c.name;
         for (int slot : {kTerrestrialSlot, kAtscSlot, kCableSlot, kSatelliteSlot})
             EXPECT_EQ(kStateStopped, manager().GetDeviceState(slot)) << c.name;
+        EXPECT_EQ(nullptr, manager().GetScanEvent()) << c.name << ": nothing for a dialog to release";
     }
 }
 

@@ -441,31 +441,44 @@ ScanParamBlock CSatelliteFile::ScanBlock(int positionerSatellite) const {
 }
 
 bool CSatelliteFile::ScanList(TransponderRecord* list, OwnerWindow owner) {
+    m_transponderList = list;
     SatelliteScanHost* host = m_host;
     if (!host)
         return false;
+    if (!host->HasDeviceManager()) {
+        host->ForgetJob(this);
+        return false;
+    }
     host->SetSatelliteSelector(m_power);
     const ScanParamBlock block = ScanBlock(host->PositionerSatellite());
-    m_transponderList = list;
     m_owner = owner;
     host->SetScanType(kModeList);
-    if (!host->StartScan(block, list))
-        return false;
-    host->ClearProgressLayoutFlag();
-    return host->RunScanDialogs();  // the job may be gone now
+    return StartAndRunDialogs(*host, block, true);  // the job may be gone now
 }
 
 bool CSatelliteFile::ScanWholeSatellite() {
     SatelliteScanHost* host = m_host;
     if (!host)
         return false;
+    if (!host->HasDeviceManager()) {
+        host->ForgetJob(this);
+        return false;
+    }
     host->SetSatelliteSelector(m_power);
     const ScanParamBlock block = ScanBlock(0);
     host->SetScanType(kModeWholeSatellite);
     m_transponderList = ReadTransponderRecords(m_key);
-    if (!host->StartScan(block, m_transponderList))
+    return StartAndRunDialogs(*host, block, false);  // the job may be gone now
+}
+
+bool CSatelliteFile::StartAndRunDialogs(SatelliteScanHost& host, const ScanParamBlock& block, bool compactProgress) {
+    if (!host.StartScan(block, m_transponderList)) {
+        host.ForgetJob(this);
         return false;
-    return host->RunScanDialogs();  // the job may be gone now
+    }
+    if (compactProgress)
+        host.ClearProgressLayoutFlag();
+    return host.RunScanDialogs();
 }
 
 void CSatelliteFile::AddFoundProgram(ChannelRecord* chain, int32_t count) {

@@ -68,6 +68,10 @@ struct SatScanSettings {
 class SatelliteScanHost {
 public:
     virtual ~SatelliteScanHost() = default;
+    // False while the frame has no device manager.
+    virtual bool HasDeviceManager() = 0;
+    // A job whose scan did not start is not the frame's to release.
+    virtual void ForgetJob(const CObject* job) = 0;
     // The positioner's satellite number while the frame uses a positioner, else 0.
     virtual int PositionerSatellite() = 0;
     virtual void SetSatelliteSelector(int power) = 0;
@@ -143,8 +147,10 @@ public:
     void SetScanSettings(const SatScanSettings& settings);
     const std::string& GetSatelliteName() const { return m_name; }
     // Scans the list (mode 5); the caller has set the transponder count. False
-    // when the scan did not start, else whether it found programs. The job
-    // may be gone when these return.
+    // when the scan did not start (no frame or device manager, refused by the
+    // device layer), else whether it found programs. A job whose scan did not
+    // start is its creator's again, with its list (free it with
+    // FreeTransponderList); a started job may be gone when these return.
     bool ScanList(TransponderRecord* list, OwnerWindow owner);
     // Scans every stored transponder of the job's satellite (mode 4).
     bool ScanWholeSatellite();
@@ -169,6 +175,8 @@ private:
     void ReleaseTree();
     void Show(const char* textKey) const;
     ScanParamBlock ScanBlock(int positionerSatellite) const;
+    // A scan that does not start opens no dialog and leaves the frame.
+    bool StartAndRunDialogs(SatelliteScanHost& host, const ScanParamBlock& block, bool compactProgress);
 
     std::string m_folder;
     MessageSink m_showMessage;

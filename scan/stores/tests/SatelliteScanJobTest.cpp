@@ -15,6 +15,11 @@ namespace {
 // The frame and device manager as the job sees them, recording each call.
 class FakeHost : public SatelliteScanHost {
 public:
+    bool HasDeviceManager() override { return hasDevices; }
+    void ForgetJob(const CObject* job) override {
+        forgotten = job;
+        calls.push_back("forget");
+    }
     int PositionerSatellite() override { return positioner; }
     void SetSatelliteSelector(int power) override { calls.push_back("selector " + std::to_string(power)); }
     void SetScanType(int mode) override { calls.push_back("mode " + std::to_string(mode)); }
@@ -37,7 +42,9 @@ public:
     }
 
     int positioner = 0;
+    bool hasDevices = true;
     bool startAnswer = true;
+    const CObject* forgotten = nullptr;
     bool found = true;
     CSatelliteFile* release = nullptr;
     ScanParamBlock block{};
@@ -89,17 +96,45 @@ TEST(SatelliteScanJobTest, ListScanHandsTheSettingsToTheDeviceLayer) {
     }
 }
 
-TEST(SatelliteScanJobTest, ScanThatDoesNotStartOpensNoDialog) {
-    FakeHost host;
-    host.startAnswer = false;
-    CSatelliteFile job("", {}, &host);
-    job.SetScanSettings(Settings());
-    EXPECT_FALSE(job.ScanList(new TransponderRecord{}, nullptr));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"selector 1", "mode 5", "start"}));
-    job.FreeTransponderList();
+// A scan that does not start opens no dialog and leaves the frame; the job
+// keeps its list for its creator to free.
+TEST(SatelliteScanJobTest, ScanThatDoesNotStartOpensNoDialogAndIsNotKeptByTheFrame) {
+    lumarq::test::TempFolder folder;
+    WriteBytes(folder.File("satellite.dlt"),
+               SatelliteDatabase({{"G", {{"Astra 1_0192.lst", "", {{11836, 27500, 1, 20, 0}}}}}}));
+    struct Case {
+        const char* name;
+        bool hasDevices;
+        bool wholeSatellite;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"list, no device manager", false, false, {"forget"}},
+        {"list refused", true, false, {"selector 1", "mode 5", "start", "forget"}},
+        {"whole satellite, no device manager", false, true, {"forget"}},
+        {"whole satellite refused", true, true, {"selector 1", "mode 4", "start", "forget"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.hasDevices = c.hasDevices;
+        host.startAnswer = false;
+        CSatelliteFile job(folder.Path(), {}, &host);
+        job.SetScanSettings(Settings());
+        EXPECT_FALSE(c.wholeSatellite ? job.ScanWholeSatellite() : job.ScanList(new TransponderRecord{}, nullptr));
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_EQ(host.forgotten, &job);
+        const bool holdsList = !c.wholeSatellite || c.hasDevices;
+        EXPECT_EQ(holdsList, job.GetTransponderList() != nullptr);
+        job.FreeTransponderList();
+        EXPECT_EQ(job.GetTransponderList(), nullptr);
+    }
 
+    // Without a frame nothing is asked of anyone.
     CSatelliteFile noFrame("", {});
     EXPECT_FALSE(noFrame.ScanWholeSatellite());
+    EXPECT_FALSE(noFrame.ScanList(new TransponderRecord{}, nullptr));
+    noFrame.FreeTransponderList();
 }
 
 TEST(SatelliteScanJobTest, WholeSatelliteScansTheStoredTransponders) {
