@@ -1,7 +1,8 @@
 // Starts the built viewer in processes of its own: single instance, the other
 // program's guard, the refusal beside the data program, the About dialog, a
-// close that saves what the start loaded, and what its windows show on the
-// simulated receivers, also once the receiver is unplugged.
+// close that saves what the start loaded, what its windows show on the
+// simulated receivers, also once the receiver is unplugged, and a recording
+// of its schedule made by its own clock.
 #include <windows.h>
 #include <commctrl.h>
 #include <dbt.h>
@@ -12,16 +13,19 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
+#include "app/resource.h"
 #include "device/tests/TestFiles.h"
 #include "lumarq/CommandIds.h"
 #include "sim/receivers/ReceiverConfig.h"
 #include "testsupport/BroadcastChannels.h"
+#include "testsupport/DebugOutputMonitor.h"
 #include "testsupport/PeerWindowProcess.h"
 #include "testsupport/SimReceiverSetup.h"
 #include "testsupport/TempFolder.h"
@@ -1298,6 +1302,201 @@ TEST_F(ViewerPlayTest, TimeShiftingOfTheRunningViewerRunsTheRingAndStopsInTwoSte
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.WaitForExit());
+}
+
+// The one file of the folder that matches the pattern; empty when there is
+// none or more than one.
+std::string OnlyFileIn(const std::string& folder, const char* pattern) {
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return "";
+    }
+    std::string name = found.cFileName;
+    if (FindNextFileA(search, &found)) {
+        name.clear();
+    }
+    FindClose(search);
+    return name;
+}
+
+std::string ProfileText(const std::string& path, const char* section, const char* key) {
+    char text[512] = {};
+    GetPrivateProfileStringA(section, key, "", text, sizeof text, path.c_str());
+    return text;
+}
+
+int ProfileInt(const std::string& path, const char* section, const char* key) {
+    return static_cast<int>(GetPrivateProfileIntA(section, key, -1, path.c_str()));
+}
+
+std::string LocalStamp(time_t when, const char* format) {
+    char text[64] = {};
+    std::strftime(text, sizeof text, format, std::localtime(&when));
+    return text;
+}
+
+// A schedule of one Once task for the channel, as the recording setup
+// dialog stores it.
+void WriteOnceTask(const std::string& path, const ChannelRecord& channel, time_t start, time_t end) {
+    std::ofstream(path, std::ios::binary)
+        << "[RECORD_NUM]\r\nNumber=1\r\n[Record_0]\r\n"
+        << "ChannelName=" << channel.service1.programName << "\r\nProgarmName=Evening News\r\n"
+        << "StartTime=" << static_cast<unsigned long>(start) << "\r\nEndTime=" << static_cast<unsigned long>(end)
+        << "\r\nRecordMode=0\r\nWeekly=0\r\nLoopRange=0\r\nLoopTimes=0\r\nStartWeekDay=0\r\n"
+        << "Frequency=" << channel.tuning.frequency << "\r\nSymbolRate=" << channel.tuning.rate
+        << "\r\nAPID=0\r\nPolarization=" << channel.tuning.modulation << "\r\n";
+}
+
+// A limit that only a hang reaches, counted from the moment given.
+DWORD HangLimitFrom(time_t when) {
+    const time_t ahead = when - std::time(nullptr);
+    return kHangLimitMs + static_cast<DWORD>(ahead > 0 ? ahead * 1000 : 0);
+}
+
+// A message to the running viewer that must not hang the test; its result.
+LRESULT AnswerOf(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    EXPECT_NE(0, SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kHangLimitMs, &result))
+        << "no answer to message " << message;
+    return static_cast<LRESULT>(result);
+}
+
+// The Record List sheet of the frame and its record list page.
+struct RecordListSheet {
+    HWND sheet = nullptr;
+    HWND page = nullptr;
+};
+
+RecordListSheet FindRecordListSheet(DWORD processId, HWND frame) {
+    for (HWND dialog : TopLevelWindows(processId, kDialogClass)) {
+        if (GetWindow(dialog, GW_OWNER) != frame || !IsWindowVisible(dialog)) {
+            continue;
+        }
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgItem(child, IDC_RECLIST_LIST) != nullptr && GetDlgItem(child, IDC_RECLIST_PLAY) != nullptr) {
+                return {dialog, child};
+            }
+        }
+    }
+    return {};
+}
+
+// The recordings go to LUMARQ_RECORD_FOLDER when the check script keeps
+// them there for another maker's tool (with a copy of "Record.rcd").
+class ViewerRecordTest : public ViewerStartTest {
+protected:
+    void SetUp() override {
+        ViewerStartTest::SetUp();
+        if (const char* kept = std::getenv("LUMARQ_RECORD_FOLDER")) {
+            keptFolder_ = kept;
+            recordFolder_ = kept;
+        } else {
+            recordFolder_ = program_.File("Rec");
+        }
+    }
+
+    std::string keptFolder_;
+    std::string recordFolder_;
+};
+
+// A Once task of the schedule for Terra One, 45 s after the launch and 20 s
+// long: on the viewer's own clock its start plays and records the program,
+// its end stops the recording, which is finished under its start's name,
+// the sim writes it without a lost packet, and "Record.rcd" catalogues it.
+// The record list plays it; the close saves the schedule without the task.
+TEST_F(ViewerRecordTest, AScheduledOnceTaskRecordsByTheClockAndTheRecordListPlaysIt) {
+    const std::string whole = kPlayDescription;
+    const std::string description = whole.substr(0, whole.find("service id=3102"));
+    lumarq::test::SimReceiverSetup receivers(description, 0, L"Lumarq.exe");
+    std::vector<ChannelRecord> records = lumarq::test::ChannelRecordsOfDescription(description);
+    ASSERT_EQ(1u, records.size());
+    WritePlayFiles(program_, records);
+    WriteMachineWide("Record Directory", recordFolder_);
+    InstallSkin("default");
+    lumarq::test::DebugOutputMonitor monitor;
+    ASSERT_TRUE(monitor.Listening());
+
+    const std::string schedule = program_.File("Schedule.sch");
+    const time_t start = std::time(nullptr) + 45;
+    const time_t end = start + 20;
+    WriteOnceTask(schedule, records[0], start, end);
+    ViewerProcess viewer(program_.Path());
+    const HWND frame = viewer.WaitForFrame();
+    ASSERT_NE(nullptr, frame);
+
+    // The start plays Terra One and records it into a ".tmp" file named by
+    // the second the recording began, which lies within the task.
+    std::string temporary;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            temporary = OnlyFileIn(recordFolder_, "*.tmp");
+            return (!temporary.empty() && FileSize(recordFolder_ + "\\" + temporary) > 0) || viewer.HasExited();
+        },
+        HangLimitFrom(start)))
+        << "no recording";
+    ASSERT_FALSE(viewer.HasExited());
+    EXPECT_TRUE(PictureShown(frame));
+    time_t began = start;
+    while (began < end && temporary != LocalStamp(began, "(%d%m%y%H%M%S).tmp")) {
+        ++began;
+    }
+    ASSERT_LT(began, end) << temporary << " does not name a second of the task";
+    const std::string recording = recordFolder_ + "\\" + temporary;
+
+    // The end stops it: the program plays on, the file has its final name.
+    const std::string finalName = "Terra One" + LocalStamp(began, "(%d-%m-%y %H-%M-%S)") + ".mpg";
+    const std::string final = recordFolder_ + "\\" + finalName;
+    ASSERT_TRUE(WaitFor([&] { return (FileSize(final) > 0 && FileSize(recording) == -1) || viewer.HasExited(); },
+                        HangLimitFrom(end)))
+        << final;
+    EXPECT_EQ(finalName, OnlyFileIn(recordFolder_, "*.mpg"));
+    EXPECT_EQ("", OnlyFileIn(recordFolder_, "*.tmp"));
+    EXPECT_TRUE(PictureShown(frame)) << "the program plays on";
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::string> texts = monitor.TextsOf(viewer.Id());
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.rfind("sim record end: " + recording + " ", 0) == 0 &&
+                   text.find(" cc_errors=0 overruns=0 write_failed=0") != std::string::npos;
+        });
+    })) << "no clean end of " << recording;
+
+    // The entry's last key ends the catalogue's rewrite after the rename.
+    const std::string catalogue = program_.File("Record.rcd");
+    EXPECT_TRUE(WaitFor([&] { return ProfileInt(catalogue, "File_0", "CreateTime") > 0; })) << "not catalogued";
+    EXPECT_EQ(1, ProfileInt(catalogue, "FILE_NUM", "Number"));
+    EXPECT_EQ(final, ProfileText(catalogue, "File_0", "FilePath"));
+    EXPECT_EQ(finalName.substr(0, finalName.size() - 4), ProfileText(catalogue, "File_0", "FileName"));
+    EXPECT_EQ("TV", ProfileText(catalogue, "File_0", "FileType"));
+    EXPECT_GT(ProfileInt(catalogue, "File_0", "FileLength"), 0);
+    EXPECT_EQ(1, ProfileInt(schedule, "RECORD_NUM", "Number")) << "the passed task leaves the file at the close";
+
+    // From the stopped viewer the record list plays the recording.
+    ASSERT_TRUE(Answered(viewer, frame, WM_COMMAND, kStopCommand));
+    ASSERT_TRUE(WaitFor([&] { return !PictureShown(frame); })) << "still playing";
+    PostMessageA(frame, WM_COMMAND, ID_CMD_RECORD_LIST, 0);
+    RecordListSheet list;
+    ASSERT_TRUE(WaitFor([&] {
+        list = FindRecordListSheet(viewer.Id(), frame);
+        return list.page != nullptr || viewer.HasExited();
+    }));
+    ASSERT_NE(nullptr, list.page) << ShownDialogTexts(viewer.Id());
+    const HWND files = GetDlgItem(list.page, IDC_RECLIST_LIST);
+    EXPECT_EQ(1, AnswerOf(files, LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(0, AnswerOf(files, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    EXPECT_NE(std::string::npos, ControlText(list.page, IDC_RECLIST_DETAILS).find(final));
+    PostMessageA(list.page, WM_COMMAND, MAKEWPARAM(IDC_RECLIST_PLAY, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(list.page, IDC_RECLIST_PLAY)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(list.sheet); })) << "the sheet stays open";
+    EXPECT_TRUE(WaitFor([&] { return PictureShown(frame); })) << "the recording does not play";
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.WaitForExit());
+    EXPECT_EQ(0, ProfileInt(schedule, "RECORD_NUM", "Number"));
+    EXPECT_EQ("", ProfileText(schedule, "Record_0", "ChannelName"));
+    if (!keptFolder_.empty()) {
+        EXPECT_TRUE(CopyFileA(catalogue.c_str(), (keptFolder_ + "\\Record.rcd").c_str(), FALSE));
+    }
 }
 
 }  // namespace
