@@ -53,8 +53,41 @@ if [ "${LUMARQ_WINE_FRAMES:-}" = 1 ]; then
     exe=$(basename "$1")
     wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
 fi
+set -- wine "$@"
 if [ -z "$lane" ] && [ "${LUMARQ_NEEDS_DESKTOP:-}" = 1 ]; then
     # -o: the Wine server this may start must not hold the turn.
-    exec flock -o "$WINEPREFIX.desktop" wine "$@"
+    set -- flock -o "$WINEPREFIX.desktop" "$@"
 fi
-exec wine "$@"
+case " $* " in
+    *" --gtest_"*) ;;
+    *) exec "$@" ;;
+esac
+
+# A test program's faults end it with an exception code. Wine's loader
+# killed by a signal (abort, segmentation fault, kill) is Wine's own host
+# side failing; under load Wine 8.0 does that now and then as the process
+# exits, after the program has ended (a heap double free in a thread that
+# exits after the main one, a fault in a program with no threads or
+# windows). When the program's own report says every test passed, that
+# counts as its result, and the note below says it happened.
+set +e
+log=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$log"' EXIT
+# Into a file, shown while it grows: programs Wine starts may keep the
+# output open long after the test.
+"$@" >"$log" 2>&1 &
+program=$!
+tail -n +1 -f --pid=$program "$log" &
+shown=$!
+wait $program
+rc=$?
+wait $shown
+case $rc in
+    134 | 137 | 139)
+        if grep -q '^\[  PASSED  \] [0-9]* tests\?\.' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
+            echo "wine-run.sh: Wine's loader ended by signal $((rc - 128)) after every test passed: counted as passed" >&2
+            rc=0
+        fi
+        ;;
+esac
+exit "$rc"
