@@ -1039,6 +1039,8 @@ private:
     void SaveAndFreeLists();
     void DestroyChildren();
     void CreateOsdWindows();
+    // The main OSD window made again as a child of the frame, not held.
+    void RecreateMainOsd();
     void DestroyOsdWindows();
     // The panel of the skin group, shown by "Show Panel"; none when its
     // window cannot be made.

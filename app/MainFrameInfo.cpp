@@ -79,6 +79,9 @@ void CMainFrame::ShowOsdText(const CString& text, int kind) {
     if (m_settings.osd == 0) {
         return;
     }
+    if (kind != 1 && !IsIconic() && m_Osd[kOsdMainText].GetSafeHwnd() != nullptr) {
+        RecreateMainOsd();
+    }
     CSkOSD& osd = m_Osd[kind == 1 ? kOsdBanner : kOsdMainText];
     if (osd.GetSafeHwnd() == nullptr) {
         return;

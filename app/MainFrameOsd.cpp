@@ -1,5 +1,6 @@
-// The frame's on-screen displays: pop-ups owned by the frame, most of them
-// kept over the frame's client area.
+// The frame's on-screen displays: pop-ups owned by the frame (the main text's
+// window a child of it from its first text on), most of them kept over the
+// frame's client area.
 #include "app/MainFrame.h"
 
 void CMainFrame::CreateOsdWindows() {
@@ -27,6 +28,18 @@ void CMainFrame::CreateOsdWindows() {
         m_Osd[index].Create(&p.rect, this, p.follow, TRUE, FALSE, p.align, p.vertical);
         m_Osd[index].SetHold(p.hold);
     }
+}
+
+// Each text gets the window anew, as a child of the frame: a top-level pop-up
+// is hidden and shown again through the window manager, which holds the
+// frame's thread up (under Wine without one, two seconds a text).
+void CMainFrame::RecreateMainOsd() {
+    CSkOSD& osd = m_Osd[kOsdMainText];
+    if (osd.GetSafeHwnd())
+        osd.DestroyWindow();
+    const RECT dot{0, 0, 1, 1};
+    osd.Create(&dot, this, TRUE, TRUE, TRUE, kOsdCentre, kOsdMiddle);
+    osd.SetHold(FALSE);
 }
 
 void CMainFrame::DestroyOsdWindows() {

@@ -4,15 +4,20 @@
 // beside the device layer's own switch (CDeviceManager::PlayChannel to
 // WM_PLAYCALL_COMPLETE, as channel_switch_bench measures it) and the tuners'
 // configured lock delay, all in the same run: what the frame adds on top of
-// the device layer. Needs the filters and stand-ins registered in the Wine
-// prefix and a display (Xvfb will do).
+// the device layer. A third peer is the device layer's switch with the pin
+// reset that the frame's stop asks for before a program of other PIDs, and
+// each switch is split at the messages the frame receives: where the time
+// goes. Needs the filters and stand-ins registered in the Wine prefix and a
+// display (Xvfb will do).
 #include <windows.h>
 #include <objbase.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -52,14 +57,66 @@ public:
 };
 ZapBenchApp g_app;
 
+// The steps of a switch, each ending where the frame sees it.
+enum Step {
+    kCommand,       // the Channel Up handler returned (its OSD text)
+    kStartTimer,    // the start timer (319) ticked
+    kTakeOver,      // the device layer takes the device over (the frame's
+                    // start and stop before it; the device layer's stop)
+    kPrepared,      // WM_APP_PROGRAM_CHANGED: the device is chosen and ready
+    kRendered,      // WM_APP_RENDER_COMPLETE: renderer, tuning, lock, render
+    kCompleted,     // WM_PLAYCALL_COMPLETE: video attached, graph run
+    kSteps
+};
+const char* const kStepNames[kSteps] = {"command", "timer", "stop", "prepare", "render", "run"};
+
 LONG g_completions = 0;
 WNDPROC g_frameProcedure = nullptr;
+// When the current switch began, and when each of its steps ended (0: not
+// yet).
+LARGE_INTEGER g_switchStart = {};
+std::array<double, kSteps> g_stepEnds = {};
 
-// The frame's own procedure, after counting the play thread's completions.
+void EndStep(Step step) {
+    if (g_stepEnds[step] == 0)
+        g_stepEnds[step] = MsSince(g_switchStart);
+}
+
+// The frame's own procedure, after noting the steps and counting the play
+// thread's completions.
 LRESULT CALLBACK CountingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PLAYCALL_COMPLETE)
+    if (message == WM_TIMER && wParam == kTimerChannelStart)
+        EndStep(kStartTimer);
+    else if (message == WM_APP_VIDEO_WINDOW_EVENT && lParam == 0)
+        EndStep(kTakeOver);
+    else if (message == WM_APP_PROGRAM_CHANGED)
+        EndStep(kPrepared);
+    else if (message == WM_APP_RENDER_COMPLETE)
+        EndStep(kRendered);
+    if (message == WM_PLAYCALL_COMPLETE) {
+        EndStep(kCompleted);
         ++g_completions;
+    }
     return CallWindowProcA(g_frameProcedure, window, message, wParam, lParam);
+}
+
+void BeginSwitch() {
+    g_stepEnds = {};
+    QueryPerformanceCounter(&g_switchStart);
+}
+
+// How long each step of the switch took; a step the switch had not (the
+// device layer has no command or timer) takes 0.
+std::array<double, kSteps> StepDurations() {
+    std::array<double, kSteps> durations = {};
+    double before = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        if (g_stepEnds[i] == 0)
+            continue;
+        durations[i] = g_stepEnds[i] - before;
+        before = g_stepEnds[i];
+    }
+    return durations;
 }
 
 // The stand-ins read this program's own description and lock delay; both
@@ -179,24 +236,26 @@ public:
     bool ChannelUp(double& ms) {
         SendMessageA(window_, WM_TIMER, kTimerChannelEntry, 0);
         const LONG before = g_completions;
-        LARGE_INTEGER start;
-        QueryPerformanceCounter(&start);
+        BeginSwitch();
         SendMessageA(window_, WM_COMMAND, ID_CMD_CHANNEL_UP, 0);
-        return WaitForCompletion(before, start, ms) && WaitForPlayThread(*devices_);
+        EndStep(kCommand);
+        return WaitForCompletion(before, g_switchStart, ms) && WaitForPlayThread(*devices_);
     }
 
     // The device layer's own switch on the frame's device manager, as
-    // channel_switch_bench makes it: the playing device is stopped, then
-    // plays the record. Done when the record plays.
-    bool PlayChannel(const ChannelRecord& record, double& ms) {
+    // channel_switch_bench makes it: the playing device is stopped (its pins
+    // reset first when asked, as the frame's stop does before a program of
+    // other PIDs), then plays the record. Done when the record plays.
+    bool PlayChannel(const ChannelRecord& record, bool resetPins, double& ms) {
         const LONG before = g_completions;
-        LARGE_INTEGER start;
-        QueryPerformanceCounter(&start);
+        BeginSwitch();
         ChannelRecord request = record;
+        if (resetPins)
+            devices_->SetDecoderReset(1, kCurrentDevice);
         devices_->StopDevice(kCurrentDevice);
         if (devices_->PlayChannel(&request) != 1)
             return false;
-        if (!WaitForCompletion(before, start, ms) || !WaitForPlayThread(*devices_))
+        if (!WaitForCompletion(before, g_switchStart, ms) || !WaitForPlayThread(*devices_))
             return false;
         const ChannelRecord* playing = devices_->GetPlayingChannel(kCurrentDevice);
         return devices_->GetDeviceState(kCurrentDevice) == kStateLive && playing != nullptr &&
@@ -211,42 +270,103 @@ private:
     CDeviceManager* devices_ = nullptr;
 };
 
+// The whole switches of one peer and the median of each step.
+struct PeerFigures {
+    Figures whole;
+    std::array<double, kSteps> stepMedians = {};
+};
+
+class PeerTimes {
+public:
+    void Add(double ms) {
+        whole_.push_back(ms);
+        const std::array<double, kSteps> durations = StepDurations();
+        for (int i = 0; i < kSteps; ++i)
+            steps_[i].push_back(durations[i]);
+    }
+    PeerFigures Summary() const {
+        PeerFigures figures;
+        figures.whole = FiguresOf(whole_);
+        for (int i = 0; i < kSteps; ++i)
+            figures.stepMedians[i] = FiguresOf(steps_[i]).median;
+        return figures;
+    }
+
+private:
+    std::vector<double> whole_;
+    std::array<std::vector<double>, kSteps> steps_;
+};
+
 struct PairFigures {
-    Figures frame;
-    Figures device;
+    PeerFigures frame;
+    PeerFigures device;
+    PeerFigures deviceReset;
 };
 
 // With home playing: switches between home and away 20 times through the
-// frame and 20 times through the device layer, ending on home.
+// frame, 20 times through the device layer and 20 times through the device
+// layer with the pins reset, ending on home.
 bool MeasurePair(ZapBench& bench, const ChannelRecord& home, const ChannelRecord& away, PairFigures& figures) {
     ChannelRecord* list = ListOf(home, away);
     bench.Frame().SetFavoriteList(list);
-    std::vector<double> frame;
+    PeerTimes frame;
     for (int i = 0; i < kSwitches; ++i) {
         double ms = 0;
         if (!bench.ChannelUp(ms)) {
             std::fprintf(stderr, "frame switch %d did not complete\n", i + 1);
             return false;
         }
-        frame.push_back(ms);
+        frame.Add(ms);
     }
-    std::vector<double> device;
-    for (int i = 0; i < kSwitches; ++i) {
-        double ms = 0;
-        if (!bench.PlayChannel(i % 2 ? *list : *list->next, ms)) {
-            std::fprintf(stderr, "device layer switch %d did not complete\n", i + 1);
-            return false;
+    PeerTimes device[2];
+    for (const bool reset : {false, true}) {
+        for (int i = 0; i < kSwitches; ++i) {
+            double ms = 0;
+            if (!bench.PlayChannel(i % 2 ? *list : *list->next, reset, ms)) {
+                std::fprintf(stderr, "device layer switch %d%s did not complete\n", i + 1,
+                             reset ? " (pins reset)" : "");
+                return false;
+            }
+            device[reset ? 1 : 0].Add(ms);
         }
-        device.push_back(ms);
     }
-    figures.frame = FiguresOf(frame);
-    figures.device = FiguresOf(device);
+    figures.frame = frame.Summary();
+    figures.device = device[0].Summary();
+    figures.deviceReset = device[1].Summary();
     return true;
 }
 
 void PrintRow(const char* label, const PairFigures& f) {
-    std::printf("%-10s %10.0f %8.0f %10.0f %8.0f %10.0f %8.0f\n", label, f.frame.median, f.frame.worst,
-                f.device.median, f.device.worst, f.frame.median - f.device.median, f.frame.worst - f.device.worst);
+    const Figures& frame = f.frame.whole;
+    const Figures& device = f.device.whole;
+    std::printf("%-10s %10.0f %8.0f %10.0f %8.0f %10.0f %8.0f\n", label, frame.median, frame.worst, device.median,
+                device.worst, frame.median - device.median, frame.worst - device.worst);
+}
+
+void PrintSteps(const char* mux, const char* peer, const PeerFigures& f) {
+    std::printf("%-10s %-18s %8.0f %8.0f", mux, peer, f.whole.median, f.whole.worst);
+    for (double ms : f.stepMedians)
+        std::printf(" %8.0f", ms);
+    std::printf("\n");
+}
+
+void PrintStepTable(const PairFigures& same, const PairFigures& other) {
+    std::printf("\nEach switch split where the frame sees it (medians of the steps, ms): command = the Channel Up\n");
+    std::printf("handler with its OSD text; timer = to the start timer's tick; stop = the frame's start and stop, or\n");
+    std::printf("the device layer's stop, to the device's take-over; prepare = to WM_APP_PROGRAM_CHANGED; render =\n");
+    std::printf("renderer, tuning, lock and render, to WM_APP_RENDER_COMPLETE; run = video attached and graph run,\n");
+    std::printf("to WM_PLAYCALL_COMPLETE. \"pins reset\" is the device layer's switch with the reset that the\n");
+    std::printf("frame's stop makes before a program of other PIDs (a new VMR9 and a full render).\n");
+    std::printf("%-10s %-18s %8s %8s", "", "", "median", "worst");
+    for (const char* name : kStepNames)
+        std::printf(" %8s", name);
+    std::printf("\n");
+    for (const auto& [mux, figures] : {std::pair<const char*, const PairFigures*>{"same mux", &same},
+                                       std::pair<const char*, const PairFigures*>{"other mux", &other}}) {
+        PrintSteps(mux, "frame", figures->frame);
+        PrintSteps(mux, "device layer", figures->device);
+        PrintSteps(mux, "device, pins reset", figures->deviceReset);
+    }
 }
 
 int Run() {
@@ -281,6 +401,7 @@ int Run() {
     std::printf("%-10s %10s %8s %10s %8s %10s %8s\n", "", "median", "worst", "median", "worst", "median", "worst");
     PrintRow("same mux", same);
     PrintRow("other mux", other);
+    PrintStepTable(same, other);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "lumarq/CommandIds.h"
 #include "skin/windows/FavoriteListCtrl.h"
 #include "skin/windows/FavoriteListWnd.h"
+#include "skin/windows/SkOSD.h"
 #include "testsupport/WaitFor.h"
 
 namespace {
@@ -276,6 +277,48 @@ TEST_F(MainFrameSwitchTest, OneHiddenStepASecondThePlayEchoSkippedOnceAndTheDevi
     Tick(kTimerChannelEntry);
     Command(ID_CMD_CHANNEL_UP);
     EXPECT_EQ(3u, frame_->GetRequestedProgram().channelNumber);
+}
+
+// Each step's text goes to a main OSD window made again as a child of the
+// frame, not held and inside the frame's client area; a minimised frame
+// shows it on the window there is.
+TEST_F(MainFrameSwitchTest, StepTextsGoToAFreshChildOsdOfTheFrameUnlessMinimised) {
+    CreateFrame();
+    frame_->ShowWindow(SW_SHOW);
+    frame_->MoveWindow(120, 90, 640, 480, TRUE);
+    frame_->SetFavoriteList(Chain({{1, "One", 1, false}, {2, "Two", 1, false}}));
+    ChannelRecord current{};
+    current.channelNumber = 1;
+    current.sourceType = 1;
+    Play(current);
+    CSkOSD& osd = frame_->GetOsd(CMainFrame::kOsdMainText);
+    const HWND created = osd.GetSafeHwnd();
+    osd.SetHold(TRUE);
+
+    Step(ID_CMD_CHANNEL_UP);
+    const HWND shown = osd.GetSafeHwnd();
+    ASSERT_NE(nullptr, shown);
+    EXPECT_FALSE(IsWindow(created)) << "the window of the frame's creation is gone";
+    EXPECT_NE(0, GetWindowLongA(shown, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(frameWindow_, GetParent(shown));
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_EQ("CH+", MainOsdText());
+    RECT client{};
+    GetClientRect(frameWindow_, &client);
+    MapWindowPoints(frameWindow_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT placed{};
+    GetWindowRect(shown, &placed);
+    EXPECT_TRUE(placed.left >= client.left && placed.top >= client.top && placed.right <= client.right &&
+                placed.bottom <= client.bottom)
+        << "within the frame's client area";
+    SendMessageA(shown, WM_TIMER, CSkOSD::kDisplayTimer, 0);
+    EXPECT_FALSE(IsWindowVisible(shown)) << "not held: its display time ends it";
+
+    frame_->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(frame_->IsIconic());
+    frame_->ShowOsdText("Minimised", 0);
+    EXPECT_EQ(shown, osd.GetSafeHwnd());
+    EXPECT_EQ("Minimised", MainOsdText());
 }
 
 // ---------------------------------------------------------------- the list window

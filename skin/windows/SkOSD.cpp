@@ -105,6 +105,14 @@ SkinRect CSkOSD::AnchorArea() const {
     return OsdArea(ToSkinRect(client));
 }
 
+SkinRect CSkOSD::InParentCoordinates(const SkinRect& screen) const {
+    if ((GetStyle() & WS_CHILD) == 0)
+        return screen;
+    POINT corners[2] = {{screen.left, screen.top}, {screen.right, screen.bottom}};
+    ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), corners, 2);
+    return SkinRect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 CString CSkOSD::LaidOutText() const { return m_strText.IsEmpty() ? CString(" ") : m_strText; }
 
 int CSkOSD::MeasureWidth(const CString& text, const SkinRect& area) {
@@ -140,8 +148,8 @@ void CSkOSD::Present(const CString& text, int lines, bool centreOverAnchor) {
             m_pFont = std::move(font);
         const int width = MeasureWidth(laidOut, area);
         m_rcPlaced = OsdPlace(area, width, lines * std::abs(m_logFont.lfHeight), m_nAlign, m_nVertical);
-        SetWindowPos(&wndTop, m_rcPlaced.left, m_rcPlaced.top, m_rcPlaced.Width(), m_rcPlaced.Height(),
-                     SWP_NOACTIVATE);
+        const SkinRect placed = InParentCoordinates(m_rcPlaced);
+        SetWindowPos(&wndTop, placed.left, placed.top, placed.Width(), placed.Height(), SWP_NOACTIVATE);
         if (centreOverAnchor && m_nVertical == kOsdMiddle && m_nAlign == kOsdCentre)
             CenterWindow(CWnd::FromHandle(m_hAnchor));
         m_nPaintCount = 0;
@@ -192,7 +200,8 @@ void CSkOSD::FollowAnchor() {
     if (!OsdFollowMoves(m_rcPlaced, placed))
         return;
     m_rcPlaced = placed;
-    MoveWindow(placed.left, placed.top, placed.Width(), placed.Height(), TRUE);
+    const SkinRect moved = InParentCoordinates(placed);
+    MoveWindow(moved.left, moved.top, moved.Width(), moved.Height(), TRUE);
 }
 
 void CSkOSD::Paint(CDC& dc, const CString& text) {

@@ -55,6 +55,8 @@ private:
     void FollowAnchor();
     bool AnchorIsWindow() const;
     SkinRect AnchorArea() const;
+    // A child window is placed in its parent's client coordinates.
+    SkinRect InParentCoordinates(const SkinRect& screen) const;
     // Width of the text in the display's font by the width rule.
     int MeasureWidth(const CString& text, const SkinRect& area);
     void Paint(CDC& dc, const CString& text);
