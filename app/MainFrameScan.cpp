@@ -9,6 +9,7 @@
 #include "app/resource.h"
 #include "device/ChannelList.h"
 #include "device/ProgramListFile.h"
+#include "lumarq/ScanTypes.h"
 #include "lumarq/WindowMessages.h"
 #include "recordings/PowerGuard.h"
 #include "scan/CableScanTask.h"
@@ -19,19 +20,6 @@
 
 namespace {
 
-// Scan types of the device manager.
-enum ScanType {
-    kTerrestrialRange = 0,
-    kTerrestrialList = 1,
-    kCableRange = 2,
-    kCableList = 3,
-    kWholeSatellite = 4,
-    kSatelliteList = 5,
-    kAnalog = 6,
-    kClearQamRange = 9,
-    kClearQamList = 10,
-};
-
 // The analog scan's own end, sent by the frame itself.
 constexpr LPARAM kAnalogDoneByFrame = 10;
 
@@ -39,8 +27,6 @@ constexpr int kDetailControls[] = {IDC_SCAN_FREQUENCY_LABEL,    IDC_SCAN_FREQUEN
                                    IDC_SCAN_RATE,               IDC_SCAN_POLARISATION_LABEL,
                                    IDC_SCAN_POLARISATION,       IDC_SCAN_SATELLITE_LABEL,
                                    IDC_SCAN_SATELLITE};
-
-void FreeChain(ChannelRecord* chain) { FreeProgramList(chain); }
 
 CString ProgramNameOf(const ChannelRecord& record) {
     const char* name = record.service1.programName;
@@ -171,13 +157,13 @@ void CMainFrame::SendToScanOwner(const Job* job, UINT message, WPARAM wParam, LP
 template <class Job>
 LRESULT CMainFrame::AddToScanJob(Job* job, ChannelRecord* chain, LPARAM count) {
     if (job == nullptr) {
-        FreeChain(chain);
+        FreeProgramList(chain);
         return -1;
     }
     if (chain != nullptr && count != 0)
         job->AddFoundProgram(chain, static_cast<int32_t>(count));
     else
-        FreeChain(chain);
+        FreeProgramList(chain);
     return 0;
 }
 
@@ -277,15 +263,15 @@ LRESULT CMainFrame::OnScanProgress(WPARAM number, LPARAM data) {
         }
     };
     switch (m_pDeviceManager->GetScanType()) {
-    case kTerrestrialRange:
-    case kCableRange:
-    case kClearQamRange:
+    case ScanTypes::kScanTerrestrialRange:
+    case ScanTypes::kScanCableRange:
+    case ScanTypes::kScanClearQamRange:
         if (data != 0)
             std::memcpy(&m_ScanBlock, reinterpret_cast<const void*>(data), sizeof m_ScanBlock);
         setTotal(m_pDeviceManager->SetScanPosition(nullptr));
         dialog.UpdateTexts();
         break;
-    case kTerrestrialList:
+    case ScanTypes::kScanTerrestrialList:
         if (transponder != nullptr) {
             m_ScanBlock.frequency = transponder->frequency;
             m_ScanBlock.rate = transponder->rate;
@@ -294,13 +280,13 @@ LRESULT CMainFrame::OnScanProgress(WPARAM number, LPARAM data) {
         if (m_pTerrScanJob != nullptr)
             setTotal(m_pTerrScanJob->GetTransponderCount());
         break;
-    case kCableList:
-    case kClearQamList:
+    case ScanTypes::kScanCableList:
+    case ScanTypes::kScanClearQamList:
         SendToScanOwner(m_pCableScanJob, WM_APP_SCAN_TP_START, number, 0);
         if (m_pCableScanJob != nullptr)
             setTotal(m_pCableScanJob->GetTransponderCount());
         break;
-    case kWholeSatellite:
+    case ScanTypes::kScanSatellite:
         if (m_pSatelliteScanJob == nullptr)
             return 0;
         dialog.SetSatelliteName(m_pSatelliteScanJob->GetSatelliteName().c_str());
@@ -314,7 +300,7 @@ LRESULT CMainFrame::OnScanProgress(WPARAM number, LPARAM data) {
         setTotal(m_pSatelliteScanJob->GetTransponderCount());
         dialog.UpdateTexts();
         break;
-    case kSatelliteList:
+    case ScanTypes::kScanSatelliteList:
         if (m_pSatelliteScanJob == nullptr || m_pSatelliteScanJob->GetOwnerWindow() == nullptr)
             return 0;
         SendToScanOwner(m_pSatelliteScanJob, WM_APP_SCAN_TP_START, number, reinterpret_cast<LPARAM>(&m_ScanBlock));
@@ -335,11 +321,11 @@ LRESULT CMainFrame::OnScanPrograms(WPARAM first, LPARAM count) {
     auto* chain = reinterpret_cast<ChannelRecord*>(first);
     if (m_bScanAbort) {
         m_bScanAbort = FALSE;
-        FreeChain(chain);
+        FreeProgramList(chain);
         return -1;
     }
     if (m_pScanProgressDlg == nullptr) {
-        FreeChain(chain);
+        FreeProgramList(chain);
         return -1;
     }
     for (const ChannelRecord* record = chain; record != nullptr; record = record->next) {
@@ -350,25 +336,25 @@ LRESULT CMainFrame::OnScanPrograms(WPARAM first, LPARAM count) {
     }
     ShowScanCounts();
     switch (GetScanType()) {
-    case kTerrestrialList:
+    case ScanTypes::kScanTerrestrialList:
         SendToScanOwner(m_pTerrScanJob, WM_APP_SCAN_TP_RESULT, first, count);
         [[fallthrough]];
-    case kTerrestrialRange:
+    case ScanTypes::kScanTerrestrialRange:
         return AddToScanJob(m_pTerrScanJob, chain, count);
-    case kCableList:
-    case kClearQamList:
+    case ScanTypes::kScanCableList:
+    case ScanTypes::kScanClearQamList:
         SendToScanOwner(m_pCableScanJob, WM_APP_SCAN_TP_RESULT, first, count);
         [[fallthrough]];
-    case kCableRange:
-    case kClearQamRange:
+    case ScanTypes::kScanCableRange:
+    case ScanTypes::kScanClearQamRange:
         return AddToScanJob(m_pCableScanJob, chain, count);
-    case kSatelliteList:
+    case ScanTypes::kScanSatelliteList:
         SendToScanOwner(m_pSatelliteScanJob, WM_APP_SCAN_TP_RESULT, first, count);
         [[fallthrough]];
-    case kWholeSatellite:
+    case ScanTypes::kScanSatellite:
         return AddToScanJob(m_pSatelliteScanJob, chain, count);
     default:
-        FreeChain(chain);
+        FreeProgramList(chain);
         return 0;
     }
 }
@@ -416,26 +402,24 @@ LRESULT CMainFrame::OnScanFinished(WPARAM, LPARAM) {
         return -1;
     const int type = m_pDeviceManager->GetScanType();
     switch (type) {
-    case kTerrestrialList:
+    case ScanTypes::kScanTerrestrialList:
         SendToScanOwner(m_pTerrScanJob, WM_APP_SCAN_END, 0, 0);
         break;
-    case kCableList:
-    case kClearQamList:
+    case ScanTypes::kScanCableList:
+    case ScanTypes::kScanClearQamList:
         SendToScanOwner(m_pCableScanJob, WM_APP_SCAN_END, 0, 0);
+        [[fallthrough]];
+    case ScanTypes::kScanCableRange:
+    case ScanTypes::kScanClearQamRange:
+        // The pages mark their list and range scans; a mark left set would
+        // keep every later scheduled recording from starting.
         m_bCablePageScan = FALSE;
         m_bClearQamScan = FALSE;
         break;
-    case kCableRange:
-    case kClearQamRange:
-        // The pages mark their range scans too; a mark left set would keep
-        // every later scheduled recording from starting.
-        m_bCablePageScan = FALSE;
-        m_bClearQamScan = FALSE;
-        break;
-    case kSatelliteList:
+    case ScanTypes::kScanSatelliteList:
         SendToScanOwner(m_pSatelliteScanJob, WM_APP_SCAN_END, 0, 0);
         break;
-    case kAnalog:
+    case ScanTypes::kScanAnalog:
         m_bAnalogPageScan = FALSE;
         break;
     default:
@@ -448,12 +432,12 @@ LRESULT CMainFrame::OnScanFinished(WPARAM, LPARAM) {
     CScanProgressDlg& dialog = *m_pScanProgressDlg;
     dialog.SetDlgItemText(IDC_SCAN_STOP, "OK");
     switch (type) {
-    case kTerrestrialRange:
-    case kTerrestrialList:
-    case kCableRange:
-    case kWholeSatellite:
-    case kAnalog:
-    case kClearQamRange:
+    case ScanTypes::kScanTerrestrialRange:
+    case ScanTypes::kScanTerrestrialList:
+    case ScanTypes::kScanCableRange:
+    case ScanTypes::kScanSatellite:
+    case ScanTypes::kScanAnalog:
+    case ScanTypes::kScanClearQamRange:
         if (HWND counts = ::GetDlgItem(dialog.m_hWnd, IDC_SCAN_COUNTS))
             ::ShowWindow(counts, SW_SHOW);
         for (int id : kDetailControls) {
@@ -467,7 +451,7 @@ LRESULT CMainFrame::OnScanFinished(WPARAM, LPARAM) {
     DestroyFavoriteWindow();
     // The button reads "OK": this closes the dialog, and the summary follows.
     dialog.StopScan();
-    if (type == kAnalog)
+    if (type == ScanTypes::kScanAnalog)
         SendMessage(WM_APP_ANALOG_SCAN_DONE, 0, kAnalogDoneByFrame);
     return 0;
 }

@@ -52,6 +52,7 @@
 #include "lumarq/DecoderInterfaces.h"
 #include "lumarq/DeviceDescriptor.h"
 #include "lumarq/ReceiveInterfaces.h"
+#include "lumarq/ScanTypes.h"
 #include "lumarq/SourceFilterInterfaces.h"
 #include "lumarq/SplitterInterfaces.h"
 #include "lumarq/TimeShiftInterfaces.h"
@@ -92,7 +93,7 @@ enum DeviceState : int32_t {
 inline constexpr int32_t kPlaySourceDigital = 1;
 inline constexpr int32_t kPlaySourceFilePlayback = 8;
 
-class CDeviceGraph {
+class CDeviceGraph : public ScanTypes {
 public:
     // Defaults: graph mode 7, state 2 (previous 2), renderer mode 1 (VMR9),
     // decoder sets 2 and 2, video 800 x 600, play source type 1, BDA graph
@@ -565,18 +566,6 @@ public:
     // and block are read, never written: the graph works on its own copy of
     // the block.
 
-    // Scan types (CDeviceManager::SetScanType).
-    static constexpr int kScanTerrestrialRange = 0;
-    static constexpr int kScanTerrestrialList = 1;
-    static constexpr int kScanCableRange = 2;
-    static constexpr int kScanCableList = 3;
-    static constexpr int kScanSatellite = 4;
-    static constexpr int kScanSatelliteList = 5;
-    static constexpr int kScanAnalog = 6;
-    static constexpr int kScanAnalogSatellite = 7;
-    static constexpr int kScanTerrestrialSatellite = 8;
-    static constexpr int kScanClearQamRange = 9;
-    static constexpr int kScanClearQamList = 10;
     // Program polls of 100 ms before a step's query counts as failed.
     static constexpr int kMaxProgramPolls = 600;
     static constexpr int kOffFrequencyShiftKhz = 167;

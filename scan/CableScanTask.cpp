@@ -22,7 +22,7 @@ bool CCableScanTask::ScanList(TransponderRecord* list, scanjob::OwnerWindow owne
     const ScanParamBlock block{};  // list scans hand an all-zero block
     m_owner = owner;
     m_transponderCount += scanjob::CountRecords(list);
-    frame->SetScanType(clearQam ? kModeClearQamList : kModeCableList);
+    frame->SetScanType(clearQam ? ScanTypes::kScanClearQamList : ScanTypes::kScanCableList);
     return scanjob::StartAndRunDialogs(frame, this, block, list);  // the job may be gone now
 }
 
@@ -40,7 +40,7 @@ bool CCableScanTask::ScanRange(bool clearQam) {
     // before the dialogs close.
     TransponderRecord end{};
     end.frequency = m_endFrequency;
-    frame->SetScanType(clearQam ? kModeClearQamRange : kModeCableRange);
+    frame->SetScanType(clearQam ? ScanTypes::kScanClearQamRange : ScanTypes::kScanCableRange);
     return scanjob::StartAndRunDialogs(frame, this, block, &end);  // the job may be gone now
 }
 

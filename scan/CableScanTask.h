@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "lumarq/ScanTypes.h"
 #include "scan/ScanJob.h"
 
 // In the order the cable pages pass them.
@@ -18,11 +19,6 @@ struct CableRangeValues {
 
 class CCableScanTask : public CObject {
 public:
-    static constexpr int kModeCableRange = 2;
-    static constexpr int kModeCableList = 3;
-    static constexpr int kModeClearQamRange = 9;
-    static constexpr int kModeClearQamList = 10;
-
     // host: the main frame that a scan will take; none in a process
     // without one, where no scan starts.
     explicit CCableScanTask(ScanJobHost* host = nullptr) : m_host(host) {}

@@ -13,7 +13,7 @@ bool CTerrScanTask::ScanList(TransponderRecord* list, scanjob::OwnerWindow owner
     m_owner = owner;
     m_transponderCount += scanjob::CountRecords(list);
     frame->ApplyScanLockCheck();
-    frame->SetScanType(kModeList);
+    frame->SetScanType(ScanTypes::kScanTerrestrialList);
     return scanjob::StartAndRunDialogs(frame, this, block, list);  // the job may be gone now
 }
 
@@ -32,7 +32,7 @@ bool CTerrScanTask::ScanRange() {
     TransponderRecord end{};
     end.frequency = m_range.endFrequency;
     frame->ApplyScanLockCheck();
-    frame->SetScanType(kModeRange);
+    frame->SetScanType(ScanTypes::kScanTerrestrialRange);
     return scanjob::StartAndRunDialogs(frame, this, block, &end);  // the job may be gone now
 }
 

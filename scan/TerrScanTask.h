@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "lumarq/ScanTypes.h"
 #include "scan/ScanJob.h"
 
 // In the order the terrestrial page passes them.
@@ -20,9 +21,6 @@ struct TerrRangeValues {
 
 class CTerrScanTask : public CObject {
 public:
-    static constexpr int kModeRange = 0;
-    static constexpr int kModeList = 1;
-
     // host: the main frame that a scan will take; none in a process
     // without one, where no scan starts.
     explicit CTerrScanTask(ScanJobHost* host = nullptr) : m_host(host) {}

@@ -452,7 +452,7 @@ bool CSatelliteFile::ScanList(TransponderRecord* list, OwnerWindow owner) {
     host->SetSatelliteSelector(m_power);
     const ScanParamBlock block = ScanBlock(host->PositionerSatellite());
     m_owner = owner;
-    host->SetScanType(kModeList);
+    host->SetScanType(ScanTypes::kScanSatelliteList);
     return StartAndRunDialogs(*host, block, true);  // the job may be gone now
 }
 
@@ -466,7 +466,7 @@ bool CSatelliteFile::ScanWholeSatellite() {
     }
     host->SetSatelliteSelector(m_power);
     const ScanParamBlock block = ScanBlock(0);
-    host->SetScanType(kModeWholeSatellite);
+    host->SetScanType(ScanTypes::kScanSatellite);
     m_transponderList = ReadTransponderRecords(m_key);
     return StartAndRunDialogs(*host, block, false);  // the job may be gone now
 }

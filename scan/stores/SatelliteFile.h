@@ -15,6 +15,7 @@
 
 #include "framework/Object.h"
 #include "lumarq/ChannelRecord.h"
+#include "lumarq/ScanTypes.h"
 #include "lumarq/TransponderRecord.h"
 #include "device/ChannelList.h"
 
@@ -101,8 +102,6 @@ public:
     // Shows one of the package's message texts ("String64" and so on) to the user.
     using MessageSink = std::function<void(const char* textKey)>;
 
-    static constexpr int kModeWholeSatellite = 4;
-    static constexpr int kModeList = 5;
     // Where the scan notices go; the frame's owner window.
     using OwnerWindow = void*;
 
