@@ -21,6 +21,7 @@
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "app/tests/FrameTestFixture.h"
+#include "app/tests/ScanDialogAnswers.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "framework/Window.h"
 #include "lumarq/CommandIds.h"
@@ -430,22 +431,6 @@ std::string FileBytes(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-BOOL CALLBACK MatchWaitDialog(HWND window, LPARAM context) {
-    if (GetDlgItem(window, 0xFFFF) != nullptr && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(context) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The wait dialog of the window thread: the visible window with the
-// download text.
-HWND FindWaitDialog(DWORD windowThread) {
-    HWND found = nullptr;
-    EnumThreadWindows(windowThread, MatchWaitDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 constexpr const char* kOldList = "the satellite list as it was";
 constexpr const char* kOldTable = "the country table as it was";
 
@@ -476,12 +461,10 @@ TEST_F(MainFrameCommandsTest, ClosingTheWaitDialogDuringTheDownloadKeepsTheOldLi
     std::thread user([&] {
         const DWORD ui = GetWindowThreadProcessId(frameWindow_, nullptr);
         HWND dialog = nullptr;
+        // The wait dialog: the visible window with the download text.
         closedMidway = WaitFor([&] {
-            dialog = FindWaitDialog(ui);
-            char text[64] = {};
-            if (dialog != nullptr)
-                GetDlgItemTextA(dialog, 0xFFFF, text, sizeof text);
-            return std::string(text) == "Downloading.";
+            dialog = lumarq::test::FindDialogWith(ui, 0xFFFF);
+            return dialog != nullptr && lumarq::test::ItemText(dialog, 0xFFFF) == "Downloading.";
         });
         if (dialog != nullptr)
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -20,6 +20,7 @@
 #include "app/resource.h"
 #include "app/tests/FrameTestFixture.h"
 #include "app/tests/ModalDialogAnswers.h"
+#include "app/tests/ScanDialogAnswers.h"
 #include "app/tests/ScriptedFrameDevices.h"
 #include "lumarq/CommandIds.h"
 
@@ -134,11 +135,6 @@ protected:
         SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_RECORD, 0);
         return answers.Given();
     }
-    static std::string TextOf(HWND dialog, int control) {
-        char text[256] = {};
-        GetDlgItemTextA(dialog, control, text, sizeof text);
-        return text;
-    }
 
     std::string recordFolder_ = folder_.Path() + "\\Rec\\";
     ScriptedFiles* files_ = nullptr;
@@ -242,8 +238,8 @@ TEST_F(MainFrameRecordTest, RecordWhileRecordingShowsTheStatus) {
     std::string from;
     ModalDialogAnswers answers({{IDC_RECSTAT_DETAILS, IDC_RECSTAT_HIDE, [&](HWND dialog) {
                                      EXPECT_TRUE(frame_->IsRecordingStatusOpen());
-                                     program = TextOf(dialog, IDC_RECSTAT_PROGRAM);
-                                     from = TextOf(dialog, IDC_RECSTAT_FROM);
+                                     program = lumarq::test::ItemText(dialog, IDC_RECSTAT_PROGRAM);
+                                     from = lumarq::test::ItemText(dialog, IDC_RECSTAT_FROM);
                                  }}});
     SendMessageA(frameWindow_, WM_COMMAND, ID_CMD_RECORD, 0);
     EXPECT_EQ(1u, answers.Given());

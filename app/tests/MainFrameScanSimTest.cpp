@@ -41,18 +41,6 @@ std::vector<char> FileBytes(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TransponderRecord* List(std::initializer_list<int32_t> frequencies) {
-    TransponderRecord* head = nullptr;
-    TransponderRecord** link = &head;
-    for (int32_t frequency : frequencies) {
-        *link = new TransponderRecord{};
-        (*link)->frequency = frequency;
-        (*link)->rate = 8;
-        link = &(*link)->next;
-    }
-    return head;
-}
-
 class MainFrameScanSimTest : public lumarq::test::SimFrameTest {
 protected:
     MainFrameScanSimTest()
@@ -74,7 +62,7 @@ TEST_F(MainFrameScanSimTest, TerrestrialListScanEndsInTheSummaryAndSavesTheMerge
     std::string summary;
     const DWORD windowThread = GetCurrentThreadId();
     std::thread answer([&] { summary = lumarq::test::AnswerScanSummary(windowThread); });
-    const bool found = job->ScanList(List({506000, 522000}), owner);
+    const bool found = job->ScanList(lumarq::test::TransponderList({506000, 522000}, 8), owner);
     answer.join();
     DestroyWindow(owner);
 

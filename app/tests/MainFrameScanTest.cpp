@@ -39,6 +39,7 @@ long long FileSize(const std::string& path) {
 }
 using lumarq::test::FindDialogWith;
 using lumarq::test::ItemText;
+using lumarq::test::TransponderList;
 using lumarq::test::kHangLimitMs;
 
 class ScanTestApp : public CWinApp {
@@ -68,17 +69,6 @@ ChannelRecord* FoundChain(std::initializer_list<Program> programs) {
         lstrcpynA(record->service2.nameCopy, p.name, sizeof record->service2.nameCopy);
         *link = record;
         link = &record->next;
-    }
-    return head;
-}
-
-TransponderRecord* List(std::initializer_list<int32_t> frequencies) {
-    TransponderRecord* head = nullptr;
-    TransponderRecord** link = &head;
-    for (int32_t frequency : frequencies) {
-        *link = new TransponderRecord{};
-        (*link)->frequency = frequency;
-        link = &(*link)->next;
     }
     return head;
 }
@@ -250,7 +240,7 @@ TEST_F(MainFrameScanTest, CableListScanTellsTheOwnerDropsOneNoticeAfterCancelAnd
                              EXPECT_EQ(0, Send(frame, WM_APP_SCAN_PROGRAMS, reinterpret_cast<WPARAM>(second), 1));
                              EXPECT_EQ(0, Send(frame, WM_APP_SCAN_FINISHED));
                          }});
-        found = job->ScanList(List({306000, 314000}), owner.Handle(), false);
+        found = job->ScanList(TransponderList({306000, 314000}), owner.Handle(), false);
         EXPECT_TRUE(scan.released);
         EXPECT_EQ("2 TV, 1 Radio", scan.summary);
     }
@@ -381,7 +371,7 @@ TEST_F(MainFrameScanTest, SatelliteListScanShowsEachTransponderAndAppendsTheSate
                                   reinterpret_cast<WPARAM>(FoundChain({{"Sat Radio", 0, 12188}})), 1);
                              Send(frame, WM_APP_SCAN_FINISHED);
                          }});
-        EXPECT_TRUE(job->ScanList(List({11778, 12188}), owner.Handle()));
+        EXPECT_TRUE(job->ScanList(TransponderList({11778, 12188}), owner.Handle()));
         EXPECT_EQ("1 TV, 1 Radio", scan.summary);
     }
     // A list scan opens the compact layout.
@@ -409,7 +399,7 @@ TEST_F(MainFrameScanTest, ScanThatDoesNotStartOpensNoDialogAndLeavesTheJobToItsP
     CCableScanTask job(frame_->GetScanHost());
     frame_->SetCableScanJob(&job);
     OwnerWindow owner;
-    EXPECT_FALSE(job.ScanList(List({306000}), owner.Handle(), true));
+    EXPECT_FALSE(job.ScanList(TransponderList({306000}), owner.Handle(), true));
     EXPECT_EQ(10, script_.scanType);
     EXPECT_EQ(nullptr, frame_->GetCableScanJob());
     EXPECT_TRUE(owner.Notices().empty());
@@ -462,16 +452,16 @@ TEST_F(MainFrameScanTest, EveryJobKindThatDoesNotStartIsLeftToItsCreator) {
         std::function<Outcome()> run;
     } cases[] = {
         {"cable list", 3, true,
-         [&] { return cable([&](CCableScanTask& j) { return j.ScanList(List({306000}), owner.Handle(), false); }); }},
+         [&] { return cable([&](CCableScanTask& j) { return j.ScanList(TransponderList({306000}), owner.Handle(), false); }); }},
         {"cable range", 2, false, [&] { return cable([&](CCableScanTask& j) { return j.ScanRange(false); }); }},
         {"ClearQAM list", 10, true,
-         [&] { return cable([&](CCableScanTask& j) { return j.ScanList(List({57000}), owner.Handle(), true); }); }},
+         [&] { return cable([&](CCableScanTask& j) { return j.ScanList(TransponderList({57000}), owner.Handle(), true); }); }},
         {"ClearQAM range", 9, false, [&] { return cable([&](CCableScanTask& j) { return j.ScanRange(true); }); }},
         {"terrestrial list", 1, true,
-         [&] { return terrestrial([&](CTerrScanTask& j) { return j.ScanList(List({506000}), owner.Handle()); }); }},
+         [&] { return terrestrial([&](CTerrScanTask& j) { return j.ScanList(TransponderList({506000}), owner.Handle()); }); }},
         {"terrestrial range", 0, false, [&] { return terrestrial([&](CTerrScanTask& j) { return j.ScanRange(); }); }},
         {"satellite list", 5, true,
-         [&] { return satellite([&](CSatelliteFile& j) { return j.ScanList(List({11836}), owner.Handle()); }); }},
+         [&] { return satellite([&](CSatelliteFile& j) { return j.ScanList(TransponderList({11836}), owner.Handle()); }); }},
         {"whole satellite", 4, true,
          [&] { return satellite([&](CSatelliteFile& j) { return j.ScanWholeSatellite(); }); }},
     };

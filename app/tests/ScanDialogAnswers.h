@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "app/resource.h"
+#include "lumarq/TransponderRecord.h"
 #include "testsupport/WaitFor.h"
 
 namespace lumarq::test {
@@ -36,6 +39,19 @@ inline std::string ItemText(HWND dialog, int id) {
     char text[128] = {};
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
+}
+
+// A list of transponders for a scan job, at the frequencies and the rate.
+inline TransponderRecord* TransponderList(std::initializer_list<int32_t> frequencies, int32_t rate = 0) {
+    TransponderRecord* head = nullptr;
+    TransponderRecord** link = &head;
+    for (int32_t frequency : frequencies) {
+        *link = new TransponderRecord{};
+        (*link)->frequency = frequency;
+        (*link)->rate = rate;
+        link = &(*link)->next;
+    }
+    return head;
 }
 
 // Waits for the scan summary of the window thread, presses its OK and

@@ -160,7 +160,6 @@ public:
         std::vector<int> scanStopRequests;
         int sourceScanAborts = 0;
         int scanTotal = 0;
-        std::vector<int> scanLockChecks;
     };
     explicit FakeDevices(Script& script) : script_(script) {}
 
@@ -172,7 +171,7 @@ public:
         ++script_.initshowCalls;
         return script_.initshowResult;
     }
-    void SetScanLockCheck(int flag, int, int) override { script_.scanLockChecks.push_back(flag); }
+    void SetScanLockCheck(int, int, int) override {}
     void SetAudioMixerId(int) override {}
     void SetVolumeSettings(int, int, int) override {}
     void SetWindowsVersion(int) override {}
